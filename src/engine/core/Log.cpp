@@ -1,0 +1,85 @@
+#include "engine/core/Log.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+namespace engine {
+namespace {
+
+class StderrSink final : public LogSink {
+public:
+    void Write(LogLevel level, std::string_view line) override {
+        if (level == LogLevel::Warning) {
+            std::fputs("warning: ", stderr);
+        }
+        std::fwrite(line.data(), 1, line.size(), stderr);
+        std::fputc('\n', stderr);
+    }
+};
+
+StderrSink gDefaultSink;
+LogSink* gSink = &gDefaultSink;
+
+void WriteFormatted(LogLevel level, const char* format, va_list args) {
+    char buffer[512];
+    int n = std::vsnprintf(buffer, sizeof(buffer), format, args);
+    if (n < 0) {
+        return;
+    }
+    std::size_t length = static_cast<std::size_t>(n) < sizeof(buffer) ? static_cast<std::size_t>(n)
+                                                                       : sizeof(buffer) - 1;
+    gSink->Write(level, std::string_view(buffer, length));
+}
+
+}  // namespace
+
+void Log::Info(std::string_view line) { gSink->Write(LogLevel::Info, line); }
+void Log::Warning(std::string_view line) { gSink->Write(LogLevel::Warning, line); }
+
+void Log::InfoFormat(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    WriteFormatted(LogLevel::Info, format, args);
+    va_end(args);
+}
+
+void Log::WarningFormat(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    WriteFormatted(LogLevel::Warning, format, args);
+    va_end(args);
+}
+
+LogSink* Log::SetSink(LogSink* sink) {
+    LogSink* previous = gSink;
+    gSink = sink != nullptr ? sink : &gDefaultSink;
+    return previous;
+}
+
+LogCapture::LogCapture() : _previous(Log::SetSink(this)) {}
+LogCapture::~LogCapture() { Log::SetSink(_previous); }
+
+void LogCapture::Write(LogLevel level, std::string_view line) {
+    _lines.push_back({level, std::string(line)});
+}
+
+bool LogCapture::Contains(std::string_view text) const { return Count(text) > 0; }
+
+bool LogCapture::ContainsWarning(std::string_view text) const {
+    for (const Line& l : _lines) {
+        if (l.level == LogLevel::Warning && l.text == text) {
+            return true;
+        }
+    }
+    return false;
+}
+
+int LogCapture::Count(std::string_view text) const {
+    int n = 0;
+    for (const Line& l : _lines) {
+        n += l.text == text ? 1 : 0;
+    }
+    return n;
+}
+
+}  // namespace engine

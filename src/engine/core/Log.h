@@ -1,0 +1,63 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+enum class LogLevel { Info, Warning };
+
+// Where log lines go. The default sink prints them to standard error.
+class LogSink {
+public:
+    virtual ~LogSink() = default;
+    virtual void Write(LogLevel level, std::string_view line) = 0;
+};
+
+// The debug log: plain lines at two levels. Nothing in the game reads it back.
+class Log {
+public:
+    static void Info(std::string_view line);
+    static void Warning(std::string_view line);
+    // printf-style formatting into a fixed buffer, for lines logged while a level plays.
+    static void InfoFormat(const char* format, ...) __attribute__((format(printf, 1, 2)));
+    static void WarningFormat(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+    // Installs a sink (nullptr restores the default) and returns the previous one.
+    static LogSink* SetSink(LogSink* sink);
+};
+
+// Captures every line while it lives; for tests.
+class LogCapture final : public LogSink {
+public:
+    struct Line {
+        LogLevel level;
+        std::string text;
+    };
+
+    LogCapture();
+    ~LogCapture() override;
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+
+    void Write(LogLevel level, std::string_view line) override;
+
+    [[nodiscard]] const std::vector<Line>& Lines() const { return _lines; }
+    [[nodiscard]] bool Contains(std::string_view text) const;
+    [[nodiscard]] bool ContainsWarning(std::string_view text) const;
+    [[nodiscard]] int Count(std::string_view text) const;
+    void Clear() { _lines.clear(); }
+
+private:
+    std::vector<Line> _lines;
+    LogSink* _previous = nullptr;
+};
+
+// Drops every line; for benchmarks and the simulator.
+class NullLogSink final : public LogSink {
+public:
+    void Write(LogLevel, std::string_view) override {}
+};
+
+}  // namespace engine
