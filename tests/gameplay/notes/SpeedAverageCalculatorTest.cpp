@@ -12,11 +12,11 @@ TEST(SpeedAverageCalculator, AveragesWithinOneToThreeAndDefaultsToTwo) {
         float expected;
     };
     const Case cases[] = {
-        {{}, 2.0f},             // nothing added yet
-        {{2, 4, 9}, 3.0f},      // 5, clamped down
-        {{0.5f}, 1.0f},         // clamped up
-        {{1.5f, 2.5f}, 2.0f},   // plain average
-        {{-3, 2}, 2.0f},        // a total <= 0 is no usable average
+        {{}, 2.0f},            // nothing added yet
+        {{2, 4, 9}, 3.0f},     // 5, clamped down
+        {{0.5f}, 1.0f},        // clamped up
+        {{1.5f, 2.5f}, 2.0f},  // plain average
+        {{-3, 2}, 2.0f},       // a total <= 0 is no usable average
         {{0}, 2.0f},
     };
     for (const Case& c : cases) {
