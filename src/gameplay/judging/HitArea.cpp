@@ -26,7 +26,8 @@ void HitArea::Initialize(const HitAreaInfo& areaInfo, NotesController& notesCont
     }
     if (_notesController == nullptr) {
         _notesController = &notesController;
-        _notesController->OnNoteHit.Subscribe(this, &HitArea::HandleHit);
+        _notesHitConnection =
+            _notesController->OnNoteHit.Connect([this](SongNote& note) { HandleHit(note); });
     }
     const engine::Vector3 center = GetTransform().Position();
     const float height = _collider->size.y;
@@ -92,19 +93,12 @@ void HitArea::OnTriggerExit(engine::BoxCollider& other) {
     HandleTriggerExit(object);
 }
 
-void HitArea::OnDestroy() { UnsubscribeFromNotesController(); }
+void HitArea::OnDestroy() { _notesHitConnection.Release(); }
 
 void HitArea::RemoveFirst(const engine::GameObject& object) {
     auto it = std::find(_objectsInContact.begin(), _objectsInContact.end(), &object);
     if (it != _objectsInContact.end()) {
         _objectsInContact.erase(it);
-    }
-}
-
-void HitArea::UnsubscribeFromNotesController() {
-    if (_notesController != nullptr) {
-        _notesController->OnNoteHit.Unsubscribe(this, &HitArea::HandleHit);
-        _notesController = nullptr;
     }
 }
 

@@ -58,7 +58,10 @@ public:
 
 private:
     void RemoveFirst(const engine::GameObject& object);
-    void UnsubscribeFromNotesController();
+
+    // A connection rather than a member subscription: the notes controller may be destroyed
+    // first when the scene goes, and a connection outlives its event safely.
+    engine::ScopedConnection _notesHitConnection;
 };
 
 }  // namespace gameplay

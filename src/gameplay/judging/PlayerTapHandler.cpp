@@ -17,15 +17,12 @@ constexpr float kOverlapRayLength = 10.0f;
 
 void PlayerTapHandler::Awake() {
     if (auto* detector = GetComponent<PlayerTapDetector>()) {
-        detector->OnObjectTappedByUser.Subscribe(this, &PlayerTapHandler::ObjectTappedHandler);
+        _tapped = detector->OnObjectTappedByUser.Connect(
+            [this](engine::GameObject& objectTapped) { ObjectTappedHandler(objectTapped); });
     }
 }
 
-void PlayerTapHandler::OnDestroy() {
-    if (auto* detector = GetComponent<PlayerTapDetector>()) {
-        detector->OnObjectTappedByUser.Unsubscribe(this, &PlayerTapHandler::ObjectTappedHandler);
-    }
-}
+void PlayerTapHandler::OnDestroy() { _tapped.Release(); }
 
 void PlayerTapHandler::ObjectTappedHandler(engine::GameObject& objectTapped) {
     if (auto* note = objectTapped.GetComponent<SongNote>()) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/Event.h"
 #include "engine/scene/Component.h"
 
 namespace gameplay {
@@ -18,6 +19,9 @@ public:
     // The note under the first touch just below frontNote on the ray along +z, if any; an
     // auxiliary query the tap path does not use.
     [[nodiscard]] SongNote* IsANoteOverlap(engine::GameObject& frontNote);
+
+private:
+    engine::ScopedConnection _tapped;  // safe whichever of the pair is destroyed first
 };
 
 }  // namespace gameplay
