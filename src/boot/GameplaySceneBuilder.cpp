@@ -43,9 +43,8 @@ void DressNote(engine::GameObject& root, engine::Vector3 size) {
 engine::Prefab MakeNotePrefab(int kind, engine::Vector3 size) {
     switch (kind) {
         case kSun:
-            return {"SunNote", [size](engine::GameObject& root) {
-                        DressNote<gameplay::SunNote>(root, size);
-                    }};
+            return {"SunNote",
+                    [size](engine::GameObject& root) { DressNote<gameplay::SunNote>(root, size); }};
         case kWater:
             return {"WaterNote", [size](engine::GameObject& root) {
                         DressNote<gameplay::WaterNote>(root, size);
@@ -129,8 +128,8 @@ GameplayScene BuildGameplayScene(engine::Runtime& runtime, const GameplaySceneSe
     const engine::Screen& screen = runtime.GetScreen();
     const auto width = static_cast<float>(screen.Width());
     const auto height = static_cast<float>(screen.Height());
-    const float depth =
-        engine::Distance(notesObject.GetTransform().Position(), cameraObject.GetTransform().Position());
+    const float depth = engine::Distance(notesObject.GetTransform().Position(),
+                                         cameraObject.GetTransform().Position());
     const engine::Vector3 left = scene.camera->ScreenToWorldPoint({0.0f, height, depth});
     const engine::Vector3 right = scene.camera->ScreenToWorldPoint({width, height, depth});
     spawnZone.size = {(right - left).Length(), settings.spawnZoneHeight, settings.noteSize.z};

@@ -53,7 +53,8 @@ struct GameplayScene {
 // game uses them: main camera, notes controller (detector, rails, spawn zone, spawn reference),
 // hit area, gem spawner with its gem and burst templates, tap detector and handler, and the
 // three note templates (sun, water, nurture) in rail order.
-GameplayScene BuildGameplayScene(engine::Runtime& runtime, const GameplaySceneSettings& settings = {});
+GameplayScene BuildGameplayScene(engine::Runtime& runtime,
+                                 const GameplaySceneSettings& settings = {});
 
 // Templates, exposed for tests that need a single piece.
 engine::Prefab MakeNotePrefab(int kind, engine::Vector3 size);

@@ -48,7 +48,9 @@ void InterimLevelDriver::InitializeGame(const gameplay::HitAreaInfo& hitAreaInfo
     _lost = false;
 }
 
-void InterimLevelDriver::StartGame() { _playableSong->StartGame(); }
+void InterimLevelDriver::StartGame() {
+    _playableSong->StartGame();
+}
 
 void InterimLevelDriver::LooseGame() {
     FinishGame();

@@ -40,8 +40,7 @@ void LevelBot::HandleNoteSpawned(gameplay::SongNote& note) {
     if (speed <= 0.0f) {
         return;
     }
-    const float height =
-        note.GetTransform().Position().y - _scene.hitArea->GetPerfectHitPos().y;
+    const float height = note.GetTransform().Position().y - _scene.hitArea->GetPerfectHitPos().y;
     double tapTime = _runtime.GetTime().TimeSinceStartPrecise() + height / speed;
     if (_mode == Mode::Human) {
         tapTime += static_cast<double>(_random.Normal() * _sigmaSeconds);
@@ -58,7 +57,9 @@ void LevelBot::HandleNoteDestroyed(gameplay::SongNote& note) {
     }
 }
 
-void LevelBot::Forget(std::size_t index) { _planned[index] = _planned[--_plannedCount]; }
+void LevelBot::Forget(std::size_t index) {
+    _planned[index] = _planned[--_plannedCount];
+}
 
 void LevelBot::TapAt(engine::Vector3 worldPoint, double timeSeconds) {
     engine::Camera* camera = _runtime.MainCamera();

@@ -78,7 +78,8 @@ Distribution Summarize(std::vector<double> values, bool wantMedian) {
     d.mean = sum / static_cast<double>(values.size());
     d.max = values.back();
     auto rank = [&](double q) {
-        const auto index = static_cast<std::size_t>(std::ceil(q * static_cast<double>(values.size())));
+        const auto index =
+            static_cast<std::size_t>(std::ceil(q * static_cast<double>(values.size())));
         return values[std::min(values.size() - 1, index == 0 ? 0 : index - 1)];
     };
     d.p99 = rank(0.99);
@@ -127,10 +128,10 @@ SimResult RunSimulation(const SimOptions& options) {
     // count the game's allocations only.
     const double maxLoops = options.seconds * 2.0 / std::max(options.lengthSeconds, 0.01f) + 2.0;
     std::vector<double> arrivalErrors;
-    arrivalErrors.reserve(static_cast<std::size_t>(
-        static_cast<double>(options.onsets.size()) * maxLoops + 16.0));
-    const auto maxFrames =
-        static_cast<std::size_t>(options.seconds * options.fps * 1.5 + options.seconds * 200.0 + 16);
+    arrivalErrors.reserve(
+        static_cast<std::size_t>(static_cast<double>(options.onsets.size()) * maxLoops + 16.0));
+    const auto maxFrames = static_cast<std::size_t>(options.seconds * options.fps * 1.5 +
+                                                    options.seconds * 200.0 + 16);
     std::vector<double> allocsPerFrame;
     allocsPerFrame.reserve(maxFrames);
     std::vector<double> frameCpuUs;
@@ -155,10 +156,11 @@ SimResult RunSimulation(const SimOptions& options) {
         flights[index] = flights[--flightCount];
     };
 
-    engine::ScopedConnection onSpawned = spawner.OnNoteSpawned.Connect([&](gameplay::SongNote& note) {
-        ++result.notesSpawned;
-        lastSpawned = &note;
-    });
+    engine::ScopedConnection onSpawned =
+        spawner.OnNoteSpawned.Connect([&](gameplay::SongNote& note) {
+            ++result.notesSpawned;
+            lastSpawned = &note;
+        });
     engine::ScopedConnection onDestroyed =
         spawner.OnNoteDestroyed.Connect([&](gameplay::SongNote& note) {
             for (std::size_t i = 0; i < flightCount; ++i) {

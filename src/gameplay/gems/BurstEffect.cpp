@@ -10,8 +10,12 @@ void BurstEffect::Update() {
     }
 }
 
-void BurstEffect::Play() { _remainingSeconds = _durationSeconds; }
+void BurstEffect::Play() {
+    _remainingSeconds = _durationSeconds;
+}
 
-void BurstEffect::Stop() { _remainingSeconds = 0.0f; }
+void BurstEffect::Stop() {
+    _remainingSeconds = 0.0f;
+}
 
 }  // namespace gameplay

@@ -14,7 +14,9 @@ float RangeBetween(engine::Random& random, float a, float b) {
 }
 }  // namespace
 
-void ConstantRotator::Awake() { _axis = _axis.Normalized(); }
+void ConstantRotator::Awake() {
+    _axis = _axis.Normalized();
+}
 
 void ConstantRotator::Update() {
     if (_axis.Length() <= 0.0f) {

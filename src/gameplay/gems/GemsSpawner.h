@@ -41,7 +41,7 @@ public:
     engine::Event<Gem&> OnGemHit;
     engine::Prefab GemPrefab;
     engine::Vector2 _minMaxTimeToSpawn{5.0f, 15.0f};  // seconds
-    float _gemLifeTime = 1.0f;                         // seconds
+    float _gemLifeTime = 1.0f;                        // seconds
     std::int32_t _gemsPerPool = 5;
     std::optional<ObjectPooling> _pool;
     GemsController* gemsController = nullptr;

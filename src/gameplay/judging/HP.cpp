@@ -17,12 +17,15 @@ void HP::LooseHP(std::int32_t damage) {
 
 void HP::GainHP(std::int32_t extraHP) {
     const std::int64_t result = std::int64_t{_currentHP.Value()} + extraHP;
-    _currentHP.Set(
-        static_cast<std::int32_t>(engine::Clamp<std::int64_t>(result, 0, _maxHP)));
+    _currentHP.Set(static_cast<std::int32_t>(engine::Clamp<std::int64_t>(result, 0, _maxHP)));
 }
 
-bool HP::IsHP0() const { return _currentHP.Value() == 0; }
+bool HP::IsHP0() const {
+    return _currentHP.Value() == 0;
+}
 
-void HP::RestartHP() { _currentHP.Set(_maxHP); }
+void HP::RestartHP() {
+    _currentHP.Set(_maxHP);
+}
 
 }  // namespace gameplay

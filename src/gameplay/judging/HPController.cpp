@@ -29,6 +29,8 @@ void HPController::LooseHP(SongNote& note) {
     }
 }
 
-void HPController::RestartHP() { _hp.RestartHP(); }
+void HPController::RestartHP() {
+    _hp.RestartHP();
+}
 
 }  // namespace gameplay

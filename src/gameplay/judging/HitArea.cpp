@@ -54,7 +54,9 @@ void HitArea::SetNewHitArea(const HitAreaInfo& newHitAreaInfo) {
     }
 }
 
-engine::Vector3 HitArea::GetPerfectHitPos() const { return GetTransform().Position(); }
+engine::Vector3 HitArea::GetPerfectHitPos() const {
+    return GetTransform().Position();
+}
 
 void HitArea::HandleHit(SongNote& note) {
     if (IsNoteInsideCollider(note) && _scoreCalculator) {
@@ -81,7 +83,9 @@ void HitArea::HandleTriggerExit(engine::GameObject& objectExit) {
     OnNoteMissed.Raise(*note);
 }
 
-void HitArea::HandleLevelFinished() { _objectsInContact.clear(); }
+void HitArea::HandleLevelFinished() {
+    _objectsInContact.clear();
+}
 
 void HitArea::OnTriggerEnter(engine::BoxCollider& other) {
     _objectsInContact.push_back(&other.GetGameObject());
@@ -93,7 +97,9 @@ void HitArea::OnTriggerExit(engine::BoxCollider& other) {
     HandleTriggerExit(object);
 }
 
-void HitArea::OnDestroy() { _notesHitConnection.Release(); }
+void HitArea::OnDestroy() {
+    _notesHitConnection.Release();
+}
 
 void HitArea::RemoveFirst(const engine::GameObject& object) {
     auto it = std::find(_objectsInContact.begin(), _objectsInContact.end(), &object);

@@ -30,8 +30,8 @@ HitBandGeometry GetHitAreaInfo(const engine::Camera& camera, float screenWidth, 
     return band;
 }
 
-engine::Vector2 AnchoredRectCenter(float screenWidth, float screenHeight,
-                                   engine::Vector2 anchorMin, engine::Vector2 anchorMax) {
+engine::Vector2 AnchoredRectCenter(float screenWidth, float screenHeight, engine::Vector2 anchorMin,
+                                   engine::Vector2 anchorMax) {
     return {(anchorMin.x + anchorMax.x) * 0.5f * screenWidth,
             (anchorMin.y + anchorMax.y) * 0.5f * screenHeight};
 }

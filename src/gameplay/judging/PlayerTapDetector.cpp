@@ -10,7 +10,9 @@
 
 namespace gameplay {
 
-void PlayerTapDetector::Update() { DetectUserTapping(); }
+void PlayerTapDetector::Update() {
+    DetectUserTapping();
+}
 
 void PlayerTapDetector::DetectUserTapping() {
     engine::Input& input = GetRuntime().GetInput();

@@ -22,7 +22,9 @@ void PlayerTapHandler::Awake() {
     }
 }
 
-void PlayerTapHandler::OnDestroy() { _tapped.Release(); }
+void PlayerTapHandler::OnDestroy() {
+    _tapped.Release();
+}
 
 void PlayerTapHandler::ObjectTappedHandler(engine::GameObject& objectTapped) {
     if (auto* note = objectTapped.GetComponent<SongNote>()) {

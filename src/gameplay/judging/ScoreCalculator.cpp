@@ -34,12 +34,16 @@ float ScoreCalculator::HowGoodWasHit(float hitY) const {
     return engine::Clamp01(1.0f - DistanceRatio(hitY));
 }
 
-bool ScoreCalculator::IsHitOutTheArea(float hitY) const { return hitY >= _topY || hitY <= _botY; }
+bool ScoreCalculator::IsHitOutTheArea(float hitY) const {
+    return hitY >= _topY || hitY <= _botY;
+}
 
 bool ScoreCalculator::IsHitInsideTheArea(float hitY) const {
     return hitY <= _topY && hitY >= _botY;
 }
 
-void ScoreCalculator::UpdateCenter(engine::Vector3 newCenter) { _center = newCenter; }
+void ScoreCalculator::UpdateCenter(engine::Vector3 newCenter) {
+    _center = newCenter;
+}
 
 }  // namespace gameplay

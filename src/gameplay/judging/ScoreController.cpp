@@ -21,11 +21,17 @@ void ScoreController::Initialize(HitArea& hitArea, float highscore) {
     _score.Set(0.0f);
 }
 
-void ScoreController::HandleNoteHitScore(const HitInfo& hitInfo) { AddScore(hitInfo.reward); }
+void ScoreController::HandleNoteHitScore(const HitInfo& hitInfo) {
+    AddScore(hitInfo.reward);
+}
 
-void ScoreController::HandleNoteHitFailed(SongNote& /*note*/) { LoseCombo(); }
+void ScoreController::HandleNoteHitFailed(SongNote& /*note*/) {
+    LoseCombo();
+}
 
-void ScoreController::HandleNoteMissed(SongNote& /*note*/) { LoseCombo(); }
+void ScoreController::HandleNoteMissed(SongNote& /*note*/) {
+    LoseCombo();
+}
 
 void ScoreController::AddScore(float score) {
     _score.Set(_score.Value() + _combo.Value() * score);
@@ -41,9 +47,13 @@ void ScoreController::AddScore(float score) {
     }
 }
 
-void ScoreController::LoseCombo() { _combo.Set(1.0f); }
+void ScoreController::LoseCombo() {
+    _combo.Set(1.0f);
+}
 
-void ScoreController::HandleLevelDestroy(HitArea& hitArea) { DeSubscribe(hitArea); }
+void ScoreController::HandleLevelDestroy(HitArea& hitArea) {
+    DeSubscribe(hitArea);
+}
 
 void ScoreController::DeSubscribe(HitArea& hitArea) {
     hitArea.OnNoteHit.Unsubscribe(this, &ScoreController::HandleNoteHitScore);
@@ -51,6 +61,8 @@ void ScoreController::DeSubscribe(HitArea& hitArea) {
     hitArea.OnNoteMissed.Unsubscribe(this, &ScoreController::HandleNoteMissed);
 }
 
-bool ScoreController::IsNewHighScore() const { return _highScore.Value() > _initialHighScore; }
+bool ScoreController::IsNewHighScore() const {
+    return _highScore.Value() > _initialHighScore;
+}
 
 }  // namespace gameplay

@@ -16,8 +16,8 @@ TEST(HP, HealthStaysBetweenZeroAndFull) {
         int change;  // negative: LooseHP(-change), positive: GainHP(change)
         int expected;
     };
-    const Case cases[] = {{100, -30, 70}, {100, -100, 0}, {100, -1000, 0}, {40, 30, 70},
-                          {90, 50, 100},  {10, -2147483647, 0}};
+    const Case cases[] = {{100, -30, 70}, {100, -100, 0}, {100, -1000, 0},
+                          {40, 30, 70},   {90, 50, 100},  {10, -2147483647, 0}};
     for (const Case& c : cases) {
         gameplay::HP hp(100);
         hp._currentHP.Set(c.start);
@@ -78,5 +78,4 @@ TEST(HPController, ResubscribingMovesHealthBehindTheHandlersAddedMeanwhile) {
     score.AddScore(1);
     scene.hitArea->OnNoteMissed.Raise(note);
     EXPECT_EQ(comboAtDeath, (std::vector<float>{1.0f}));
-
 }

@@ -38,12 +38,12 @@ TEST(ScoreCalculator, RewardAndQualityFollowTheDistanceFromTheCentreLine) {
     };
     // D = 1. Rewards round ties to even: 0.5 -> 0, 5.5 -> 6, 8.5 -> 8.
     const Case cases[] = {
-        {{0.1f, 1.0f}, 0.0f, 1.0f, 1.0f},     // dead centre: the maximum
-        {{0.1f, 1.0f}, 1.0f, 0.0f, 0.0f},     // on the edge: the minimum, rounded
-        {{0.1f, 1.0f}, -0.5f, 1.0f, 0.5f},    // raw 0.55
-        {{0.1f, 1.0f}, 5.0f / 9.0f, 0.0f, 4.0f / 9.0f},  // raw 0.5 exactly
-        {{0.1f, 1.0f}, 1.4f, 0.0f, 0.0f},     // past the edge but still in contact
-        {{1.0f, 10.0f}, 0.5f, 6.0f, 0.5f},    // raw 5.5
+        {{0.1f, 1.0f}, 0.0f, 1.0f, 1.0f},                  // dead centre: the maximum
+        {{0.1f, 1.0f}, 1.0f, 0.0f, 0.0f},                  // on the edge: the minimum, rounded
+        {{0.1f, 1.0f}, -0.5f, 1.0f, 0.5f},                 // raw 0.55
+        {{0.1f, 1.0f}, 5.0f / 9.0f, 0.0f, 4.0f / 9.0f},    // raw 0.5 exactly
+        {{0.1f, 1.0f}, 1.4f, 0.0f, 0.0f},                  // past the edge but still in contact
+        {{1.0f, 10.0f}, 0.5f, 6.0f, 0.5f},                 // raw 5.5
         {{1.0f, 10.0f}, -1.0f / 6.0f, 8.0f, 5.0f / 6.0f},  // raw 8.5
         {{1.0f, 10.0f}, 3.0f, 1.0f, 0.0f},
     };
@@ -149,7 +149,8 @@ TEST(HitArea, ANoteThatPassesUntappedIsMissedExactlyOnce) {
     Verdicts v(*scene.hitArea);
     gameplay::SongNote& note = scene.Note(0, 2, 6.0f);
     int toldMissed = 0;
-    engine::ScopedConnection c = note.OnNoteMissed.Connect([&](gameplay::SongNote&) { ++toldMissed; });
+    engine::ScopedConnection c =
+        note.OnNoteMissed.Connect([&](gameplay::SongNote&) { ++toldMissed; });
     for (int i = 0; i < 90; ++i) {  // 1.5 s at 6 units/s: from y = 2 to y = -7
         scene.Frame();
     }

@@ -47,7 +47,8 @@ struct TapFixture : ::testing::Test {
 }  // namespace
 
 TEST_F(TapFixture, TwoFingersOnTwoNotesInsideTheBandHitBoth) {
-    engine::ScopedConnection a = scene.hitArea->OnNoteHit.Connect([&](const gameplay::HitInfo&) { ++hits; });
+    engine::ScopedConnection a =
+        scene.hitArea->OnNoteHit.Connect([&](const gameplay::HitInfo&) { ++hits; });
     WatchedNote(-2, 0);
     WatchedNote(2, 0.2f);
     scene.Frame();  // contacts begin
@@ -60,7 +61,8 @@ TEST_F(TapFixture, TwoFingersOnTwoNotesInsideTheBandHitBoth) {
 
 TEST_F(TapFixture, EmptySpaceAndAHeldFingerTapNothing) {
     int reported = 0;
-    engine::ScopedConnection c = detector->OnObjectTappedByUser.Connect([&](engine::GameObject&) { ++reported; });
+    engine::ScopedConnection c =
+        detector->OnObjectTappedByUser.Connect([&](engine::GameObject&) { ++reported; });
     WatchedNote(0, 3);
     scene.Frame();
     Touch({-3, -5, 0}, engine::TouchPhase::Began);
@@ -72,7 +74,8 @@ TEST_F(TapFixture, EmptySpaceAndAHeldFingerTapNothing) {
 }
 
 TEST_F(TapFixture, ATapOnAGemHitsItOnceAndNeverReachesTheHitArea) {
-    engine::ScopedConnection f = scene.hitArea->OnNoteFailedHit.Connect([&](gameplay::SongNote&) { ++failed; });
+    engine::ScopedConnection f =
+        scene.hitArea->OnNoteFailedHit.Connect([&](gameplay::SongNote&) { ++failed; });
     scene.runtime.BeginConstruction();
     engine::GameObject& o = scene.runtime.CreateObject("Gem");
     o.GetTransform().SetPosition({0, 3, 0});

@@ -21,7 +21,9 @@ struct ScoreFixture : ::testing::Test {
         scene.Initialize();
         note = &scene.Note(0, 5);
     }
-    void Hit(float reward) { scene.hitArea->OnNoteHit.Raise(gameplay::HitInfo(note, reward, 1.0f)); }
+    void Hit(float reward) {
+        scene.hitArea->OnNoteHit.Raise(gameplay::HitInfo(note, reward, 1.0f));
+    }
     void Miss() { scene.hitArea->OnNoteMissed.Raise(*note); }
     void Fail() { scene.hitArea->OnNoteFailedHit.Raise(*note); }
 };
@@ -31,10 +33,14 @@ struct ScoreFixture : ::testing::Test {
 TEST_F(ScoreFixture, EachHitIsMultipliedByTheComboAndObserversHearInStepOrder) {
     score.Initialize(*scene.hitArea, 0.0f);
     std::vector<std::string> heard;
-    auto s = score._score.Subscribe([&](float v) { heard.push_back("score " + std::to_string(int(v))); });
-    auto c = score._combo.Subscribe([&](float v) { heard.push_back("combo " + std::to_string(int(v))); });
-    auto m = score._maxCombo.Subscribe([&](float v) { heard.push_back("max " + std::to_string(int(v))); });
-    auto h = score._highScore.Subscribe([&](float v) { heard.push_back("best " + std::to_string(int(v))); });
+    auto s = score._score.Subscribe(
+        [&](float v) { heard.push_back("score " + std::to_string(int(v))); });
+    auto c = score._combo.Subscribe(
+        [&](float v) { heard.push_back("combo " + std::to_string(int(v))); });
+    auto m = score._maxCombo.Subscribe(
+        [&](float v) { heard.push_back("max " + std::to_string(int(v))); });
+    auto h = score._highScore.Subscribe(
+        [&](float v) { heard.push_back("best " + std::to_string(int(v))); });
     heard.clear();
 
     Hit(1);
