@@ -14,13 +14,25 @@ SaveSystem::SaveSystem(std::string persistentDataDirectory, platform::FileSystem
       _files(files) {}
 
 platform::IoStatus SaveSystem::SaveData(const UserData& userData) {
-    const std::vector<std::uint8_t> bytes = SaveFileFormat::Encode(userData);
-    platform::IoStatus status = _files.CreateDirectories(_directory);
+    return ReplaceFile(_files, _dataPath, SaveFileFormat::Encode(userData), [this] {
+        if (_keepAsidePending) {
+            KeepAside();
+        }
+    });
+}
+
+platform::IoStatus SaveSystem::ReplaceFile(platform::FileSystem& files, const std::string& path,
+                                           std::span<const std::uint8_t> bytes,
+                                           const std::function<void()>& beforeRename) {
+    const std::size_t slash = path.rfind('/');
+    const std::string directory = slash == std::string::npos ? "." : path.substr(0, slash);
+    platform::IoStatus status =
+        directory.empty() ? platform::IoStatus::Success() : files.CreateDirectories(directory);
     if (!status.Ok()) {
         return status;
     }
-    const std::string temporary = _dataPath + kTemporarySuffix;
-    std::unique_ptr<platform::WritableFile> file = _files.OpenForWrite(temporary, status);
+    const std::string temporary = path + kTemporarySuffix;
+    std::unique_ptr<platform::WritableFile> file = files.OpenForWrite(temporary, status);
     if (!file) {
         return status.Ok() ? platform::IoStatus::Failure("cannot create " + temporary) : status;
     }
@@ -33,18 +45,18 @@ platform::IoStatus SaveSystem::SaveData(const UserData& userData) {
         status = closed;
     }
     if (!status.Ok()) {
-        (void)_files.Remove(temporary);
+        (void)files.Remove(temporary);
         return status;
     }
-    if (_keepAsidePending) {
-        KeepAside();
+    if (beforeRename) {
+        beforeRename();
     }
-    status = _files.Rename(temporary, _dataPath);
+    status = files.Rename(temporary, path);
     if (!status.Ok()) {
-        (void)_files.Remove(temporary);
+        (void)files.Remove(temporary);
         return status;
     }
-    (void)_files.SyncDirectory(_directory);
+    (void)files.SyncDirectory(directory.empty() ? "/" : directory);
     return platform::IoStatus::Success();
 }
 

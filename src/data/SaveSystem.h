@@ -1,6 +1,8 @@
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <span>
 #include <string>
 
 #include "data/UserData.h"
@@ -28,6 +30,12 @@ public:
     [[nodiscard]] platform::IoStatus SaveData(const UserData& userData);
     // The saved record, or defaultData when there is none or it cannot be read.
     [[nodiscard]] std::shared_ptr<UserData> LoadData(std::shared_ptr<UserData> defaultData);
+
+    // Writes path + ".tmp", flushes it and renames it over path; on failure path is untouched.
+    // beforeRename runs once the bytes are safely on disk.
+    [[nodiscard]] static platform::IoStatus ReplaceFile(
+        platform::FileSystem& files, const std::string& path, std::span<const std::uint8_t> bytes,
+        const std::function<void()>& beforeRename = {});
 
 private:
     void KeepAside();
