@@ -246,6 +246,8 @@ void Runtime::DestroyNow(GameObject& object) {
         }
         std::erase(_awaitingConstruction, c.get());
     }
+    // Tweens of a destroyed object would write to freed memory.
+    _tweens->HandleObjectDestroyed(object);
     // Queued destroys of this object are void from here on.
     std::replace(_destroyQueue.begin(), _destroyQueue.end(), &object,
                  static_cast<GameObject*>(nullptr));
