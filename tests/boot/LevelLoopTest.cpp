@@ -108,9 +108,12 @@ protected:
                 return f.note == &n && Settle(f, Audio(), n.GetTransform().Position().y, true);
             });
         }));
-        watches.push_back(scene.hitArea->OnNoteMissed.Connect([this](gameplay::SongNote&) { ++misses; }));
-        watches.push_back(scene.hitArea->OnNoteHit.Connect([this](const gameplay::HitInfo&) { ++hits; }));
-        watches.push_back(scene.hitArea->OnNoteFailedHit.Connect([this](gameplay::SongNote&) { ++failed; }));
+        watches.push_back(
+            scene.hitArea->OnNoteMissed.Connect([this](gameplay::SongNote&) { ++misses; }));
+        watches.push_back(
+            scene.hitArea->OnNoteHit.Connect([this](const gameplay::HitInfo&) { ++hits; }));
+        watches.push_back(
+            scene.hitArea->OnNoteFailedHit.Connect([this](gameplay::SongNote&) { ++failed; }));
         driver->StartGame();
     }
 
@@ -147,9 +150,11 @@ protected:
         int finger = 0;
         for (const Flight& f : flights) {
             if (tapping && nextAudio >= f.onsetAudio && f.note->GetGameObject().ActiveSelf()) {
-                const engine::Vector3 at = f.note->GetTransform().Position() + f.note->_rb->velocity * dt;
+                const engine::Vector3 at =
+                    f.note->GetTransform().Position() + f.note->_rb->velocity * dt;
                 const engine::Vector3 p = runtime.MainCamera()->WorldToScreenPoint(at);
-                runtime.GetInput().QueueTouch({finger++, {p.x, p.y}, engine::TouchPhase::Began, 0.0});
+                runtime.GetInput().QueueTouch(
+                    {finger++, {p.x, p.y}, engine::TouchPhase::Began, 0.0});
             }
         }
         runtime.Tick(dt);
@@ -200,7 +205,8 @@ TEST_F(LevelLoop, AWholeLoopArrivesOnTheBeatSpeedsUpAndASingleMissLosesUntilACon
             EXPECT_FALSE(copy->ActiveSelf());
         }
     }
-    EXPECT_FALSE(scene.notesController->GetComponent<gameplay::SpawnRailController>()->AreAllRailsOcuppied());
+    EXPECT_FALSE(scene.notesController->GetComponent<gameplay::SpawnRailController>()
+                     ->AreAllRailsOcuppied());
 
     const float stoppedAt = playable->_lastFrameTime;
     driver->ContinuePlayingGame();

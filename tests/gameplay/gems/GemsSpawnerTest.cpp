@@ -74,7 +74,8 @@ struct GemsFixture : ::testing::Test {
         return runtime.GetTime().TimeSinceStartPrecise() - start;
     }
     void Tap(gameplay::Gem& gem) {
-        const engine::Vector3 p = runtime.MainCamera()->WorldToScreenPoint(gem.GetTransform().Position());
+        const engine::Vector3 p =
+            runtime.MainCamera()->WorldToScreenPoint(gem.GetTransform().Position());
         runtime.GetInput().QueueTouch({0, {p.x, p.y}, engine::TouchPhase::Began, 0.0});
         runtime.Tick(1.0f / 60.0f);
     }
@@ -116,7 +117,8 @@ TEST_F(GemsFixture, ATappedGemPaysOnceAndIsAnnouncedOnceEvenWhenItsObjectIsReuse
     EXPECT_EQ(wallet._numGems.Value(), 60);
     EXPECT_EQ(paid, 6);
     EXPECT_EQ(announced, 6);
-    EXPECT_EQ(scene.gemsSpawner->GetComponent<gameplay::GemVFXController>()->_vfxPlaying.size(), 1u);
+    EXPECT_EQ(scene.gemsSpawner->GetComponent<gameplay::GemVFXController>()->_vfxPlaying.size(),
+              1u);
 }
 
 TEST_F(GemsFixture, StoppingWhileAGemFallsRemovesItWithoutAPickUpOrAnExpiry) {
