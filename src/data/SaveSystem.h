@@ -1,8 +1,6 @@
 #pragma once
 
-#include <functional>
 #include <memory>
-#include <span>
 #include <string>
 
 #include "data/UserData.h"
@@ -17,7 +15,6 @@ namespace data {
 class SaveSystem {
 public:
     static constexpr const char* kFileName = "save.dat";
-    static constexpr const char* kTemporarySuffix = ".tmp";
     static constexpr const char* kCorruptSuffix = ".corrupt";
     static constexpr std::size_t kMaxFileBytes = std::size_t{16} << 20;
 
@@ -30,12 +27,6 @@ public:
     [[nodiscard]] platform::IoStatus SaveData(const UserData& userData);
     // The saved record, or defaultData when there is none or it cannot be read.
     [[nodiscard]] std::shared_ptr<UserData> LoadData(std::shared_ptr<UserData> defaultData);
-
-    // Writes path + ".tmp", flushes it and renames it over path; on failure path is untouched.
-    // beforeRename runs once the bytes are safely on disk.
-    [[nodiscard]] static platform::IoStatus ReplaceFile(
-        platform::FileSystem& files, const std::string& path, std::span<const std::uint8_t> bytes,
-        const std::function<void()>& beforeRename = {});
 
 private:
     void KeepAside();

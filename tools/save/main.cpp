@@ -61,7 +61,7 @@ int Write(const std::string& jsonPath, const std::string& path) {
     }
     platform::PosixFileSystem files;
     platform::IoStatus status =
-        data::SaveSystem::ReplaceFile(files, path, data::SaveFileFormat::Encode(*parsed.userData));
+        files.ReplaceFile(path, data::SaveFileFormat::Encode(*parsed.userData));
     if (!status.Ok()) {
         return Fail(status.error);
     }
