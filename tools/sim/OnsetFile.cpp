@@ -41,6 +41,11 @@ std::optional<OnsetFile> ReadOnsetFile(const std::string& path, std::string& err
     OnsetFile file;
     const nlohmann::json* list = &doc;
     if (doc.is_object()) {
+        if (doc.contains("format") &&
+            (!doc["format"].is_string() || doc["format"].get<std::string>() != "sprout-onsets")) {
+            error = "onset file " + path + " is not a sprout-onsets track";
+            return std::nullopt;
+        }
         for (const char* key : {"duration", "length"}) {
             if (doc.contains(key) && doc[key].is_number() && doc[key].get<float>() > 0.0f) {
                 file.lengthSeconds = doc[key].get<float>();

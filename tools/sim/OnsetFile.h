@@ -13,9 +13,9 @@ struct OnsetFile {
     std::optional<float> lengthSeconds;  // the audio's length when the file gives it
 };
 
-// Reads an onset track: a JSON list of timestamps, a list of objects with "timestamp"
-// ("length" and "strength" optional), or an object holding such a list under "onsets"
-// (with an optional "duration" or "length" in seconds). Returns the reason on failure.
+// Reads an onset track: sprout-import's "sprout-onsets" file (its "onsets" list and its
+// "duration"), or simply a JSON list of timestamps or of objects with "timestamp" ("length" and
+// "strength" optional). Returns the reason on failure.
 [[nodiscard]] std::optional<OnsetFile> ReadOnsetFile(const std::string& path, std::string& error);
 
 // A metronome: one onset per beat from 0 up to (not including) lengthSeconds.
