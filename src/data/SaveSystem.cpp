@@ -14,38 +14,11 @@ SaveSystem::SaveSystem(std::string persistentDataDirectory, platform::FileSystem
       _files(files) {}
 
 platform::IoStatus SaveSystem::SaveData(const UserData& userData) {
-    const std::vector<std::uint8_t> bytes = SaveFileFormat::Encode(userData);
-    platform::IoStatus status = _files.CreateDirectories(_directory);
-    if (!status.Ok()) {
-        return status;
-    }
-    const std::string temporary = _dataPath + kTemporarySuffix;
-    std::unique_ptr<platform::WritableFile> file = _files.OpenForWrite(temporary, status);
-    if (!file) {
-        return status.Ok() ? platform::IoStatus::Failure("cannot create " + temporary) : status;
-    }
-    status = file->Write(bytes);
-    if (status.Ok()) {
-        status = file->Flush();
-    }
-    const platform::IoStatus closed = file->Close();
-    if (status.Ok()) {
-        status = closed;
-    }
-    if (!status.Ok()) {
-        (void)_files.Remove(temporary);
-        return status;
-    }
-    if (_keepAsidePending) {
-        KeepAside();
-    }
-    status = _files.Rename(temporary, _dataPath);
-    if (!status.Ok()) {
-        (void)_files.Remove(temporary);
-        return status;
-    }
-    (void)_files.SyncDirectory(_directory);
-    return platform::IoStatus::Success();
+    return _files.ReplaceFile(_dataPath, SaveFileFormat::Encode(userData), [this] {
+        if (_keepAsidePending) {
+            KeepAside();
+        }
+    });
 }
 
 std::shared_ptr<UserData> SaveSystem::LoadData(std::shared_ptr<UserData> defaultData) {

@@ -15,7 +15,6 @@ namespace data {
 class SaveSystem {
 public:
     static constexpr const char* kFileName = "save.dat";
-    static constexpr const char* kTemporarySuffix = ".tmp";
     static constexpr const char* kCorruptSuffix = ".corrupt";
     static constexpr std::size_t kMaxFileBytes = std::size_t{16} << 20;
 

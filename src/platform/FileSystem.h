@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -46,6 +47,12 @@ public:
     [[nodiscard]] virtual IoStatus Remove(const std::string& path) = 0;
     // Makes a rename inside the folder durable; best effort.
     [[nodiscard]] virtual IoStatus SyncDirectory(const std::string& path) = 0;
+
+    // Writes path + ".tmp", flushes it to disk and renames it over path, creating the folder if
+    // needed: a crash or a failure at any step leaves the old file at path whole.
+    // beforeRename runs once the new bytes are safely on disk.
+    [[nodiscard]] IoStatus ReplaceFile(const std::string& path, std::span<const std::uint8_t> bytes,
+                                       const std::function<void()>& beforeRename = {});
 };
 
 }  // namespace platform

@@ -8,6 +8,7 @@
 #include "engine/physics/BoxCollider.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
+#include "gameplay/gems/Gem.h"
 #include "gameplay/notes/SongNote.h"
 
 namespace gameplay {
@@ -87,11 +88,17 @@ void SpawnRailController::OnTriggerEnter(engine::BoxCollider& other) {
     if (auto* note = other.GetGameObject().GetComponent<SongNote>()) {
         SetRailNotAvaiable(note->_id);
     }
+    if (auto* gem = other.GetGameObject().GetComponent<Gem>()) {
+        SetRailNotAvaiable(gem->_id);
+    }
 }
 
 void SpawnRailController::OnTriggerExit(engine::BoxCollider& other) {
     if (auto* note = other.GetGameObject().GetComponent<SongNote>()) {
         SetRailAvaiable(note->_id);
+    }
+    if (auto* gem = other.GetGameObject().GetComponent<Gem>()) {
+        SetRailAvaiable(gem->_id);
     }
     char buffer[kRailsTextSize];
     engine::Log::Info(FormatRails(buffer, sizeof(buffer)));

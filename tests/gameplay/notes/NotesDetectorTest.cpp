@@ -40,7 +40,7 @@ protected:
     engine::Runtime runtime;
     NotesDetector& detector = runtime.CreateObject("NotesController").AddComponent<NotesDetector>();
     PlayableSong* song = nullptr;
-    engine::Connection listening;
+    engine::ScopedConnection listening;
     std::vector<OnsetInfo> reports;
 };
 
@@ -120,7 +120,7 @@ TEST_F(NotesDetectorTest, ANotePlayingSongOrAWindowUnderASecondReportsNothing) {
     small.Initialize(2.0f / 2.5f, fast);
     fast.StartGame();
     int count = 0;
-    auto c = small.OnNoteDetected.Connect([&](const OnsetInfo&) { ++count; });
+    engine::ScopedConnection c = small.OnNoteDetected.Connect([&](const OnsetInfo&) { ++count; });
     for (float t = 3.0f; t < 5.0f; t += 0.01f) {
         fast._source->SetTime(t);
         small.LateUpdate();

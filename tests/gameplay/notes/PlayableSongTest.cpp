@@ -56,7 +56,7 @@ TEST_F(PlayableSongTest, OnlyAPositionMoreThanTheMarginBehindIsALoop) {
         engine::Runtime fresh;
         PlayableSong& s = notes_test::MakeSong(fresh, 180.0f, {});
         int count = 0;
-        auto connection = s.OnSongLoop.Connect([&] { ++count; });
+        engine::ScopedConnection connection = s.OnSongLoop.Connect([&] { ++count; });
         s.StartGame();
         SeeAt(s, c.before);
         SeeAt(s, c.after);
@@ -150,7 +150,7 @@ TEST_F(PlayableSongTest, SongFinishIsRaisedOnlyOnRequestAfterStopping) {
     song->StartGame();
     bool playingAtFinish = true;
     int finishes = 0;
-    auto c = song->OnSongFinish.Connect([&] {
+    engine::ScopedConnection c = song->OnSongFinish.Connect([&] {
         ++finishes;
         playingAtFinish = song->IsPlaying();
     });

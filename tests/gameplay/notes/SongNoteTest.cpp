@@ -37,11 +37,11 @@ TEST_F(SongNoteTest, PauseFreezesAndUnpauseRestoresTheLaunchVelocityEvenAfterTwo
 
 TEST_F(SongNoteTest, HitAndMissRaiseTheirOwnEventWithTheNote) {
     std::vector<const char*> calls;
-    auto hit = note.OnNoteHit.Connect([&](gameplay::SongNote& n) {
+    engine::ScopedConnection hit = note.OnNoteHit.Connect([&](gameplay::SongNote& n) {
         EXPECT_EQ(&n, &note);
         calls.push_back("hit");
     });
-    auto missed = note.OnNoteMissed.Connect([&](gameplay::SongNote& n) {
+    engine::ScopedConnection missed = note.OnNoteMissed.Connect([&](gameplay::SongNote& n) {
         EXPECT_EQ(&n, &note);
         calls.push_back("missed");
     });

@@ -4,6 +4,7 @@
 
 #include "NotesScene.h"
 #include "engine/core/Log.h"
+#include "gameplay/gems/Gem.h"
 
 namespace {
 
@@ -69,6 +70,24 @@ TEST_F(SpawnRailControllerTest, ANoteInTheZoneTakesItsRailUntilItLeaves) {
     }
     EXPECT_EQ(rails.ToString(), "True/True/True/");
     EXPECT_EQ(log.Count("True/True/True/"), 1);
+}
+
+TEST_F(SpawnRailControllerTest, AGemInTheZoneTakesItsRailToo) {
+    engine::LogCapture log;
+    engine::GameObject& gemObject = runtime.Instantiate(
+        engine::Prefab{"Gem", [](engine::GameObject& root) {
+                           root.AddComponent<engine::BoxCollider>().size = {0.5f, 0.5f, 0.5f};
+                           root.AddComponent<engine::Rigidbody>();
+                           root.AddComponent<gameplay::Gem>();
+                       }});
+    gemObject.GetTransform().SetPosition({-2, 0.2f, 0});
+    gemObject.GetComponent<gameplay::Gem>()->Initialize(10.0f, 3.0f, 0);
+    runtime.Tick(1.0f / 60.0f);
+    EXPECT_EQ(rails.ToString(), "False/True/True/");
+    for (int i = 0; i < 30; ++i) {
+        runtime.Tick(1.0f / 60.0f);
+    }
+    EXPECT_EQ(rails.ToString(), "True/True/True/");
 }
 
 TEST_F(SpawnRailControllerTest, ObjectsWithoutARailLeaveTheFlagsAlone) {
