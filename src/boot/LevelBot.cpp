@@ -5,6 +5,8 @@
 #include "boot/GameplaySceneBuilder.h"
 #include "engine/input/Input.h"
 #include "engine/loop/Runtime.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/scene/GameObject.h"
 #include "engine/view/Camera.h"
@@ -75,6 +77,17 @@ void LevelBot::TapAt(engine::Vector3 worldPoint, double timeSeconds) {
     ++_tapsQueued;
 }
 
+bool LevelBot::InSight(engine::GameObject& object) const {
+    engine::Camera* camera = _runtime.MainCamera();
+    if (camera == nullptr) {
+        return false;
+    }
+    const engine::Vector3 screen = camera->WorldToScreenPoint(object.GetTransform().Position());
+    engine::RaycastHit hit;
+    return _runtime.GetPhysics().Raycast(camera->ScreenPointToRay({screen.x, screen.y}), hit) &&
+           &hit.collider->GetGameObject() == &object;
+}
+
 void LevelBot::BeforeFrame(float dtSeconds) {
     const double frameTime = _runtime.GetTime().TimeSinceStartPrecise() + dtSeconds;
     engine::Input& input = _runtime.GetInput();
@@ -109,6 +122,9 @@ void LevelBot::BeforeFrame(float dtSeconds) {
             if (gem == nullptr || gem->_timeToDestroy - gem->_time < kGemReactionSeconds ||
                 gem->_rb == nullptr) {
                 continue;
+            }
+            if (!InSight(*object)) {
+                continue;  // a note covers it: a player would wait rather than tap the note
             }
             TapAt(object->GetTransform().Position() + gem->_rb->velocity * dtSeconds, frameTime);
         }

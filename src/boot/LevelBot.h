@@ -9,8 +9,9 @@
 #include "engine/core/Random.h"
 
 namespace engine {
+class GameObject;
 class Runtime;
-}
+}  // namespace engine
 
 namespace gameplay {
 class SongNote;
@@ -23,8 +24,8 @@ struct GameplayScene;
 // A developer's stand-in player for headless runs. It taps every note through the real tap path
 // (a touch queued at the note's screen point) in the frame nearest the moment the note's centre
 // reaches the band's centre, plus a normal timing error in human mode; and taps each gem a
-// reaction time after it appears. Touches are planned before each frame from the durations the
-// caller is about to tick.
+// reaction time after it appears, once no note covers it on the screen. Touches are planned before
+// each frame from the durations the caller is about to tick.
 class LevelBot {
 public:
     enum class Mode { None, Perfect, Human };
@@ -55,6 +56,8 @@ private:
     void HandleNoteDestroyed(gameplay::SongNote& note);
     void Forget(std::size_t index);
     void TapAt(engine::Vector3 worldPoint, double timeSeconds);
+    // Whether the ray through the object's centre meets the object first.
+    [[nodiscard]] bool InSight(engine::GameObject& object) const;
 
     engine::Runtime& _runtime;
     GameplayScene& _scene;
