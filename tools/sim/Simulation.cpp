@@ -156,6 +156,8 @@ SimResult RunSimulation(const SimOptions& options) {
         flights[index] = flights[--flightCount];
     };
 
+    // Connected after the spawner subscribed (the run never continues a lost level, which would
+    // subscribe it again), so in each report the spawner has launched its note, if any, first.
     engine::ScopedConnection onSpawned =
         spawner.OnNoteSpawned.Connect([&](gameplay::SongNote& note) {
             ++result.notesSpawned;
@@ -170,13 +172,12 @@ SimResult RunSimulation(const SimOptions& options) {
                 }
             }
         });
-    // Subscribed after the spawner, so the note launched for this onset (if any) is known.
     engine::ScopedConnection onDetected =
         detector.OnNoteDetected.Connect([&](const gameplay::OnsetInfo& info) {
             ++result.onsetsReported;
             gameplay::SongNote* note = std::exchange(lastSpawned, nullptr);
             if (note == nullptr || note->_rb == nullptr || flightCount == flights.size()) {
-                return;
+                return;  // no free rail or copy: the onset got no note
             }
             const double now = audio.Now();
             const double lead = static_cast<double>(info._timeStamp) - playable._source->Time();
