@@ -21,6 +21,7 @@ class AnimatorSystem;
 class Camera;
 class EffectSystem;
 class Component;
+class SpriteRenderer;
 class TweenManager;
 class UISystem;
 class GameObject;
@@ -62,6 +63,8 @@ public:
     // The first enabled camera marked main, or nullptr.
     [[nodiscard]] Camera* MainCamera() const;
     [[nodiscard]] const std::vector<Camera*>& Cameras() const { return _cameras; }
+    // Every enabled sprite of the world, in the order they were enabled.
+    [[nodiscard]] const std::vector<SpriteRenderer*>& Sprites() const { return _sprites; }
 
     void SetRenderer(FrameRenderer* renderer) { _renderer = renderer; }
 
@@ -93,6 +96,7 @@ private:
     friend class GameObject;
     friend class SceneManager;
     friend class Camera;
+    friend class SpriteRenderer;
 
     void RegisterComponent(Component& component);
     void Activate(Component& component);    // Awake once, then OnEnable if enabled
@@ -124,6 +128,7 @@ private:
     int _constructionDepth = 0;
     std::vector<GameObject*> _destroyQueue;
     std::vector<Camera*> _cameras;
+    std::vector<SpriteRenderer*> _sprites;
     float _maxPhysicsStepSeconds = 1.0f / 60.0f;
 };
 
