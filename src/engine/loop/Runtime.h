@@ -17,7 +17,9 @@
 
 namespace engine {
 
+class AnimatorSystem;
 class Camera;
+class EffectSystem;
 class Component;
 class SpriteRenderer;
 class TweenManager;
@@ -56,6 +58,8 @@ public:
     [[nodiscard]] RoutineScheduler& Routines() { return _routines; }
     [[nodiscard]] TweenManager& Tweens() { return *_tweens; }
     [[nodiscard]] UISystem& UI() { return *_ui; }
+    [[nodiscard]] AnimatorSystem& Animators() { return *_animators; }
+    [[nodiscard]] EffectSystem& Effects() { return *_effects; }
     // The first enabled camera marked main, or nullptr.
     [[nodiscard]] Camera* MainCamera() const;
     [[nodiscard]] const std::vector<Camera*>& Cameras() const { return _cameras; }
@@ -113,6 +117,8 @@ private:
     AudioSystem _audio;
     std::unique_ptr<TweenManager> _tweens;
     std::unique_ptr<UISystem> _ui;
+    std::unique_ptr<AnimatorSystem> _animators;
+    std::unique_ptr<EffectSystem> _effects;
     std::unique_ptr<SceneManager> _scenes;
     FrameRenderer* _renderer = nullptr;
 
