@@ -26,6 +26,16 @@ bench: release
 play: release
 	@./scripts/play.sh
 
+# Fuzzes the save-file reader with clang's libFuzzer from the committed seeds; not part of test.
+FUZZ_SECONDS ?= 60
+fuzz: deps
+	@CC=clang CXX=clang++ cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+		-DSPROUT_FUZZ=ON -DSPROUT_BENCH=OFF >/dev/null
+	@cmake --build build/fuzz --target nrbf_fuzz -j $(JOBS)
+	@mkdir -p build/fuzz/corpus
+	@build/fuzz/bin/nrbf_fuzz -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
+		build/fuzz/corpus tests/data/fuzz-corpus
+
 format:
 	@git ls-files '*.h' '*.cpp' | xargs clang-format -i
 

@@ -117,6 +117,10 @@ public:
 
     [[nodiscard]] std::size_t HandlerCount() const { return _list ? _list->LiveCount() : 0; }
 
+    // Makes room for count handlers now, so that subscribing up to that many later (also during
+    // a raise) does not allocate; for events of pooled objects subscribed while a level plays.
+    void Reserve(std::size_t count) { List().Reserve(count); }
+
 private:
     static constexpr std::uint32_t kNotRemoved = std::numeric_limits<std::uint32_t>::max();
 
@@ -155,6 +159,11 @@ private:
                 _entries.push_back(std::move(e));
             }
             return _nextId;
+        }
+
+        void Reserve(std::size_t count) {
+            _entries.reserve(count);
+            _pending.reserve(count);
         }
 
         void RemoveLastEqual(const Entry& key) {

@@ -1,0 +1,147 @@
+#include "boot/GameplaySceneBuilder.h"
+
+#include "engine/audio/AudioSource.h"
+#include "engine/loop/Runtime.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/scene/GameObject.h"
+#include "engine/view/Camera.h"
+#include "gameplay/gems/BurstEffect.h"
+#include "gameplay/gems/ConstantRotator.h"
+#include "gameplay/gems/Gem.h"
+#include "gameplay/gems/GemVFXController.h"
+#include "gameplay/gems/GemsSpawner.h"
+#include "gameplay/judging/HitArea.h"
+#include "gameplay/judging/HitBandGeometry.h"
+#include "gameplay/judging/PlayerTapDetector.h"
+#include "gameplay/judging/PlayerTapHandler.h"
+#include "gameplay/notes/NotesController.h"
+#include "gameplay/notes/NotesDetector.h"
+#include "gameplay/notes/OnsetTrackPlayer.h"
+#include "gameplay/notes/PlayableSong.h"
+#include "gameplay/notes/SongNote.h"
+#include "gameplay/notes/SpawnRailController.h"
+
+namespace boot {
+
+namespace {
+
+constexpr int kSun = 0;
+constexpr int kWater = 1;
+constexpr int kNurture = 2;
+
+template <typename Kind>
+void DressNote(engine::GameObject& root, engine::Vector3 size) {
+    auto& box = root.AddComponent<engine::BoxCollider>();
+    box.size = size;
+    root.AddComponent<engine::Rigidbody>();
+    root.AddComponent<Kind>();
+}
+
+}  // namespace
+
+engine::Prefab MakeNotePrefab(int kind, engine::Vector3 size) {
+    switch (kind) {
+        case kSun:
+            return {"SunNote",
+                    [size](engine::GameObject& root) { DressNote<gameplay::SunNote>(root, size); }};
+        case kWater:
+            return {"WaterNote", [size](engine::GameObject& root) {
+                        DressNote<gameplay::WaterNote>(root, size);
+                    }};
+        default:
+            return {"NurtureNote", [size](engine::GameObject& root) {
+                        DressNote<gameplay::NurtureNote>(root, size);
+                    }};
+    }
+}
+
+engine::Prefab MakeGemPrefab(engine::Vector3 size) {
+    return {"Gem", [size](engine::GameObject& root) {
+                auto& box = root.AddComponent<engine::BoxCollider>();
+                box.size = size;
+                auto& body = root.AddComponent<engine::Rigidbody>();
+                auto& rotator = root.AddComponent<gameplay::ConstantRotator>();
+                rotator._speed = 120.0f;
+                rotator._axis = {0.3f, 1.0f, 0.2f};
+                auto& gem = root.AddComponent<gameplay::Gem>();
+                gem._rb = &body;
+            }};
+}
+
+engine::Prefab MakeGemBurstPrefab() {
+    return {"GemPickUpBurst", [](engine::GameObject& root) {
+                root.AddComponent<gameplay::BurstEffect>()._durationSeconds = 0.6f;
+            }};
+}
+
+engine::Prefab MakePlayableSongPrefab() {
+    return {"PlayableSong", [](engine::GameObject& root) {
+                root.AddComponent<engine::AudioSource>().SetLoop(true);
+                root.AddComponent<gameplay::OnsetTrackPlayer>();
+                root.AddComponent<gameplay::PlayableSong>();
+            }};
+}
+
+GameplayScene BuildGameplayScene(engine::Runtime& runtime, const GameplaySceneSettings& settings) {
+    GameplayScene scene;
+    scene.playableSongPrefab = MakePlayableSongPrefab();
+    // Every component below finds its neighbours in Awake, so Awake waits until all exist.
+    runtime.BeginConstruction();
+
+    engine::GameObject& cameraObject = runtime.CreateObject("Main Camera");
+    cameraObject.GetTransform().SetPosition({0.0f, 0.0f, -settings.cameraDistance});
+    scene.camera = &cameraObject.AddComponent<engine::Camera>();
+    scene.camera->fieldOfView = settings.cameraFieldOfView;
+    scene.camera->isMain = true;
+
+    scene.gameManagerObject = &runtime.CreateObject("GameManager");
+
+    engine::GameObject& notesObject = runtime.CreateObject("NotesController");
+    notesObject.GetTransform().SetPosition(engine::Vector3::Zero());
+    scene.notesController = &notesObject.AddComponent<gameplay::NotesController>();
+    scene.notesController->_notesPrefabs = {MakeNotePrefab(kSun, settings.noteSize),
+                                            MakeNotePrefab(kWater, settings.noteSize),
+                                            MakeNotePrefab(kNurture, settings.noteSize)};
+    notesObject.AddComponent<gameplay::NotesDetector>();
+    notesObject.AddComponent<gameplay::SpawnRailController>();
+    auto& spawnZone = notesObject.AddComponent<engine::BoxCollider>();
+    spawnZone.isTrigger = true;
+
+    engine::GameObject& hitAreaObject = runtime.CreateObject("HitArea");
+    hitAreaObject.GetTransform().SetPosition(engine::Vector3::Zero());
+    scene.hitArea = &hitAreaObject.AddComponent<gameplay::HitArea>();
+    scene.hitArea->_minMaxScorePerHit = settings.minMaxScorePerHit;
+
+    engine::GameObject& gemsObject = runtime.CreateObject("GemsSpawner");
+    scene.gemsSpawner = &gemsObject.AddComponent<gameplay::GemsSpawner>();
+    scene.gemsSpawner->GemPrefab = MakeGemPrefab(settings.gemSize);
+    gemsObject.AddComponent<gameplay::GemVFXController>()._hitVFX = MakeGemBurstPrefab();
+
+    engine::GameObject& tapObject = runtime.CreateObject("PlayerTap");
+    scene.tapDetector = &tapObject.AddComponent<gameplay::PlayerTapDetector>();
+    scene.tapHandler = &tapObject.AddComponent<gameplay::PlayerTapHandler>();
+
+    runtime.EndConstruction();
+
+    // The spawn zone spans the visible width at the spawn row, so it covers all three rails.
+    const engine::Screen& screen = runtime.GetScreen();
+    const auto width = static_cast<float>(screen.Width());
+    const auto height = static_cast<float>(screen.Height());
+    const float depth = engine::Distance(notesObject.GetTransform().Position(),
+                                         cameraObject.GetTransform().Position());
+    const engine::Vector3 left = scene.camera->ScreenToWorldPoint({0.0f, height, depth});
+    const engine::Vector3 right = scene.camera->ScreenToWorldPoint({width, height, depth});
+    spawnZone.size = {(right - left).Length(), settings.spawnZoneHeight, settings.noteSize.z};
+
+    const engine::Vector2 markerPos = gameplay::AnchoredRectCenter(
+        width, height, settings.hitAreaAnchorMin, settings.hitAreaAnchorMax);
+    scene.initialHitAreaInfo =
+        gameplay::GetHitAreaInfo(*scene.camera, width, height, settings.hitAreaAnchorMin,
+                                 settings.hitAreaAnchorMax, markerPos,
+                                 hitAreaObject.GetTransform().Position())
+            .info;
+    return scene;
+}
+
+}  // namespace boot

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "engine/core/Math.h"
+#include "engine/scene/Prefab.h"
+#include "gameplay/level/HitAreaInfo.h"
+
+namespace engine {
+class Camera;
+class GameObject;
+class Runtime;
+}  // namespace engine
+
+namespace gameplay {
+class GemsSpawner;
+class HitArea;
+class NotesController;
+class PlayerTapDetector;
+class PlayerTapHandler;
+}  // namespace gameplay
+
+namespace boot {
+
+// Authored values of the gameplay scene's judging, notes and gems pieces.
+struct GameplaySceneSettings {
+    // The hit-area marker's rectangle, as fractions of the screen.
+    engine::Vector2 hitAreaAnchorMin{0.0f, 0.2f};
+    engine::Vector2 hitAreaAnchorMax{1.0f, 0.3f};
+    // Edge and centre reward of a hit. Ten steps of accuracy in whole points, small enough that
+    // a score multiplied by long combos stays an exact float for well over a thousand hits.
+    engine::Vector2 minMaxScorePerHit{1.0f, 10.0f};
+    float cameraFieldOfView = 60.0f;  // vertical degrees; the screen is portrait
+    float cameraDistance = 10.0f;     // from the plane the notes fall in
+    engine::Vector3 noteSize{1.2f, 0.6f, 1.0f};
+    engine::Vector3 gemSize{0.8f, 0.8f, 1.0f};
+    float spawnZoneHeight = 0.4f;  // notes leave it about a tenth of a second after appearing
+};
+
+// The pieces the level driver and the screens talk to; all owned by the scene.
+struct GameplayScene {
+    engine::Camera* camera = nullptr;
+    gameplay::NotesController* notesController = nullptr;
+    gameplay::HitArea* hitArea = nullptr;
+    gameplay::GemsSpawner* gemsSpawner = nullptr;
+    gameplay::PlayerTapDetector* tapDetector = nullptr;
+    gameplay::PlayerTapHandler* tapHandler = nullptr;
+    engine::GameObject* gameManagerObject = nullptr;  // parent of each level's playable song
+    engine::Prefab playableSongPrefab;
+    // The band under the marker at its first place, converted like every later move.
+    gameplay::HitAreaInfo initialHitAreaInfo;
+};
+
+// Builds the judging, notes and gems pieces of the gameplay scene into the active scene, as the
+// game uses them: main camera, notes controller (detector, rails, spawn zone, spawn reference),
+// hit area, gem spawner with its gem and burst templates, tap detector and handler, and the
+// three note templates (sun, water, nurture) in rail order.
+GameplayScene BuildGameplayScene(engine::Runtime& runtime,
+                                 const GameplaySceneSettings& settings = {});
+
+// Templates, exposed for tests that need a single piece.
+engine::Prefab MakeNotePrefab(int kind, engine::Vector3 size);
+engine::Prefab MakeGemPrefab(engine::Vector3 size);
+engine::Prefab MakeGemBurstPrefab();
+engine::Prefab MakePlayableSongPrefab();
+
+}  // namespace boot

@@ -1,0 +1,118 @@
+#include "boot/LevelBot.h"
+
+#include <cmath>
+
+#include "boot/GameplaySceneBuilder.h"
+#include "engine/input/Input.h"
+#include "engine/loop/Runtime.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/scene/GameObject.h"
+#include "engine/view/Camera.h"
+#include "gameplay/gems/Gem.h"
+#include "gameplay/gems/GemsSpawner.h"
+#include "gameplay/judging/HitArea.h"
+#include "gameplay/notes/NotesController.h"
+#include "gameplay/notes/NotesSpawner.h"
+#include "gameplay/notes/SongNote.h"
+
+namespace boot {
+
+LevelBot::LevelBot(engine::Runtime& runtime, GameplayScene& scene, Mode mode, float sigmaSeconds,
+                   std::uint32_t seed)
+    : _runtime(runtime), _scene(scene), _mode(mode), _sigmaSeconds(sigmaSeconds), _random(seed) {}
+
+void LevelBot::Attach() {
+    gameplay::NotesSpawner* spawner = _scene.notesController->GetNotesSpawner();
+    if (_spawned.Connected() || spawner == nullptr || _mode == Mode::None) {
+        return;
+    }
+    _spawned = spawner->OnNoteSpawned.Connect(
+        [this](gameplay::SongNote& note) { HandleNoteSpawned(note); });
+    _destroyed = spawner->OnNoteDestroyed.Connect(
+        [this](gameplay::SongNote& note) { HandleNoteDestroyed(note); });
+}
+
+void LevelBot::HandleNoteSpawned(gameplay::SongNote& note) {
+    if (_plannedCount == kMaxPlanned || note._rb == nullptr) {
+        return;
+    }
+    const float speed = std::fabs(note._rb->velocity.y);
+    if (speed <= 0.0f) {
+        return;
+    }
+    const float height = note.GetTransform().Position().y - _scene.hitArea->GetPerfectHitPos().y;
+    double tapTime = _runtime.GetTime().TimeSinceStartPrecise() + height / speed;
+    if (_mode == Mode::Human) {
+        tapTime += static_cast<double>(_random.Normal() * _sigmaSeconds);
+    }
+    _planned[_plannedCount++] = {&note, tapTime};
+}
+
+void LevelBot::HandleNoteDestroyed(gameplay::SongNote& note) {
+    for (std::size_t i = 0; i < _plannedCount; ++i) {
+        if (_planned[i].note == &note) {
+            Forget(i);
+            return;
+        }
+    }
+}
+
+void LevelBot::Forget(std::size_t index) {
+    _planned[index] = _planned[--_plannedCount];
+}
+
+void LevelBot::TapAt(engine::Vector3 worldPoint, double timeSeconds) {
+    engine::Camera* camera = _runtime.MainCamera();
+    if (camera == nullptr || _fingersDownCount == kMaxFingers) {
+        return;
+    }
+    const engine::Vector3 screen = camera->WorldToScreenPoint(worldPoint);
+    const std::int32_t finger = _nextFinger++;
+    const engine::Vector2 position{screen.x, screen.y};
+    _runtime.GetInput().QueueTouch({finger, position, engine::TouchPhase::Began, timeSeconds});
+    _fingerIds[_fingersDownCount] = finger;
+    _fingersDown[_fingersDownCount++] = position;
+    ++_tapsQueued;
+}
+
+void LevelBot::BeforeFrame(float dtSeconds) {
+    const double frameTime = _runtime.GetTime().TimeSinceStartPrecise() + dtSeconds;
+    engine::Input& input = _runtime.GetInput();
+    for (std::size_t i = 0; i < _fingersDownCount; ++i) {
+        input.QueueTouch({_fingerIds[i], _fingersDown[i], engine::TouchPhase::Ended, frameTime});
+    }
+    _fingersDownCount = 0;
+    if (_mode == Mode::None) {
+        return;
+    }
+
+    // Tap in this frame when it is the frame nearest the planned moment (or the moment passed).
+    for (std::size_t i = 0; i < _plannedCount;) {
+        const PlannedTap tap = _planned[i];
+        if (tap.tapTimeSeconds - frameTime > dtSeconds * 0.5) {
+            ++i;
+            continue;
+        }
+        Forget(i);
+        if (tap.note->GetGameObject().ActiveInHierarchy() && tap.note->_rb != nullptr) {
+            TapAt(tap.note->GetTransform().Position() + tap.note->_rb->velocity * dtSeconds,
+                  frameTime);
+        }
+    }
+
+    if (_scene.gemsSpawner->_pool) {
+        for (engine::GameObject* object : _scene.gemsSpawner->_pool->_Objects) {
+            if (!object->ActiveInHierarchy()) {
+                continue;
+            }
+            auto* gem = object->GetComponent<gameplay::Gem>();
+            if (gem == nullptr || gem->_timeToDestroy - gem->_time < kGemReactionSeconds ||
+                gem->_rb == nullptr) {
+                continue;
+            }
+            TapAt(object->GetTransform().Position() + gem->_rb->velocity * dtSeconds, frameTime);
+        }
+    }
+}
+
+}  // namespace boot

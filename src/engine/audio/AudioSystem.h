@@ -1,0 +1,20 @@
+#pragma once
+
+#include "engine/audio/HeadlessAudioOutput.h"
+
+namespace engine {
+
+// Routes audio sources to the output in use: the headless clock unless the platform sets one.
+class AudioSystem {
+public:
+    [[nodiscard]] AudioOutput& Output() { return _output != nullptr ? *_output : _headless; }
+    // The platform's output; it must outlive every audio source. nullptr restores headless.
+    void SetOutput(AudioOutput* output) { _output = output; }
+    void BeginFrame(float dtSeconds) { Output().BeginFrame(dtSeconds); }
+
+private:
+    HeadlessAudioOutput _headless;
+    AudioOutput* _output = nullptr;
+};
+
+}  // namespace engine

@@ -1,0 +1,284 @@
+#include "engine/loop/Runtime.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/scene/Component.h"
+#include "engine/scene/GameObject.h"
+#include "engine/tween/TweenManager.h"
+#include "engine/view/Camera.h"
+
+namespace engine {
+
+Runtime::Runtime()
+    : _tweens(std::make_unique<TweenManager>()), _scenes(std::make_unique<SceneManager>(*this)) {}
+
+Runtime::~Runtime() {
+    // Every component hears OnDisable/OnDestroy while all objects still exist, so the
+    // subscriptions they release point at live objects.
+    _scenes->UnloadAll();
+    _tweens.reset();
+}
+
+// The frame, in its one order. Every test and the simulator rely on this sequence.
+void Runtime::Tick(float dtSeconds) {
+    // 1. Time and the audio clock.
+    _time._deltaSeconds = dtSeconds;
+    _time._sinceStartSeconds += dtSeconds;
+    ++_time._frameCount;
+    _routines.SetClock(_time._sinceStartSeconds, _time._frameCount);
+    _audio.BeginFrame(dtSeconds);
+
+    // 2. Physics on the frame's own duration, split so no step is longer than the maximum.
+    const int steps = std::max(1, static_cast<int>(std::ceil(dtSeconds / _maxPhysicsStepSeconds)));
+    const float stepSeconds = dtSeconds / static_cast<float>(steps);
+    for (int i = 0; i < steps; ++i) {
+        _time._fixedDeltaSeconds = stepSeconds;
+        RunFixedUpdate();
+        _physics.Step(stepSeconds);
+    }
+
+    // 3. Input.
+    _input.BeginFrame();
+
+    // 4. Start, then Update.
+    RunStartAndUpdate();
+
+    // 5. Routines waiting a frame or seconds; delayed calls.
+    _routines.ResumeTimed();
+
+    // 6. Tweens.
+    _tweens->Advance(dtSeconds);
+
+    // 7. LateUpdate.
+    RunLateUpdate();
+
+    // 8. Render.
+    if (_renderer != nullptr) {
+        _renderer->Render(*this);
+    }
+
+    // 9. End-of-frame routines.
+    _routines.ResumeEndOfFrame();
+
+    // 10. Deferred destroys, then background scene loads and unloads.
+    FlushDestroyed();
+    _scenes->CompletePending();
+}
+
+void Runtime::RunFixedUpdate() {
+    const std::size_t count = _components.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        Component* c = _components[i];
+        if (c != nullptr && c->_running) {
+            c->FixedUpdate();
+        }
+    }
+}
+
+void Runtime::RunStartAndUpdate() {
+    const std::size_t count = _components.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        Component* c = _components[i];
+        if (c != nullptr && c->_running && !c->_started) {
+            c->_started = true;
+            c->Start();
+        }
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        Component* c = _components[i];
+        if (c != nullptr && c->_running && c->_started) {
+            c->Update();
+        }
+    }
+}
+
+void Runtime::RunLateUpdate() {
+    const std::size_t count = _components.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        Component* c = _components[i];
+        if (c != nullptr && c->_running && c->_started) {
+            c->LateUpdate();
+        }
+    }
+}
+
+Camera* Runtime::MainCamera() const {
+    for (Camera* camera : _cameras) {
+        if (camera->isMain) {
+            return camera;
+        }
+    }
+    return nullptr;
+}
+
+GameObject& Runtime::CreateObject(std::string name, Transform* parent) {
+    Scene& scene = parent != nullptr ? parent->GetGameObject().GetScene() : _scenes->GetActiveScene();
+    auto object = std::make_unique<GameObject>(*this, scene, std::move(name));
+    GameObject& ref = *object;
+    scene.Adopt(std::move(object));
+    if (parent != nullptr) {
+        ref.GetTransform().SetParent(parent, false);
+    }
+    return ref;
+}
+
+GameObject& Runtime::Instantiate(const Prefab& prefab, Transform* parent) {
+    BeginConstruction();
+    GameObject& root = CreateObject(prefab.name, parent);
+    if (prefab.build) {
+        prefab.build(root);
+    }
+    EndConstruction();
+    return root;
+}
+
+GameObject& Runtime::Instantiate(const Prefab& prefab, Vector3 position, Quaternion rotation,
+                                 Transform* parent) {
+    BeginConstruction();
+    GameObject& root = CreateObject(prefab.name, parent);
+    if (prefab.build) {
+        prefab.build(root);
+    }
+    root.GetTransform().SetPosition(position);
+    root.GetTransform().SetRotation(rotation);
+    EndConstruction();
+    return root;
+}
+
+void Runtime::EndConstruction() {
+    if (--_constructionDepth > 0) {
+        return;
+    }
+    // Activation may construct more objects; those are handled by their own bracket.
+    std::vector<Component*> pending;
+    pending.swap(_awaitingConstruction);
+    for (Component* c : pending) {
+        c->_awaitingConstruction = false;
+    }
+    for (Component* c : pending) {
+        if (!c->_destroyed && c->_owner.ActiveInHierarchy()) {
+            Activate(*c);
+        }
+    }
+}
+
+void Runtime::RegisterComponent(Component& component) {
+    _components.push_back(&component);
+    if (_constructionDepth > 0) {
+        component._awaitingConstruction = true;
+        _awaitingConstruction.push_back(&component);
+    } else if (component._owner.ActiveInHierarchy()) {
+        Activate(component);
+    }
+}
+
+void Runtime::Activate(Component& c) {
+    if (c._awaitingConstruction || c._destroyed) {
+        return;
+    }
+    if (!c._awoken) {
+        c._awoken = true;
+        c.Awake();
+        // Awake may have deactivated the object or disabled the component.
+        if (!c._owner.ActiveInHierarchy()) {
+            return;
+        }
+    }
+    if (c._enabled && !c._running) {
+        c._running = true;
+        c.OnEnable();
+    }
+}
+
+void Runtime::Deactivate(Component& c) {
+    if (c._running) {
+        c._running = false;
+        c.OnDisable();
+    }
+    // Deactivating an object stops its routines; delayed calls go on until cancelled.
+    _routines.StopAll(c);
+}
+
+void Runtime::Destroy(GameObject& object) {
+    if (object._destroyPending) {
+        return;
+    }
+    object._destroyPending = true;
+    _destroyQueue.push_back(&object);
+}
+
+void Runtime::FlushDestroyed() {
+    // By index: OnDestroy handlers may queue more, and DestroyNow voids entries it has taken.
+    for (std::size_t i = 0; i < _destroyQueue.size(); ++i) {
+        if (GameObject* object = _destroyQueue[i]) {
+            DestroyNow(*object);
+        }
+    }
+    _destroyQueue.clear();
+    if (_componentsHaveHoles) {
+        std::erase(_components, nullptr);
+        _componentsHaveHoles = false;
+    }
+}
+
+void Runtime::DestroyNow(GameObject& object) {
+    // Children first, so a parent's OnDestroy sees its children already gone.
+    while (object.GetTransform().ChildCount() > 0) {
+        DestroyNow(object.GetTransform().GetChild(object.GetTransform().ChildCount() - 1)
+                       .GetGameObject());
+    }
+    for (auto& c : object._components) {
+        if (c->_running) {
+            c->_running = false;
+            c->OnDisable();
+        }
+        _routines.StopAll(*c);
+        _routines.CancelInvokes(*c);
+        if (c->_awoken && !c->_destroyed) {
+            c->OnDestroy();
+        }
+        c->_destroyed = true;
+        auto it = std::find(_components.begin(), _components.end(), c.get());
+        if (it != _components.end()) {
+            *it = nullptr;
+            _componentsHaveHoles = true;
+        }
+        std::erase(_awaitingConstruction, c.get());
+    }
+    // Tweens of a destroyed object would write to freed memory.
+    _tweens->HandleObjectDestroyed(object);
+    // Queued destroys of this object are void from here on.
+    std::replace(_destroyQueue.begin(), _destroyQueue.end(), &object,
+                 static_cast<GameObject*>(nullptr));
+    object.GetTransform().Detach();
+    std::unique_ptr<GameObject> owned = object._scene->Release(object);
+    // `owned` frees the object here.
+}
+
+void Runtime::DontDestroyOnLoad(GameObject& object) {
+    if (object.Parent() != nullptr || &object.GetScene() == &_scenes->PersistentScene()) {
+        return;
+    }
+    _scenes->PersistentScene().Adopt(object._scene->Release(object));
+}
+
+void Runtime::SendApplicationPause(bool paused) {
+    const std::size_t count = _components.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        if (Component* c = _components[i]; c != nullptr && c->_awoken) {
+            c->OnApplicationPause(paused);
+        }
+    }
+}
+
+void Runtime::SendApplicationQuit() {
+    const std::size_t count = _components.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        if (Component* c = _components[i]; c != nullptr && c->_awoken) {
+            c->OnApplicationQuit();
+        }
+    }
+}
+
+}  // namespace engine

@@ -1,0 +1,121 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/audio/AudioSystem.h"
+#include "engine/core/Random.h"
+#include "engine/input/Input.h"
+#include "engine/loop/RoutineScheduler.h"
+#include "engine/loop/Time.h"
+#include "engine/physics/Physics.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Prefab.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/view/Screen.h"
+
+namespace engine {
+
+class Camera;
+class Component;
+class TweenManager;
+class GameObject;
+class Transform;
+
+// Draws a frame; the desktop renderer implements it, headless runs have none.
+class FrameRenderer {
+public:
+    virtual ~FrameRenderer() = default;
+    virtual void Render(Runtime& runtime) = 0;
+};
+
+// One game instance: scenes, objects, time, physics, input, audio and routines.
+// This class is responsible for: the frame loop (Tick), the lifecycle calls of every component,
+// deferred destruction at the end of the frame, and the application pause/quit notifications.
+// Nothing here reads the OS clock: the platform passes each frame's duration in.
+class Runtime {
+public:
+    Runtime();
+    ~Runtime();
+    Runtime(const Runtime&) = delete;
+    Runtime& operator=(const Runtime&) = delete;
+
+    // Runs one frame of dtSeconds of game time.
+    void Tick(float dtSeconds);
+
+    [[nodiscard]] const Time& GetTime() const { return _time; }
+    [[nodiscard]] SceneManager& Scenes() { return *_scenes; }
+    [[nodiscard]] Physics& GetPhysics() { return _physics; }
+    [[nodiscard]] Input& GetInput() { return _input; }
+    [[nodiscard]] Screen& GetScreen() { return _screen; }
+    [[nodiscard]] AudioSystem& GetAudio() { return _audio; }
+    [[nodiscard]] Random& GetRandom() { return _random; }
+    [[nodiscard]] RoutineScheduler& Routines() { return _routines; }
+    [[nodiscard]] TweenManager& Tweens() { return *_tweens; }
+    // The first enabled camera marked main, or nullptr.
+    [[nodiscard]] Camera* MainCamera() const;
+    [[nodiscard]] const std::vector<Camera*>& Cameras() const { return _cameras; }
+
+    void SetRenderer(FrameRenderer* renderer) { _renderer = renderer; }
+
+    // A new empty object in the parent's scene (or the active scene).
+    GameObject& CreateObject(std::string name, Transform* parent = nullptr);
+    // A fresh copy of the template; Awake runs for the whole tree after the builder.
+    GameObject& Instantiate(const Prefab& prefab, Transform* parent = nullptr);
+    GameObject& Instantiate(const Prefab& prefab, Vector3 position, Quaternion rotation,
+                            Transform* parent = nullptr);
+    // Destroyed at the end of the frame: OnDisable, then OnDestroy, for the whole subtree.
+    void Destroy(GameObject& object);
+    void Destroy(GameObject* object) {
+        if (object != nullptr) {
+            Destroy(*object);
+        }
+    }
+    // Moves a root object (and its tree) into the scene that survives every load.
+    void DontDestroyOnLoad(GameObject& object);
+
+    void SendApplicationPause(bool paused);
+    void SendApplicationQuit();
+
+    // Brackets making several objects whose Awake must wait until all exist.
+    void BeginConstruction() { ++_constructionDepth; }
+    void EndConstruction();
+
+private:
+    friend class Component;
+    friend class GameObject;
+    friend class SceneManager;
+    friend class Camera;
+
+    void RegisterComponent(Component& component);
+    void Activate(Component& component);    // Awake once, then OnEnable if enabled
+    void Deactivate(Component& component);  // OnDisable if running; stops its routines
+    void RunStartAndUpdate();
+    void RunLateUpdate();
+    void RunFixedUpdate();
+    void FlushDestroyed();
+    void DestroyNow(GameObject& object);
+    void ForEachComponent(void (*call)(Component&));
+
+    Time _time;
+    Random _random;
+    RoutineScheduler _routines;
+    Physics _physics;
+    Input _input;
+    Screen _screen;
+    AudioSystem _audio;
+    std::unique_ptr<TweenManager> _tweens;
+    std::unique_ptr<SceneManager> _scenes;
+    FrameRenderer* _renderer = nullptr;
+
+    std::vector<Component*> _components;  // creation order; null slots compacted each frame
+    bool _componentsHaveHoles = false;
+    std::vector<Component*> _awaitingConstruction;
+    int _constructionDepth = 0;
+    std::vector<GameObject*> _destroyQueue;
+    std::vector<Camera*> _cameras;
+    float _maxPhysicsStepSeconds = 1.0f / 60.0f;
+};
+
+}  // namespace engine

@@ -1,0 +1,10 @@
+#include "engine/physics/Rigidbody.h"
+
+#include "engine/loop/Runtime.h"
+
+namespace engine {
+
+void Rigidbody::OnEnable() { GetRuntime().GetPhysics().Add(*this); }
+void Rigidbody::OnDisable() { GetRuntime().GetPhysics().Remove(*this); }
+
+}  // namespace engine

@@ -1,0 +1,87 @@
+#pragma once
+
+#include <cstdint>
+
+#include "engine/core/InlineFunction.h"
+#include "engine/loop/Routine.h"
+
+namespace engine {
+
+class BoxCollider;
+class GameObject;
+class Runtime;
+class Transform;
+
+// Base of every behaviour attached to a GameObject.
+// This class is responsible for: the lifecycle calls the runtime makes, in this order — Awake once
+// when first active, OnEnable/OnDisable on every activation change, Start once before the first
+// Update, Update/LateUpdate/FixedUpdate each frame while active and enabled, trigger contacts,
+// application pause/quit, OnDestroy — and for the routines and delayed calls it owns.
+class Component {
+public:
+    explicit Component(GameObject& owner) : _owner(owner) {}
+    virtual ~Component();
+    Component(const Component&) = delete;
+    Component& operator=(const Component&) = delete;
+
+    virtual void Awake() {}
+    virtual void OnEnable() {}
+    virtual void OnDisable() {}
+    virtual void Start() {}
+    virtual void Update() {}
+    virtual void LateUpdate() {}
+    virtual void FixedUpdate() {}
+    virtual void OnTriggerEnter(BoxCollider& /*other*/) {}
+    virtual void OnTriggerExit(BoxCollider& /*other*/) {}
+    virtual void OnApplicationPause(bool /*paused*/) {}
+    virtual void OnApplicationQuit() {}
+    virtual void OnDestroy() {}
+
+    [[nodiscard]] GameObject& GetGameObject() const { return _owner; }
+    [[nodiscard]] Transform& GetTransform() const;
+    [[nodiscard]] Runtime& GetRuntime() const;
+    template <typename T>
+    [[nodiscard]] T* GetComponent() const;
+
+    // A disabled component gets no Update and no OnEnable until enabled again.
+    void SetEnabled(bool enabled);
+    [[nodiscard]] bool IsEnabled() const { return _enabled; }
+    // True between OnEnable and OnDisable: the object is active in the hierarchy and this enabled.
+    [[nodiscard]] bool IsActiveAndEnabled() const { return _running; }
+
+    // Runs the routine's first step now; further steps follow the frame loop. Does nothing and
+    // returns an empty handle when the object is inactive.
+    RoutineHandle StartRoutine(Routine routine);
+    void StopRoutine(RoutineHandle handle);
+    void StopAllRoutines();
+
+    // Calls fn after delaySeconds of game time (then every repeatSeconds if > 0).
+    InvokeHandle Invoke(InlineFunction<void()> fn, float delaySeconds);
+    InvokeHandle InvokeRepeating(InlineFunction<void()> fn, float delaySeconds, float repeatSeconds);
+    void CancelInvoke(InvokeHandle handle);
+    void CancelInvoke();
+    [[nodiscard]] bool IsInvoking() const;
+
+private:
+    friend class GameObject;
+    friend class Runtime;
+
+    GameObject& _owner;
+    bool _enabled = true;
+    bool _running = false;
+    bool _awoken = false;
+    bool _started = false;
+    bool _awaitingConstruction = false;
+    bool _destroyed = false;
+};
+
+}  // namespace engine
+
+#include "engine/scene/GameObject.h"
+
+namespace engine {
+template <typename T>
+T* Component::GetComponent() const {
+    return _owner.GetComponent<T>();
+}
+}  // namespace engine

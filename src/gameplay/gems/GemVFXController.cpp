@@ -1,0 +1,49 @@
+#include "gameplay/gems/GemVFXController.h"
+
+#include <algorithm>
+
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Transform.h"
+#include "gameplay/gems/BurstEffect.h"
+
+namespace gameplay {
+
+void GemVFXController::Awake() {
+    _hitPool.emplace(_hitVFX, kBursts, GetGameObject());
+    _hitPool->Spawn();
+    _vfxPlaying.reserve(kBursts);
+}
+
+void GemVFXController::PlayHitVFX(engine::Vector3 pos) {
+    if (!_hitPool) {
+        return;
+    }
+    engine::GameObject* instance = _hitPool->GetObject();
+    if (instance == nullptr) {
+        return;  // every burst still running: the pick-up goes without one
+    }
+    _vfxPlaying.emplace_back(instance, &*_hitPool);
+    instance->GetTransform().SetPosition(pos);
+    if (auto* burst = instance->GetComponent<BurstEffect>()) {
+        burst->Play();
+    }
+}
+
+void GemVFXController::Update() {
+    if (_vfxPlaying.empty()) {
+        return;
+    }
+    std::erase_if(_vfxPlaying, [](const std::pair<engine::GameObject*, ObjectPooling*>& entry) {
+        auto* burst = entry.first->GetComponent<BurstEffect>();
+        if (burst != nullptr && burst->IsAlive()) {
+            return false;
+        }
+        if (burst != nullptr) {
+            burst->Stop();
+        }
+        entry.second->ReturnObject(*entry.first);
+        return true;
+    });
+}
+
+}  // namespace gameplay

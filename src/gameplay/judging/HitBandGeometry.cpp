@@ -1,0 +1,39 @@
+#include "gameplay/judging/HitBandGeometry.h"
+
+#include "engine/scene/Transform.h"
+#include "engine/view/Camera.h"
+
+namespace gameplay {
+
+HitBandGeometry GetHitAreaInfo(const engine::Camera& camera, float screenWidth, float screenHeight,
+                               engine::Vector2 anchorMin, engine::Vector2 anchorMax,
+                               engine::Vector2 markerScreenPos, engine::Vector3 hitAreaWorldPos) {
+    HitBandGeometry band;
+    const float d = engine::Distance(hitAreaWorldPos, camera.GetTransform().Position());
+    band.distanceBetweenCameraAndHitArea = d;
+
+    const float x0 = anchorMin.x * screenWidth;
+    const float y0 = anchorMin.y * screenHeight;
+    const float x1 = anchorMax.x * screenWidth;
+    const float y1 = anchorMax.y * screenHeight;
+    band.worldCorners = {engine::Vector3{x0, y0, 0.0f}, engine::Vector3{x0, y1, 0.0f},
+                         engine::Vector3{x1, y1, 0.0f}, engine::Vector3{x1, y0, 0.0f}};
+    for (engine::Vector3& corner : band.worldCorners) {
+        corner = camera.ScreenToWorldPoint({corner.x, corner.y, d});
+    }
+
+    const engine::Vector3 center =
+        camera.ScreenToWorldPoint({markerScreenPos.x, markerScreenPos.y, d});
+    const float width = (band.worldCorners[3] - band.worldCorners[0]).Length();
+    const float height = (band.worldCorners[1] - band.worldCorners[0]).Length();
+    band.info = HitAreaInfo(center, {2.0f * width, height, 1.0f});
+    return band;
+}
+
+engine::Vector2 AnchoredRectCenter(float screenWidth, float screenHeight, engine::Vector2 anchorMin,
+                                   engine::Vector2 anchorMax) {
+    return {(anchorMin.x + anchorMax.x) * 0.5f * screenWidth,
+            (anchorMin.y + anchorMax.y) * 0.5f * screenHeight};
+}
+
+}  // namespace gameplay

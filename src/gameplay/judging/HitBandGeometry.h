@@ -1,0 +1,37 @@
+#pragma once
+
+#include <array>
+
+#include "engine/core/Math.h"
+#include "gameplay/level/HitAreaInfo.h"
+
+namespace engine {
+class Camera;
+}
+
+namespace gameplay {
+
+// The world band under an on-screen rectangle, as the hit-area marker defines it. The gameplay
+// scene uses it for the first band and the marker reuses it for every move, so both agree.
+struct HitBandGeometry {
+    // Corners [lower left, upper left, upper right, lower right]: first screen pixels, then world.
+    std::array<engine::Vector3, 4> worldCorners{};
+    float distanceBetweenCameraAndHitArea = 0.0f;
+    HitAreaInfo info;
+};
+
+// anchorMin/anchorMax: the rectangle as fractions of the screen (y up); markerScreenPos: the
+// marker's own position in pixels; hitAreaWorldPos: where the hit area now stands (it fixes the
+// depth). The x size is twice the marker's world width; the z size is 1.
+[[nodiscard]] HitBandGeometry GetHitAreaInfo(const engine::Camera& camera, float screenWidth,
+                                             float screenHeight, engine::Vector2 anchorMin,
+                                             engine::Vector2 anchorMax,
+                                             engine::Vector2 markerScreenPos,
+                                             engine::Vector3 hitAreaWorldPos);
+
+// The pixel position of a marker whose edges sit on its anchors and whose pivot is its middle.
+[[nodiscard]] engine::Vector2 AnchoredRectCenter(float screenWidth, float screenHeight,
+                                                 engine::Vector2 anchorMin,
+                                                 engine::Vector2 anchorMax);
+
+}  // namespace gameplay

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "engine/core/Event.h"
+#include "engine/scene/Component.h"
+
+namespace gameplay {
+
+// Turns every touch that begins in this frame into a ray from the main camera and reports the
+// object whose collider the ray meets first. Trigger volumes never stop the ray, so a note
+// inside the hit band can be tapped. A finger held down taps once.
+class PlayerTapDetector : public engine::Component {
+public:
+    explicit PlayerTapDetector(engine::GameObject& owner) : Component(owner) {}
+
+    void Update() override;
+    void DetectUserTapping();
+    // The same test for the primary mouse button; the frame step does not call it.
+    void DetectUserClick();
+
+    engine::Event<engine::GameObject&> OnObjectTappedByUser;
+
+private:
+    void CastFrom(engine::Vector2 screenPoint);
+};
+
+}  // namespace gameplay

@@ -1,0 +1,265 @@
+#include "gameplay/notes/NotesSpawner.h"
+
+#include "engine/core/Log.h"
+#include "engine/loop/Runtime.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Transform.h"
+#include "engine/view/Camera.h"
+#include "engine/view/Screen.h"
+#include "gameplay/judging/HitArea.h"
+#include "gameplay/level/HitInfo.h"
+#include "gameplay/notes/NotesDetector.h"
+#include "gameplay/notes/SongNote.h"
+#include "gameplay/notes/SpawnRailController.h"
+
+namespace gameplay {
+
+namespace {
+// The outer rails start at 20 % and 80 % of the visible width, the middle one at 50 %.
+constexpr float kRailOffsetOfWidth = 0.3f;
+}  // namespace
+
+NotesSpawner::NotesSpawner(engine::Vector3 perfectHitPos,
+                           const std::vector<engine::Prefab>& notesPrefabs,
+                           engine::GameObject& spawnRef, std::int32_t tutorialNotePool,
+                           float tutorialTimeToArrive) {
+    _instancesPerPool = 15;
+    _notesPools.clear();
+    _notesPools.reserve(notesPrefabs.size());
+    for (const engine::Prefab& prefab : notesPrefabs) {
+        _notesPools.emplace_back(prefab, _instancesPerPool, spawnRef);
+        _notesPools.back().Spawn();
+    }
+    _perfectHitPos = perfectHitPos;
+    CalculateSpawnPointFromCamera(spawnRef);
+    CalculateRailOffsetFromCamera(spawnRef);
+    _tutorialTimeToArrive = tutorialTimeToArrive;
+    _tutorialNotePoolID = tutorialNotePool;
+    if (notesPrefabs.size() < static_cast<std::size_t>(SpawnRailController::kRailCount)) {
+        engine::Log::WarningFormat(
+            "NotesSpawner got %zu note templates; each of the %d rails needs one, so rails "
+            "without a template get no notes. Add the templates to the notes controller.",
+            notesPrefabs.size(), SpawnRailController::kRailCount);
+    }
+}
+
+void NotesSpawner::CalculateSpawnPointFromCamera(engine::GameObject& spawnRef) {
+    engine::Runtime& runtime = spawnRef.GetRuntime();
+    const engine::Vector3 refPosition = spawnRef.GetTransform().Position();
+    engine::Camera* camera = runtime.MainCamera();
+    if (camera == nullptr) {
+        engine::Log::Warning(
+            "NotesSpawner found no main camera; notes start at the notes controller's object. "
+            "Add a camera to the gameplay scene before the first level.");
+        _spawnPoint = refPosition;
+        return;
+    }
+    const engine::Screen& screen = runtime.GetScreen();
+    const float d = engine::Distance(refPosition, camera->GetTransform().Position());
+    const engine::Vector3 top = camera->ScreenToWorldPoint(engine::Vector3{
+        static_cast<float>(screen.Width()) * 0.5f, static_cast<float>(screen.Height()), d});
+    _spawnPoint = engine::Vector3{top.x, top.y, refPosition.z};
+}
+
+void NotesSpawner::CalculateRailOffsetFromCamera(engine::GameObject& spawnRef) {
+    engine::Runtime& runtime = spawnRef.GetRuntime();
+    engine::Camera* camera = runtime.MainCamera();
+    if (camera == nullptr) {
+        _railOffset = 0.0f;
+        return;
+    }
+    const engine::Screen& screen = runtime.GetScreen();
+    const float d =
+        engine::Distance(spawnRef.GetTransform().Position(), camera->GetTransform().Position());
+    const auto height = static_cast<float>(screen.Height());
+    const engine::Vector3 left = camera->ScreenToWorldPoint(engine::Vector3{0.0f, height, d});
+    const engine::Vector3 right =
+        camera->ScreenToWorldPoint(engine::Vector3{static_cast<float>(screen.Width()), height, d});
+    _railOffset = engine::Distance(right, left) * kRailOffsetOfWidth;
+}
+
+void NotesSpawner::Initialize(NotesDetector& notesDetector, SpawnRailController& railController) {
+    notesDetector.OnNoteDetected.Subscribe(this, &NotesSpawner::OnNoteDetected);
+    _railController = &railController;
+    railController.FitPositionToScreen(_spawnPoint);
+    _speedCalculator = SpeedAverageCalculator{};
+}
+
+void NotesSpawner::OnNoteDetected(const OnsetInfo& noteDetected) {
+    SpawnRandomNote(noteDetected);
+}
+
+void NotesSpawner::SpawnRandomNote(const OnsetInfo& noteDetected) {
+    if (_railController == nullptr) {
+        return;
+    }
+    const RailAvaiableInfo rail = _railController->GetRandomRailAvaiable();
+    if (!rail._isAvaiable) {
+        return;
+    }
+    SpawnNoteFromPool(rail._rail, noteDetected);
+}
+
+void NotesSpawner::SpawnNoteFromPool(std::int32_t rail, const OnsetInfo& noteDetected) {
+    ObjectPooling* pool = PoolFor(rail);
+    engine::GameObject* copy = pool != nullptr ? pool->GetObject() : nullptr;
+    if (copy == nullptr) {
+        return;
+    }
+    auto* note = copy->GetComponent<SongNote>();
+    if (note == nullptr) {
+        pool->ReturnObject(*copy);
+        return;
+    }
+    copy->GetTransform().SetPosition(GetSpawnPosForRail(rail));
+    const float v =
+        CalculateVelocityForNote(_spawnPoint, _perfectHitPos, noteDetected._timeLeftToSound);
+    note->Initialize(rail, v);
+    // Before anyone else: a tapped or missed note is back in its pool before it is judged.
+    note->OnNoteMissed.Subscribe(this, &NotesSpawner::ReturnToPool);
+    note->OnNoteHit.Subscribe(this, &NotesSpawner::ReturnToPool);
+    OnNoteSpawned.Raise(*note);
+}
+
+float NotesSpawner::CalculateVelocityForNote(engine::Vector3 spawnPoint, engine::Vector3 hitAreaPos,
+                                             float timeToArriveHitArea) {
+    const float v = (spawnPoint.y - hitAreaPos.y) / timeToArriveHitArea;
+    _speedCalculator.Add(v);
+    return v;
+}
+
+RailAvaiableInfo NotesSpawner::GetRailAvaiable() {
+    if (_railController == nullptr) {
+        return RailAvaiableInfo(false, -1);
+    }
+    return _railController->GetRandomRailAvaiable();
+}
+
+engine::Vector3 NotesSpawner::GetSpawnPosForRail(std::int32_t railID) const {
+    return engine::Vector3{_spawnPoint.x + _railOffset * static_cast<float>(railID - 1),
+                           _spawnPoint.y, _spawnPoint.z};
+}
+
+float NotesSpawner::GetAverageSpeed() const {
+    return _speedCalculator.GetAverage();
+}
+
+void NotesSpawner::ReturnToPool(SongNote& noteToDestroy) {
+    noteToDestroy.OnNoteMissed.Unsubscribe(this, &NotesSpawner::ReturnToPool);
+    noteToDestroy.OnNoteHit.Unsubscribe(this, &NotesSpawner::ReturnToPool);
+    if (ObjectPooling* pool = PoolFor(noteToDestroy._id)) {
+        pool->ReturnObject(noteToDestroy.GetGameObject());
+    }
+    OnNoteDestroyed.Raise(noteToDestroy);
+}
+
+ObjectPooling* NotesSpawner::PoolFor(std::int32_t id) {
+    if (id < 0 || static_cast<std::size_t>(id) >= _notesPools.size()) {
+        return nullptr;
+    }
+    return &_notesPools[static_cast<std::size_t>(id)];
+}
+
+void NotesSpawner::HandleLevelPaused() {
+    for (ObjectPooling& pool : _notesPools) {
+        for (engine::GameObject* copy : pool.Objects()) {
+            if (auto* note = copy->GetComponent<SongNote>()) {
+                note->Pause();
+            }
+        }
+    }
+}
+
+void NotesSpawner::HandleLevelUnpaused() {
+    for (ObjectPooling& pool : _notesPools) {
+        for (engine::GameObject* copy : pool.Objects()) {
+            if (!copy->ActiveSelf()) {
+                continue;
+            }
+            if (auto* note = copy->GetComponent<SongNote>()) {
+                note->UnPause();
+            }
+        }
+    }
+}
+
+void NotesSpawner::HandleLevelFinished(NotesDetector& notesDetector) {
+    for (ObjectPooling& pool : _notesPools) {
+        for (engine::GameObject* copy : pool.Objects()) {
+            if (!copy->ActiveSelf()) {
+                continue;
+            }
+            if (auto* note = copy->GetComponent<SongNote>()) {
+                ReturnToPool(*note);
+            }
+        }
+    }
+    if (_railController != nullptr) {
+        _railController->ResetRails();
+    }
+    _speedCalculator.Reset();
+    DesubscribeFromEvents(notesDetector);
+}
+
+void NotesSpawner::HandleLevelContinue(NotesDetector& notesDetector) {
+    notesDetector.OnNoteDetected.Subscribe(this, &NotesSpawner::OnNoteDetected);
+}
+
+void NotesSpawner::DesubscribeFromEvents(NotesDetector& notesDetector) {
+    notesDetector.OnNoteDetected.Unsubscribe(this, &NotesSpawner::OnNoteDetected);
+}
+
+void NotesSpawner::HandleHitAreaMoved(HitArea& hitArea) {
+    _perfectHitPos = hitArea.GetPerfectHitPos();
+}
+
+void NotesSpawner::StartTutorialSpawn(HitArea& hitArea) {
+    hitArea.OnNoteHit.Subscribe(this, &NotesSpawner::OnTutorialNoteHit);
+    hitArea.OnNoteFailedHit.Subscribe(this, &NotesSpawner::RecycleTutorialNote);
+    hitArea.OnNoteMissed.Subscribe(this, &NotesSpawner::RecycleTutorialNote);
+    SpawnTutorialNote();
+}
+
+void NotesSpawner::HandleEndTutorial(HitArea& hitArea) {
+    hitArea.OnNoteHit.Unsubscribe(this, &NotesSpawner::OnTutorialNoteHit);
+    hitArea.OnNoteFailedHit.Unsubscribe(this, &NotesSpawner::RecycleTutorialNote);
+    hitArea.OnNoteMissed.Unsubscribe(this, &NotesSpawner::RecycleTutorialNote);
+}
+
+void NotesSpawner::SpawnTutorialNote() {
+    ObjectPooling* pool = PoolFor(_tutorialNotePoolID);
+    engine::GameObject* copy = pool != nullptr ? pool->GetObject() : nullptr;
+    if (copy == nullptr) {
+        return;
+    }
+    auto* note = copy->GetComponent<SongNote>();
+    if (note == nullptr) {
+        pool->ReturnObject(*copy);
+        return;
+    }
+    copy->GetTransform().SetPosition(GetSpawnPosForRail(_tutorialNotePoolID));
+    note->Initialize(_tutorialNotePoolID,
+                     CalculateVelocityForNote(_spawnPoint, _perfectHitPos, _tutorialTimeToArrive));
+    OnNoteSpawned.Raise(*note);
+}
+
+void NotesSpawner::RecycleTutorialNote(SongNote& note) {
+    if (ObjectPooling* pool = PoolFor(note._id)) {
+        pool->ReturnObject(note.GetGameObject());
+    }
+    SpawnTutorialNote();
+    OnNoteDestroyed.Raise(note);
+}
+
+void NotesSpawner::OnTutorialNoteHit(const HitInfo& hit) {
+    if (hit.note == nullptr) {
+        return;
+    }
+    if (ObjectPooling* pool = PoolFor(hit.note->_id)) {
+        pool->ReturnObject(hit.note->GetGameObject());
+    }
+    OnTutorialEnded.Raise();
+    OnNoteDestroyed.Raise(*hit.note);
+}
+
+}  // namespace gameplay

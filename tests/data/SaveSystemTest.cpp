@@ -1,0 +1,112 @@
+#include "data/SaveSystem.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <random>
+
+#include "data/DataTestSupport.h"
+#include "data/SaveFileFormat.h"
+#include "engine/core/Log.h"
+
+using data::SaveSystem;
+using datatest::FaultyFileSystem;
+using Step = FaultyFileSystem::Step;
+
+namespace {
+
+constexpr const char* kNoData = "No data exists, using default parameters in project";
+
+class SaveSystemTest : public ::testing::Test {
+protected:
+    std::shared_ptr<data::UserData> Defaults() {
+        return std::make_shared<data::UserData>(std::vector<std::shared_ptr<data::SongData>>{}, -1,
+                                                0, data::LasSongPlayedData("", -1));
+    }
+    [[nodiscard]] bool Exists(const std::string& name) const {
+        return std::filesystem::exists(dir.File(name));
+    }
+
+    datatest::TempDir dir;
+    FaultyFileSystem files;
+    engine::LogCapture log;
+};
+
+}  // namespace
+
+TEST_F(SaveSystemTest, FirstStartUsesTheDefaultsThenTheSaveReadsBackEqual) {
+    SaveSystem saves(dir.Path() + "/nested/sprout", files);
+    EXPECT_EQ(saves.DataPath(), dir.Path() + "/nested/sprout/save.dat");
+    auto defaults = Defaults();
+    EXPECT_EQ(saves.LoadData(defaults), defaults);
+    EXPECT_TRUE(log.Contains(dir.Path() + "/nested/sprout"));
+    EXPECT_EQ(log.Count(kNoData), 1);
+    EXPECT_TRUE(log.ContainsWarning(kNoData));
+
+    auto sample = datatest::Sample();
+    ASSERT_TRUE(saves.SaveData(*sample).Ok());
+    EXPECT_FALSE(std::filesystem::exists(saves.DataPath() + ".tmp"));
+    log.Clear();
+    auto loaded = saves.LoadData(defaults);
+    EXPECT_NE(loaded, defaults);
+    datatest::ExpectSameRecord(*sample, *loaded);
+    EXPECT_EQ(log.Count(kNoData), 0);
+}
+
+TEST_F(SaveSystemTest, AnUnreadableFileGivesTheDefaultsAndIsKeptAside) {
+    const auto good = data::SaveFileFormat::Encode(*datatest::Sample());
+    std::vector<std::uint8_t> random(300);
+    std::mt19937 rng(7);
+    for (auto& b : random) {
+        b = static_cast<std::uint8_t>(rng());
+    }
+    std::vector<std::uint8_t> flipped = good;
+    flipped.back() ^= 0x10;  // MessageEnd becomes a record type that does not exist
+    const std::vector<std::vector<std::uint8_t>> damaged = {
+        std::vector<std::uint8_t>(good.begin(), good.begin() + 100), flipped, random, {}};
+    for (const auto& bytes : damaged) {
+        SaveSystem saves(dir.Path(), files);
+        datatest::WriteFile(saves.DataPath(), bytes);
+        log.Clear();
+        auto defaults = Defaults();
+        EXPECT_EQ(saves.LoadData(defaults), defaults);
+        EXPECT_EQ(log.Count(kNoData), 1);
+        EXPECT_FALSE(Exists("save.dat"));
+        EXPECT_EQ(datatest::ReadFile(saves.DataPath() + ".corrupt"), bytes);
+        ASSERT_TRUE(saves.SaveData(*defaults).Ok());
+        EXPECT_EQ(datatest::ReadFile(saves.DataPath() + ".corrupt"), bytes);
+    }
+}
+
+TEST_F(SaveSystemTest, AFailureAtAnyStepOfTheWriteLeavesThePreviousSave) {
+    SaveSystem saves(dir.Path(), files);
+    auto previous = datatest::Sample();
+    ASSERT_TRUE(saves.SaveData(*previous).Ok());
+    auto next = datatest::Sample();
+    next->_numGems = 1;
+    next->_songsData.clear();
+    for (Step step : {Step::CreateDirectories, Step::Open, Step::Write, Step::Flush, Step::Close,
+                      Step::Rename}) {
+        SCOPED_TRACE(static_cast<int>(step));
+        files.failAt = step;
+        platform::IoStatus status = saves.SaveData(*next);
+        EXPECT_FALSE(status.Ok());
+        EXPECT_EQ(status.error, "injected failure");
+        files.failAt = Step::None;
+        EXPECT_FALSE(Exists("save.dat.tmp"));
+        auto loaded = saves.LoadData(Defaults());
+        datatest::ExpectSameRecord(*previous, *loaded);
+    }
+    ASSERT_TRUE(saves.SaveData(*next).Ok());
+    EXPECT_EQ(saves.LoadData(Defaults())->_numGems, 1);
+}
+
+TEST_F(SaveSystemTest, ALeftoverTemporaryFileFromACrashIsHarmless) {
+    SaveSystem saves(dir.Path(), files);
+    auto previous = datatest::Sample();
+    ASSERT_TRUE(saves.SaveData(*previous).Ok());
+    datatest::WriteFile(saves.DataPath() + ".tmp", {1, 2, 3});
+    datatest::ExpectSameRecord(*previous, *saves.LoadData(Defaults()));
+    ASSERT_TRUE(saves.SaveData(*previous).Ok());
+    EXPECT_FALSE(Exists("save.dat.tmp"));
+}

@@ -1,0 +1,46 @@
+#include <gtest/gtest.h>
+
+#include "engine/loop/Runtime.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/scene/GameObject.h"
+#include "engine/view/Camera.h"
+
+using namespace engine;
+
+TEST(Camera, ScreenToWorldToScreenRoundTrips) {
+    Runtime runtime;
+    runtime.GetScreen().SetSize(1080, 1920);
+    GameObject& o = runtime.CreateObject("camera");
+    o.GetTransform().SetPosition({0, 1, -10});
+    o.GetTransform().SetRotation(Quaternion::Euler(10, 0, 0));
+    Camera& camera = o.AddComponent<Camera>();
+    EXPECT_EQ(runtime.MainCamera(), &camera);
+    for (Vector3 screen : {Vector3{540, 960, 10}, Vector3{0, 0, 5}, Vector3{1080, 1920, 20},
+                           Vector3{123, 1700, 7.5f}}) {
+        Vector3 world = camera.ScreenToWorldPoint(screen);
+        Vector3 back = camera.WorldToScreenPoint(world);
+        EXPECT_NEAR(back.x, screen.x, 1e-2f);
+        EXPECT_NEAR(back.y, screen.y, 1e-2f);
+        EXPECT_NEAR(back.z, screen.z, 1e-4f);
+    }
+    // The centre of the screen lies on the view axis; screen y grows upwards.
+    Vector3 centre = camera.ScreenToWorldPoint({540, 960, 10});
+    Vector3 expected = o.GetTransform().Position() + o.GetTransform().Forward() * 10.0f;
+    EXPECT_NEAR(Distance(centre, expected), 0.0f, 1e-4f);
+    EXPECT_GT(camera.ScreenToWorldPoint({540, 1900, 10}).y, centre.y);
+}
+
+TEST(Camera, RayThroughAScreenPointHitsWhatIsDrawnThere) {
+    Runtime runtime;
+    runtime.GetScreen().SetSize(1080, 1920);
+    GameObject& cam = runtime.CreateObject("camera");
+    cam.GetTransform().SetPosition({0, 0, -10});
+    Camera& camera = cam.AddComponent<Camera>();
+    GameObject& box = runtime.CreateObject("box");
+    box.GetTransform().SetPosition({1.5f, -2.0f, 0});
+    box.AddComponent<BoxCollider>().size = {0.5f, 0.5f, 0.5f};
+    Vector3 screen = camera.WorldToScreenPoint(box.GetTransform().Position());
+    RaycastHit hit;
+    ASSERT_TRUE(runtime.GetPhysics().Raycast(camera.ScreenPointToRay({screen.x, screen.y}), hit));
+    EXPECT_EQ(hit.collider->GetGameObject().Name(), "box");
+}

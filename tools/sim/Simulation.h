@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "boot/LevelBot.h"
+#include "gameplay/level/Onset.h"
+
+namespace sim {
+
+struct SimOptions {
+    std::vector<gameplay::Onset> onsets;
+    float lengthSeconds = 60.0f;  // the clip's length
+    float speed = 1.0f;           // the difficulty's speed multiplier
+    float fps = 60.0f;
+    float jitterMs = 0.0f;
+    float seconds = 60.0f;
+    boot::LevelBot::Mode bot = boot::LevelBot::Mode::Perfect;
+    float botSigmaMs = 30.0f;
+    std::uint32_t seed = 1;
+};
+
+struct Distribution {
+    double mean = 0.0;
+    double p99 = 0.0;
+    double max = 0.0;
+    double median = 0.0;
+};
+
+struct SimResult {
+    std::int64_t onsets = 0;
+    std::int64_t onsetsReported = 0;
+    std::int64_t notesSpawned = 0;
+    std::int64_t hits = 0;
+    std::int64_t failedHits = 0;
+    std::int64_t misses = 0;
+    std::int64_t gemsSpawned = 0;
+    std::int64_t gemsHit = 0;
+    std::int64_t loops = 0;
+    double score = 0.0;
+    double maxCombo = 0.0;
+    std::optional<double> lostAtSeconds;
+    Distribution arrivalErrorMs;
+    Distribution heapAllocsPerFrame;
+    Distribution frameCpuUs;
+    std::int64_t frames = 0;
+};
+
+// Plays one level headless on the real scene, driver and tap path, and measures it.
+[[nodiscard]] SimResult RunSimulation(const SimOptions& options);
+
+}  // namespace sim
