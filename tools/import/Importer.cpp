@@ -1,6 +1,6 @@
 #include "Importer.h"
 
-#include <chrono>
+#include <ctime>
 #include <fstream>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -35,7 +35,7 @@ std::string AudioReference(const fs::path& audio, const fs::path& outDir) {
 ImportResult Analyse(const fs::path& audio, const AnalysisSettings& analysis,
                      const PickSettings& pick) {
     ImportResult result;
-    const auto started = std::chrono::steady_clock::now();
+    const std::clock_t started = std::clock();
     std::unique_ptr<OnsetAnalyzer> analyzer;
     std::string analyzerError;
     result.error = DecodeMono(
@@ -58,7 +58,7 @@ ImportResult Analyse(const fs::path& audio, const AnalysisSettings& analysis,
     const std::vector<Candidate> candidates = analyzer->Finish();
     result.onsets = PickOnsets(candidates, result.info.Seconds(), pick);
     result.analysisSeconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        static_cast<double>(std::clock() - started) / static_cast<double>(CLOCKS_PER_SEC);
     return result;
 }
 

@@ -26,7 +26,9 @@ struct ImportResult {
     std::vector<TrackOnset> onsets;
     std::filesystem::path trackFile;  // <stem>.onsets.json
     std::filesystem::path entryFile;  // <stem>.song.json
-    double analysisSeconds = 0.0;     // wall time of decode + detection + picking
+    // Processor time of decode + detection + picking: what the speed is, whatever else the
+    // machine is doing.
+    double analysisSeconds = 0.0;
 };
 
 // Analyses one song and writes its onset track and its catalogue entry. Both files are written

@@ -10,11 +10,17 @@ namespace songimport {
 // How onsets are found. The defaults are the ones the demo songs were tuned with (see README).
 struct AnalysisSettings {
     std::string method = "specflux";
-    int windowSize = 1024;
-    int hopSize = 256;
-    float threshold = 0.6f;
+    int windowSize = 512;
+    int hopSize = 128;
+    float threshold = 0.7f;
     float silenceDb = -60.0f;
     double minIoiSeconds = 0.02;  // aubio's own debounce; the picker below does the real spacing
+    // Rates of 32 kHz and more are halved before the detector (after a low-pass): the same
+    // spectral detail for half the work, and onsets do not live above 10 kHz.
+    bool halveHighRates = true;
+    // Detection latency taken back from every onset, in hops (aubio's default is 4.3;
+    // 3.3 centres the demo songs' onsets on their true times).
+    double delayHops = 3.3;
 };
 
 // A detection before picking: time in seconds of the clip and the detection function's peak.
@@ -37,11 +43,16 @@ public:
     [[nodiscard]] std::vector<Candidate> Finish();
 
 private:
+    void Push(float sample);
     void RunHop();
 
     struct Aubio;  // the detector and its buffers, kept out of this header
     std::unique_ptr<Aubio> _aubio;
     std::size_t _hop = 0;
+    std::vector<float> _taps;     // the halving low-pass; empty when the rate is kept
+    std::vector<float> _history;  // the last taps.size() input samples, twice over (no wrap)
+    std::size_t _historyIndex = 0;
+    bool _oddSample = false;
     std::size_t _filled = 0;
     std::vector<float> _recent;  // detection function of the last few hops
     std::size_t _recentIndex = 0;

@@ -89,7 +89,7 @@ int main(int argc, char** argv) {
     }
     if (!silent) {
         const double seconds = result.info.Seconds();
-        std::printf("%s: %.1f s, %zu onsets (%.2f/s), analysed at %.0fx real time -> %s\n",
+        std::printf("%s: %.1f s, %zu onsets (%.2f/s), analysed at %.0fx real time (processor time) -> %s\n",
                     options.audio.filename().c_str(), seconds, result.onsets.size(),
                     seconds > 0 ? static_cast<double>(result.onsets.size()) / seconds : 0.0,
                     result.analysisSeconds > 0 ? seconds / result.analysisSeconds : 0.0,
