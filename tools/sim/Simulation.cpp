@@ -130,12 +130,13 @@ SimResult RunSimulation(const SimOptions& options) {
     std::vector<double> arrivalErrors;
     arrivalErrors.reserve(
         static_cast<std::size_t>(static_cast<double>(options.onsets.size()) * maxLoops + 16.0));
-    const auto maxFrames = static_cast<std::size_t>(options.seconds * options.fps * 1.5 +
-                                                    options.seconds * 200.0 + 16);
+    // Per-frame figures are appended after each frame's count is taken, so they may grow.
+    const auto expectedFrames = static_cast<std::size_t>(
+        std::min(options.seconds * options.fps * 1.1 + 16.0, double{1 << 20}));
     std::vector<double> allocsPerFrame;
-    allocsPerFrame.reserve(maxFrames);
+    allocsPerFrame.reserve(expectedFrames);
     std::vector<double> frameCpuUs;
-    frameCpuUs.reserve(maxFrames);
+    frameCpuUs.reserve(expectedFrames);
     std::array<Flight, 256> flights{};
     std::size_t flightCount = 0;
     gameplay::SongNote* lastSpawned = nullptr;

@@ -3,15 +3,22 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/anim/AnimatorSystem.h"
+#include "engine/fx/EffectSystem.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/GameObject.h"
 #include "engine/tween/TweenManager.h"
+#include "engine/ui/UISystem.h"
 #include "engine/view/Camera.h"
 
 namespace engine {
 
 Runtime::Runtime()
-    : _tweens(std::make_unique<TweenManager>()), _scenes(std::make_unique<SceneManager>(*this)) {}
+    : _tweens(std::make_unique<TweenManager>()),
+      _ui(std::make_unique<UISystem>(*this)),
+      _animators(std::make_unique<AnimatorSystem>()),
+      _effects(std::make_unique<EffectSystem>()),
+      _scenes(std::make_unique<SceneManager>(*this)) {}
 
 Runtime::~Runtime() {
     // Every component hears OnDisable/OnDestroy while all objects still exist, so the
@@ -38,8 +45,9 @@ void Runtime::Tick(float dtSeconds) {
         _physics.Step(stepSeconds);
     }
 
-    // 3. Input.
+    // 3. Input, then UI layout and clicks (widgets hear them before any Update).
     _input.BeginFrame();
+    _ui->ProcessInput(_input);
 
     // 4. Start, then Update.
     RunStartAndUpdate();
@@ -47,8 +55,10 @@ void Runtime::Tick(float dtSeconds) {
     // 5. Routines waiting a frame or seconds; delayed calls.
     _routines.ResumeTimed();
 
-    // 6. Tweens.
+    // 6. Tweens, then animators and particle effects.
     _tweens->Advance(dtSeconds);
+    _animators->Advance(dtSeconds);
+    _effects->Advance(dtSeconds);
 
     // 7. LateUpdate.
     RunLateUpdate();
