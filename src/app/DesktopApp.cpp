@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/QuickPlaySession.h"
 #include "app/Session.h"
 #include "app/TestScene.h"
 #include "engine/audio/AudioSource.h"
@@ -19,6 +20,7 @@
 #include "platform/desktop/DesktopInput.h"
 #include "platform/desktop/DesktopWindow.h"
 #include "platform/desktop/Painter.h"
+#include "platform/desktop/ScreenHaptics.h"
 #include "platform/desktop/SdlAudioOutput.h"
 #include "platform/desktop/SdlRenderer.h"
 
@@ -63,8 +65,19 @@ private:
     std::shared_ptr<engine::AudioClip> _clip;
 };
 
-std::unique_ptr<Session> MakeSession(const AppOptions&, engine::Runtime& runtime) {
-    return std::make_unique<TestSession>(runtime);
+// The quick-play level when asked for, else the test scene; nullptr and a reason when the song
+// is not there.
+std::unique_ptr<Session> MakeSession(const AppOptions& options, engine::Runtime& runtime,
+                                     platform::Haptics& haptics, std::string& error) {
+    if (!options.quickPlaySong) {
+        return std::make_unique<TestSession>(runtime);
+    }
+    std::shared_ptr<gameplay::Song> song = FindQuickPlaySong(*options.quickPlaySong, error);
+    if (song == nullptr) {
+        return nullptr;
+    }
+    return std::make_unique<QuickPlaySession>(runtime, std::move(song), options.speed,
+                                              options.autoplay, haptics);
 }
 
 struct FrameStats {
@@ -98,7 +111,12 @@ int RunHeadless(const AppOptions& options) {
     platform::desktop::SdlRenderer renderer(target->Renderer(), SPROUT_FONT_PATH);
     renderer.SetPresent(false);
     runtime.SetRenderer(&renderer);
-    std::unique_ptr<Session> session = MakeSession(options, runtime);
+    platform::desktop::ScreenHaptics haptics(renderer.Effects());
+    std::unique_ptr<Session> session = MakeSession(options, runtime, haptics, error);
+    if (session == nullptr) {
+        std::fprintf(stderr, "sprout: %s\n", error.c_str());
+        return 2;
+    }
     float fps = 1.0f / kHeadlessFrameSeconds;
     renderer.AddOverlay([&](Painter& p, engine::Runtime& r) { session->DrawOverlay(p, r, fps); });
 
@@ -158,8 +176,13 @@ int RunWindowed(const AppOptions& options) {
     };
     updateSizes();
 
+    platform::desktop::ScreenHaptics haptics(renderer.Effects());
     {
-        std::unique_ptr<Session> session = MakeSession(options, runtime);
+        std::unique_ptr<Session> session = MakeSession(options, runtime, haptics, error);
+        if (session == nullptr) {
+            std::fprintf(stderr, "sprout: %s\n", error.c_str());
+            return 2;
+        }
         input.SetRailPoint([&](int rail) { return session->RailPoint(rail); });
         float fps = 60.0f;
         renderer.AddOverlay(

@@ -70,6 +70,9 @@ void DressBand(engine::GameObject& band, engine::Vector2 size) {
                   kBandOrder);
     s.outlineWidth = 0.06f;
     s.outlineColor = {1.0f, 1.0f, 1.0f, 0.75f};
+    // The centre line: where a note scores most.
+    Add(band, engine::SpriteShape::Rectangle, {1.0f, 1.0f, 1.0f, 0.55f}, {size.x * 0.94f, 0.03f},
+        kBandOrder + 1);
 }
 
 void DressRail(engine::GameObject& rail, float length) {

@@ -5,6 +5,10 @@
 #include <cmath>
 
 #include "engine/scene/GameObject.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RawImage.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UISystem.h"
 #include "engine/view/Camera.h"
 #include "engine/view/SpriteRenderer.h"
 
@@ -101,6 +105,173 @@ std::size_t ShapeOutline(engine::SpriteShape shape, float hx, float hy, Outline&
 SdlRenderer::SdlRenderer(SDL_Renderer* renderer, std::string fontPath)
     : _renderer(renderer), _painter(renderer, std::move(fontPath)) {
     _items.reserve(1024);
+    _uiItems.reserve(512);
+}
+
+namespace {
+
+// Points of a rect (lower left, upper left, upper right, lower right) turned about its pivot.
+void RectPoints(const engine::UIDrawItem& item, engine::Rect r,
+                std::array<engine::Vector2, 4>& out) {
+    out = {engine::Vector2{r.x, r.y}, {r.x, r.yMax()}, {r.xMax(), r.yMax()}, {r.xMax(), r.y}};
+    if (item.rotationDegrees == 0.0f) {
+        return;
+    }
+    const engine::Rect full = item.screenRect;
+    const engine::Vector2 pivot{full.x + full.width * item.pivot.x,
+                                full.y + full.height * item.pivot.y};
+    const float a = item.rotationDegrees * engine::kDegToRad;
+    const float c = std::cos(a);
+    const float s = std::sin(a);
+    for (engine::Vector2& p : out) {
+        const engine::Vector2 d = p - pivot;
+        p = pivot + engine::Vector2{d.x * c - d.y * s, d.x * s + d.y * c};
+    }
+}
+
+// Rich-text tags (<b>, <color=#fff>, ...) are dropped; the text between them is kept.
+std::string_view StripTags(std::string_view line, bool richText, std::array<char, 512>& buffer) {
+    if (!richText || line.find('<') == std::string_view::npos) {
+        return line;
+    }
+    std::size_t n = 0;
+    bool inTag = false;
+    for (const char ch : line) {
+        if (ch == '<') {
+            inTag = true;
+        } else if (ch == '>' && inTag) {
+            inTag = false;
+        } else if (!inTag && n < buffer.size()) {
+            buffer[n++] = ch;
+        }
+    }
+    return {buffer.data(), n};
+}
+
+}  // namespace
+
+void SdlRenderer::DrawUI(engine::Runtime& runtime) {
+    _uiItems.clear();
+    runtime.UI().BuildDrawList(_uiItems);
+    for (const engine::UIDrawItem& item : _uiItems) {
+        if (item.color.a <= 0.0f || item.screenRect.width <= 0.0f ||
+            item.screenRect.height <= 0.0f) {
+            continue;
+        }
+        switch (item.kind) {
+            case engine::Graphic::Kind::Image:
+                DrawImage(item);
+                break;
+            case engine::Graphic::Kind::RawImage: {
+                // A camera's render texture shows the world, which the main camera already drew.
+                const auto& raw = static_cast<const engine::RawImage&>(*item.graphic);
+                if (raw.texture == nullptr) {
+                    std::array<engine::Vector2, 4> pts{};
+                    RectPoints(item, item.screenRect, pts);
+                    _painter.FillPolygon(pts, item.color);
+                }
+                break;
+            }
+            case engine::Graphic::Kind::Text:
+                DrawText(item);
+                break;
+        }
+    }
+}
+
+void SdlRenderer::DrawImage(const engine::UIDrawItem& item) {
+    const auto& image = static_cast<const engine::Image&>(*item.graphic);
+    engine::Rect r = item.screenRect;
+    const float fill = image.FillAmount();
+    const bool filled = image.type == engine::Image::Type::Filled;
+    if (filled && fill <= 0.0f) {
+        return;
+    }
+    using Method = engine::Image::FillMethod;
+    if (filled && fill < 1.0f &&
+        (image.fillMethod == Method::Radial90 || image.fillMethod == Method::Radial180 ||
+         image.fillMethod == Method::Radial360)) {
+        // A pie from the centre, starting at the fill origin's edge, turning the fill's way.
+        const engine::Vector2 c = r.Center();
+        const float sweep = (image.fillMethod == Method::Radial360   ? 2.0f
+                             : image.fillMethod == Method::Radial180 ? 1.0f
+                                                                     : 0.5f) *
+                            engine::kPi * fill;
+        const float start =
+            -engine::kPi * 0.5f + static_cast<float>(image.fillOrigin) * engine::kPi * 0.5f;
+        const float dir = image.fillClockwise ? -1.0f : 1.0f;
+        std::array<engine::Vector2, 42> pts{};
+        pts[0] = c;
+        constexpr int kSteps = 40;
+        for (int i = 0; i <= kSteps; ++i) {
+            const float a = start + dir * sweep * static_cast<float>(i) / kSteps;
+            pts[static_cast<std::size_t>(i + 1)] =
+                c + engine::Vector2{std::cos(a) * r.width * 0.5f, std::sin(a) * r.height * 0.5f};
+        }
+        _painter.FillPolygon(pts, item.color);
+        return;
+    }
+    if (filled && fill < 1.0f) {
+        if (image.fillMethod == Method::Horizontal) {
+            const float w = r.width * fill;
+            r = image.fillOrigin == 0 ? engine::Rect{r.x, r.y, w, r.height}
+                                      : engine::Rect{r.xMax() - w, r.y, w, r.height};
+        } else {
+            const float h = r.height * fill;
+            r = image.fillOrigin == 0 ? engine::Rect{r.x, r.y, r.width, h}
+                                      : engine::Rect{r.x, r.yMax() - h, r.width, h};
+        }
+    }
+    const std::string& sprite = image.spriteName;
+    const bool round =
+        sprite.find("ircle") != std::string::npos || sprite.find("nob") != std::string::npos;
+    if (item.rotationDegrees == 0.0f && !sprite.empty()) {
+        // Named sprites are drawn as soft panels: rounded, or round for knobs and circles.
+        const float radius =
+            round ? std::min(r.width, r.height) * 0.5f : std::min(r.width, r.height) * 0.22f;
+        _painter.FillRoundedRect(r, radius, item.color);
+        return;
+    }
+    std::array<engine::Vector2, 4> pts{};
+    RectPoints(item, r, pts);
+    _painter.FillPolygon(pts, item.color);
+}
+
+void SdlRenderer::DrawText(const engine::UIDrawItem& item) {
+    const auto& text = static_cast<const engine::Text&>(*item.graphic);
+    const std::string_view content = text.GetText();
+    if (content.empty()) {
+        return;
+    }
+    const auto size = static_cast<float>(std::max(text.fontSize, 1));
+    const float lineHeight = size * 1.17f;  // DejaVu Sans' line box per pixel of size
+    int lines = 1;
+    for (const char ch : content) {
+        lines += ch == '\n' ? 1 : 0;
+    }
+    const engine::Rect r = item.screenRect;
+    const int anchor = static_cast<int>(text.alignment);
+    const int column = anchor % 3;  // left, centre, right
+    const int row = anchor / 3;     // upper, middle, lower
+    const float block = lineHeight * static_cast<float>(lines);
+    float top = row == 0 ? r.yMax() : row == 1 ? r.y + (r.height + block) * 0.5f : r.y + block;
+    const TextAlign align = column == 0   ? TextAlign::Left
+                            : column == 1 ? TextAlign::Center
+                                          : TextAlign::Right;
+    const float x = column == 0 ? r.x : column == 1 ? r.x + r.width * 0.5f : r.xMax();
+    std::array<char, 512> buffer{};
+    std::size_t start = 0;
+    while (start <= content.size()) {
+        std::size_t end = content.find('\n', start);
+        if (end == std::string_view::npos) {
+            end = content.size();
+        }
+        const std::string_view line =
+            StripTags(content.substr(start, end - start), text.richText, buffer);
+        _painter.DrawText(line, {x, top - lineHeight}, size, item.color, align);
+        top -= lineHeight;
+        start = end + 1;
+    }
 }
 
 void SdlRenderer::Render(engine::Runtime& runtime) {
@@ -145,7 +316,8 @@ void SdlRenderer::Render(engine::Runtime& runtime) {
     }
 
     _painter.Flush();
-    _painter.Begin(width, height, {});  // overlays stay still
+    _painter.Begin(width, height, {});  // the UI and overlays stay still
+    DrawUI(runtime);
     for (Overlay& overlay : _overlays) {
         overlay(_painter, runtime);
     }

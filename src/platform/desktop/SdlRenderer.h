@@ -8,6 +8,7 @@
 
 #include "engine/core/Math.h"
 #include "engine/loop/Runtime.h"
+#include "engine/ui/UIDrawItem.h"
 #include "platform/desktop/Painter.h"
 #include "platform/desktop/ScreenEffects.h"
 
@@ -20,7 +21,8 @@ namespace platform::desktop {
 
 // Draws a frame of the runtime on an SDL renderer (a window's, or a software one on a surface
 // for headless screenshots): the sky, the world's sprites through the main camera back to front,
-// then the overlays, with the screen effects applied. Knows the engine, never the game.
+// then the UI canvases (images with fill, text, and the widgets made of them) and the
+// overlays, with the screen effects applied. Knows the engine, never the game.
 class SdlRenderer final : public engine::FrameRenderer {
 public:
     using Overlay = std::function<void(Painter& painter, engine::Runtime& runtime)>;
@@ -46,12 +48,16 @@ private:
         float depth;
     };
     void DrawSprite(const engine::Camera& camera, const engine::SpriteRenderer& sprite);
+    void DrawUI(engine::Runtime& runtime);
+    void DrawImage(const engine::UIDrawItem& item);
+    void DrawText(const engine::UIDrawItem& item);
 
     SDL_Renderer* _renderer;
     Painter _painter;
     ScreenEffects _effects;
     std::vector<Overlay> _overlays;
     std::vector<DrawItem> _items;
+    std::vector<engine::UIDrawItem> _uiItems;
     engine::Color _skyBottom{0.55f, 0.80f, 0.95f, 1.0f};
     engine::Color _skyTop{0.20f, 0.45f, 0.80f, 1.0f};
     bool _present = true;
