@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "engine/core/Math.h"
@@ -37,6 +38,7 @@ public:
 
     explicit ParticleEffect(GameObject& owner);
 
+    std::string spriteName;  // what the renderer draws for each particle; empty = a soft dot
     int maxParticles = 64;
     float durationSeconds = 1.0f;
     bool looping = false;

@@ -77,6 +77,23 @@ void Tween::Complete() {
     Kill(true);
 }
 
+void Tween::Pause() {
+    if (TweenRecord* r = Record()) {
+        r->paused = true;
+    }
+}
+
+void Tween::Play() {
+    if (TweenRecord* r = Record()) {
+        r->paused = false;
+    }
+}
+
+bool Tween::IsPlaying() const {
+    const TweenRecord* r = Record();
+    return r != nullptr && !r->paused;
+}
+
 bool Tween::IsActive() const {
     return Record() != nullptr;
 }

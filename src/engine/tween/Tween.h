@@ -38,6 +38,10 @@ public:
     void Kill(bool complete = false);
     // Jumps to the end, calls on-complete, and ends the tween.
     void Complete();
+    // A paused tween keeps its place and its values until played again.
+    void Pause();
+    void Play();
+    [[nodiscard]] bool IsPlaying() const;
 
     [[nodiscard]] bool IsActive() const;
     // Length of one loop in seconds (sequences: their timeline).

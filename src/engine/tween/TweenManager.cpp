@@ -126,6 +126,7 @@ void TweenManager::Release(std::uint32_t index) {
     r.kind = TweenRecord::Kind::Free;
     ++r.generation;
     r.killed = false;
+    r.paused = false;
     r.started = false;
     r.relative = false;
     r.completeFired = false;
@@ -309,7 +310,8 @@ void TweenManager::Advance(float dtSeconds) {
     for (std::size_t i = 0; i < count; ++i) {
         const std::uint32_t index = _active[i];
         TweenRecord& r = *_records[index];
-        if (r.kind == TweenRecord::Kind::Free || r.killed || r.parent != TweenRecord::kNone) {
+        if (r.kind == TweenRecord::Kind::Free || r.killed || r.paused ||
+            r.parent != TweenRecord::kNone) {
             continue;
         }
         r.elapsedSeconds += dtSeconds;

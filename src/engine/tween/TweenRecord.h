@@ -40,6 +40,7 @@ struct TweenRecord {
     Kind kind = Kind::Free;
     Plugin plugin = Plugin::Lerp;
     bool killed = false;
+    bool paused = false;
     bool started = false;  // start values captured
     bool relative = false;
     bool completeFired = false;  // nested tweens: on-complete already called in this pass

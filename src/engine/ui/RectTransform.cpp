@@ -19,7 +19,17 @@ RectTransform* RectTransform::ParentRect() const {
         _cachedParentRect =
             parent != nullptr ? parent->GetGameObject().GetComponent<RectTransform>() : nullptr;
     }
-    return _cachedParentRect;
+    if (_cachedParentRect != nullptr || parent == nullptr) {
+        return _cachedParentRect;
+    }
+    // Through plain objects: the nearest rect above lays this one out, as if the plain parent
+    // were a rect of that size and pivot at its own origin.
+    for (const Transform* t = parent->Parent(); t != nullptr; t = t->Parent()) {
+        if (auto* r = t->GetGameObject().GetComponent<RectTransform>()) {
+            return r;
+        }
+    }
+    return nullptr;
 }
 
 Canvas* RectTransform::GetCanvas() const {

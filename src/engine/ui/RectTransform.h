@@ -43,7 +43,7 @@ public:
     // Rotation about the screen axis, degrees, summed up to the canvas.
     [[nodiscard]] float ScreenRotationDegrees() const;
 
-    // The nearest RectTransform above, or nullptr at a canvas root.
+    // The nearest RectTransform above (past plain objects), or nullptr at a canvas root.
     [[nodiscard]] RectTransform* ParentRect() const;
     // The canvas this rect is drawn on (its own or the nearest above), or nullptr.
     [[nodiscard]] Canvas* GetCanvas() const;

@@ -10,6 +10,10 @@
 #include "engine/scene/GameObject.h"
 #include "engine/tween/TweenManager.h"
 #include "engine/tween/TweenShortcuts.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
 
 using namespace engine;
 
@@ -45,7 +49,7 @@ TEST(FrameAllocationTest, RunningTweensEffectsAndAnimatorsAllocateNothingPerFram
                   [tp](std::string_view v) { tp->assign(v); }, "Loading...", 0.9f)
             .SetLoops(-1);
     }
-    ASSERT_EQ(tweens.ActiveCount(), 200u);
+    ASSERT_EQ(tweens.ActiveCount(), 200u);  // plus the HUD's below
 
     std::vector<ParticleEffect*> effects;
     runtime.BeginConstruction();
@@ -73,14 +77,34 @@ TEST(FrameAllocationTest, RunningTweensEffectsAndAnimatorsAllocateNothingPerFram
         a.AddEventHandler("OnCryingFinished", [cp] { ++*cp; });
     }
     runtime.EndConstruction();
+
+    // A HUD laid out every frame: fading words, a draining fill, a touch now and then.
+    GameObject& hud = runtime.CreateObject("hud");
+    hud.AddComponent<Canvas>();
+    CanvasGroup& group = hud.AddComponent<CanvasGroup>();
+    for (int i = 0; i < 20; ++i) {
+        GameObject& word = runtime.CreateObject("word", &hud.GetTransform());
+        Text& text = word.AddComponent<Text>();
+        text.SetText("Perfect!");
+        Image& fill = runtime.CreateObject("fill", &word.GetTransform()).AddComponent<Image>();
+        fill.type = Image::Type::Filled;
+        (void)TweenFill(fill, 0.0f, 1.3f).SetLoops(-1, LoopType::Yoyo);
+        (void)TweenAlpha(text, 0.0f, 0.9f).SetLoops(-1, LoopType::Yoyo);
+    }
+    (void)TweenAlpha(group, 0.2f, 2.0f).SetLoops(-1, LoopType::Yoyo);
     runtime.Tick(1.0f / 60.0f);  // warm-up: start values taken
 
     bench::AllocationScope scope;
     for (int frame = 0; frame < 600; ++frame) {
+        if (frame % 30 == 0) {
+            runtime.GetInput().QueueTouch({0, {540, 960}, TouchPhase::Began, 0.0});
+        } else if (frame % 30 == 5) {
+            runtime.GetInput().QueueTouch({0, {540, 960}, TouchPhase::Ended, 0.0});
+        }
         runtime.Tick(1.0f / 60.0f);
     }
     EXPECT_EQ(scope.Count(), 0u);
-    EXPECT_EQ(tweens.ActiveCount(), 200u);
+    EXPECT_EQ(tweens.ActiveCount(), 241u);
     EXPECT_GT(callbacks, 50 * 5);
     for (ParticleEffect* e : effects) {
         EXPECT_TRUE(e->IsAlive());

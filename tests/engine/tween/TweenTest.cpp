@@ -126,6 +126,21 @@ TEST(TweenTest, KillWithoutCompletingFiresNoOnCompleteAndKillWithCompleteDoes) {
     EXPECT_FLOAT_EQ(a.value, 3.0f);
 }
 
+TEST(TweenTest, APausedTweenKeepsItsPlace) {
+    TweenManager m;
+    Box a;
+    Tween t = Linear(m, a, 1.0f, 1.0f);
+    m.Advance(0.25f);
+    t.Pause();
+    m.Advance(5.0f);
+    EXPECT_FLOAT_EQ(a.value, 0.25f);
+    EXPECT_TRUE(t.IsActive());
+    EXPECT_FALSE(t.IsPlaying());
+    t.Play();
+    m.Advance(0.25f);
+    EXPECT_FLOAT_EQ(a.value, 0.5f);
+}
+
 TEST(TweenTest, KillingASequenceFromItsOwnCallbackStopsItThere) {
     TweenManager m;
     Box a;

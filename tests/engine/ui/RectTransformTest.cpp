@@ -145,6 +145,26 @@ TEST_F(RectTransformTest, ScrollPositionIsNormalisedOverTheHiddenLength) {
     EXPECT_NEAR(scroll.HorizontalNormalizedPosition(), 1.0f, 1e-4f);
 }
 
+TEST_F(RectTransformTest, PlainObjectsInTheTreeTakeTheRectAboveThem) {
+    GameObject& canvas = MakeCanvas("win");
+    GameObject& group = runtime.CreateObject("rewards", &canvas.GetTransform());
+    RectTransform& icon = MakeRect("icon", group);
+    icon.SetAnchors({1, 1}, {1, 1});
+    icon.SetSizeDelta({40, 40});
+    ExpectRect(icon.ScreenRect(), {1060, 1900, 40, 40});
+    EXPECT_EQ(icon.GetCanvas(), canvas.GetComponent<Canvas>());
+}
+
+TEST_F(RectTransformTest, WorldTweensOfUIObjectsMoveTheirRects) {
+    GameObject& canvas = MakeCanvas("hud");
+    RectTransform& popup = MakeRect("+2.5", canvas);
+    const float startY = popup.GetTransform().Position().y;
+    (void)TweenPositionY(popup.GetTransform(), startY + 100.0f, 0.5f);
+    runtime.Tick(0.6f);
+    EXPECT_NEAR(popup.ScreenRect().Center().y, startY + 100.0f, 1e-3f);
+    EXPECT_NEAR(popup.AnchoredPosition().y, 100.0f, 1e-3f);
+}
+
 TEST_F(RectTransformTest, AnchorTweensSlideTheRectAndReportTheirEnd) {
     GameObject& canvas = MakeCanvas("hud");
     RectTransform& band = MakeRect("marker", canvas);
