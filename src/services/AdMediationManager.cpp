@@ -73,7 +73,9 @@ const std::string& AdMediationManager::UnitId(const std::string& android,
     return unitPlatform == AdUnitPlatform::IOS ? ios : android;
 }
 
-void AdMediationManager::OpenMediationDebugger() { _sdk.ShowMediationDebugger(); }
+void AdMediationManager::OpenMediationDebugger() {
+    _sdk.ShowMediationDebugger();
+}
 
 void AdMediationManager::ConnectDebuggerButton() {}
 
@@ -279,8 +281,9 @@ void AdMediationManager::OnRewardedInterstitialAdFailedEvent(std::string_view /*
     LogWithCode("Rewarded interstitial ad failed to load with error code: ", errorInfo);
 }
 
-void AdMediationManager::OnRewardedInterstitialAdFailedToDisplayEvent(
-    std::string_view /*adUnitId*/, const AdErrorInfo& errorInfo, const AdInfo& /*adInfo*/) {
+void AdMediationManager::OnRewardedInterstitialAdFailedToDisplayEvent(std::string_view /*adUnitId*/,
+                                                                      const AdErrorInfo& errorInfo,
+                                                                      const AdInfo& /*adInfo*/) {
     LogWithCode("Rewarded interstitial ad failed to display with error code: ", errorInfo);
     LoadRewardedInterstitialAd();
 }
@@ -301,8 +304,9 @@ void AdMediationManager::OnRewardedInterstitialAdDismissedEvent(std::string_view
     LoadRewardedInterstitialAd();
 }
 
-void AdMediationManager::OnRewardedInterstitialAdReceivedRewardEvent(
-    std::string_view /*adUnitId*/, const AdReward& /*reward*/, const AdInfo& /*adInfo*/) {
+void AdMediationManager::OnRewardedInterstitialAdReceivedRewardEvent(std::string_view /*adUnitId*/,
+                                                                     const AdReward& /*reward*/,
+                                                                     const AdInfo& /*adInfo*/) {
     engine::Log::Info("Rewarded interstitial ad received reward");
 }
 

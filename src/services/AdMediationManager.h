@@ -97,8 +97,7 @@ private:
     void OnInterstitialRevenuePaidEvent(std::string_view adUnitId, const platform::AdInfo& adInfo);
 
     void OnRewardedAdLoadedEvent(std::string_view adUnitId, const platform::AdInfo& adInfo);
-    void OnRewardedAdFailedEvent(std::string_view adUnitId,
-                                 const platform::AdErrorInfo& errorInfo);
+    void OnRewardedAdFailedEvent(std::string_view adUnitId, const platform::AdErrorInfo& errorInfo);
     void OnRewardedAdFailedToDisplayEvent(std::string_view adUnitId,
                                           const platform::AdErrorInfo& errorInfo,
                                           const platform::AdInfo& adInfo);
@@ -136,8 +135,7 @@ private:
     void OnBannerAdRevenuePaidEvent(std::string_view adUnitId, const platform::AdInfo& adInfo);
 
     void OnMRecAdLoadedEvent(std::string_view adUnitId, const platform::AdInfo& adInfo);
-    void OnMRecAdLoadFailedEvent(std::string_view adUnitId,
-                                 const platform::AdErrorInfo& errorInfo);
+    void OnMRecAdLoadFailedEvent(std::string_view adUnitId, const platform::AdErrorInfo& errorInfo);
     void OnMRecAdClickedEvent(std::string_view adUnitId, const platform::AdInfo& adInfo);
     void OnMRecAdRevenuePaidEvent(std::string_view adUnitId, const platform::AdInfo& adInfo);
 

@@ -11,8 +11,12 @@ void ExtraGemsAdsController::ShowRewardedAdd() {
     }
 }
 
-void ExtraGemsAdsController::RaiseRewardEarned() { OnRewardEarned.Raise(); }
+void ExtraGemsAdsController::RaiseRewardEarned() {
+    OnRewardEarned.Raise();
+}
 
-void ExtraGemsAdsController::RaiseRewardClosed() { OnRewardClosed.Raise(); }
+void ExtraGemsAdsController::RaiseRewardClosed() {
+    OnRewardClosed.Raise();
+}
 
 }  // namespace services

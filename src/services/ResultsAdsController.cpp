@@ -16,8 +16,12 @@ void ResultsAdsController::ShowRewardedAdd() {
     }
 }
 
-void ResultsAdsController::RaiseRewardEarned() { OnRewardEarned.Raise(); }
+void ResultsAdsController::RaiseRewardEarned() {
+    OnRewardEarned.Raise();
+}
 
-void ResultsAdsController::RaiseRewardClosed() { OnRewardClosed.Raise(); }
+void ResultsAdsController::RaiseRewardClosed() {
+    OnRewardClosed.Raise();
+}
 
 }  // namespace services

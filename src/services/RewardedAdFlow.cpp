@@ -21,9 +21,13 @@ void RewardedAdFlow::OnDestroy() {
     _adsController->Unsubscribe();
 }
 
-void RewardedAdFlow::HandleRewardEarned() { StartRoutine(InvokeRewardEarned()); }
+void RewardedAdFlow::HandleRewardEarned() {
+    StartRoutine(InvokeRewardEarned());
+}
 
-void RewardedAdFlow::HandleRewardClosed() { StartRoutine(InvokeRewardClosed()); }
+void RewardedAdFlow::HandleRewardClosed() {
+    StartRoutine(InvokeRewardClosed());
+}
 
 engine::Routine RewardedAdFlow::InvokeRewardEarned() {
     co_await engine::EndOfFrame{};

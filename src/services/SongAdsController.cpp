@@ -14,8 +14,12 @@ void SongAdsController::UnlockSongByReardingAd(ui::SongUI* songUI, data::SongDat
 }
 
 // The references as they are now, not as they were when the ad was asked for.
-void SongAdsController::RaiseRewardEarned() { OnRewardedEarned.Raise(songUIRef, songDataRef); }
+void SongAdsController::RaiseRewardEarned() {
+    OnRewardedEarned.Raise(songUIRef, songDataRef);
+}
 
-void SongAdsController::RaiseRewardClosed() { OnRewardedClosed.Raise(songUIRef, songDataRef); }
+void SongAdsController::RaiseRewardClosed() {
+    OnRewardedClosed.Raise(songUIRef, songDataRef);
+}
 
 }  // namespace services

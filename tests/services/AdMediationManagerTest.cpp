@@ -7,11 +7,11 @@
 #include "services/AdMediationManager.h"
 #include "services/AdTestScene.h"
 
+using gameplay::RewardType;
 using platform::AdErrorCode;
 using platform::FullscreenFormat;
 using platform::headless::ScriptedAdMediationSdk;
 using services::AdMediationManager;
-using gameplay::RewardType;
 using Call = ScriptedAdMediationSdk::Call;
 
 namespace {
@@ -48,9 +48,9 @@ TEST(AdMediationManager, StartsTheSdkWithItsKeyAndAfterInitialisationLoadsAndSho
                                             {"ShowBanner", "b"}}));
     EXPECT_EQ(sdk.bannerPosition, platform::AdViewPosition::BottomCenter);
     EXPECT_EQ(sdk.bannerColor, engine::Color::White());
-    EXPECT_EQ(Texts(log), (std::vector<std::string>{"Ad mediation SDK initialized",
-                                                    "Inter.Loading...", "rewarded Loading...",
-                                                    "Hide Banner"}));
+    EXPECT_EQ(Texts(log),
+              (std::vector<std::string>{"Ad mediation SDK initialized", "Inter.Loading...",
+                                        "rewarded Loading...", "Hide Banner"}));
 
     // The rewarded interstitial and the MREC are never started.
     manager.ShowRewardedInterstitialAd();

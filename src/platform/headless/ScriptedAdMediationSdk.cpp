@@ -9,7 +9,9 @@ void ScriptedAdMediationSdk::SetSdkKey(std::string_view sdkKey) {
     keySet = !sdkKey.empty();
 }
 
-void ScriptedAdMediationSdk::InitializeSdk() { calls.push_back({"InitializeSdk", {}}); }
+void ScriptedAdMediationSdk::InitializeSdk() {
+    calls.push_back({"InitializeSdk", {}});
+}
 
 void ScriptedAdMediationSdk::ShowMediationDebugger() {
     calls.push_back({"ShowMediationDebugger", {}});
@@ -112,7 +114,8 @@ void ScriptedAdMediationSdk::DeliverHidden(FullscreenFormat format) {
 
 void ScriptedAdMediationSdk::DeliverReward(FullscreenFormat format) {
     const AdInfo info = InfoFor(format);
-    Callbacks(format).OnAdReceivedRewardEvent.Raise(info.adUnitIdentifier, AdReward{"Reward", 1}, info);
+    Callbacks(format).OnAdReceivedRewardEvent.Raise(info.adUnitIdentifier, AdReward{"Reward", 1},
+                                                    info);
 }
 
 void ScriptedAdMediationSdk::DeliverRevenuePaid(FullscreenFormat format) {
