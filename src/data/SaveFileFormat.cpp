@@ -37,11 +37,11 @@ public:
         node.members.push_back({"_numGems", TypeInfo::OfPrimitive(PrimitiveType::Int32),
                                 Primitive::Int32(u._numGems)});
         ArrayNode songs;
-        songs.lengths = {static_cast<std::int32_t>(u._songsData.size())};
         songs.elementType = TypeInfo::OfClass(kSongData, _library);
         for (const auto& song : u._songsData) {
             songs.elements.push_back(song ? Value{Song(*song)} : Value{nrbf::Null{}});
         }
+        songs.lengths = {static_cast<std::int32_t>(songs.elements.size())};
         node.members.push_back({"_songsData",
                                 TypeInfo::OfClass(std::string(kSongData) + "[]", _library),
                                 _graph.Add(std::move(songs))});
@@ -138,6 +138,9 @@ public:
                 return nullptr;
             }
             for (const Value& element : array->elements) {
+                if (std::holds_alternative<nrbf::Null>(element)) {
+                    continue;  // nothing to keep, and the game expects every entry to exist
+                }
                 std::shared_ptr<SongData> song = Song(element);
                 if (!song) {
                     return nullptr;
@@ -255,6 +258,9 @@ private:
     }
 
     std::shared_ptr<Highscores> Scores(const Value& value) {
+        if (std::holds_alternative<nrbf::Null>(value)) {
+            return std::make_shared<Highscores>();  // never scored
+        }
         const auto* ref = std::get_if<NodeRef>(&value);
         if (ref != nullptr) {
             if (auto it = _scores.find(ref->id); it != _scores.end()) {

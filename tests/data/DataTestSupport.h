@@ -4,6 +4,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -102,6 +103,8 @@ public:
     enum class Step { None, CreateDirectories, Open, Write, Flush, Close, Rename };
 
     Step failAt = Step::None;
+    // At the failing step, end the process on the spot instead, as a kill or power loss would.
+    bool dieAtFailure = false;
 
     ReadOutcome ReadAll(const std::string& path, std::size_t maxBytes,
                         std::vector<std::uint8_t>& bytes, std::string& error) override {
@@ -153,7 +156,12 @@ private:
         FaultyFileSystem& _owner;
     };
 
-    [[nodiscard]] bool Fails(Step step) const { return failAt == step; }
+    [[nodiscard]] bool Fails(Step step) const {
+        if (failAt == step && dieAtFailure) {
+            std::_Exit(3);
+        }
+        return failAt == step;
+    }
     static platform::IoStatus Injected() { return platform::IoStatus::Failure("injected failure"); }
 
     platform::PosixFileSystem _disk;

@@ -126,6 +126,29 @@ TEST(SaveFileFormat, AcceptsEveryRecordFormAConformingWriterMayUse) {
     EXPECT_EQ(u._lastSongPlayed->_name, "");  // null reads as empty
 }
 
+TEST(SaveFileFormat, NullsTheGameCannotHoldAreReadSafely) {
+    data::nrbf::Graph g = SaveFileFormat::ToGraph(*datatest::Sample());
+    for (auto& [id, node] : g.nodes) {
+        if (auto* c = std::get_if<data::nrbf::ClassNode>(&node); c && c->name == "SongData") {
+            for (auto& m : c->members) {
+                if (m.name == "_highscores" || m.name == "_name") {
+                    m.value = data::nrbf::Null{};
+                }
+            }
+        }
+        if (auto* a = std::get_if<data::nrbf::ArrayNode>(&node);
+            a && a->elementType.binaryType == data::nrbf::BinaryType::Class) {
+            a->elements.insert(a->elements.begin(), data::nrbf::Null{});
+            a->lengths = {static_cast<std::int32_t>(a->elements.size())};
+        }
+    }
+    auto d = SaveFileFormat::Decode(data::nrbf::Writer::Write(g).bytes);
+    ASSERT_TRUE(d.userData) << d.error;
+    ASSERT_EQ(d.userData->_songsData.size(), 2u);
+    EXPECT_EQ(d.userData->_songsData[0]->_name, "");
+    EXPECT_EQ(*d.userData->_songsData[0]->_highscores, (data::Highscores{0, 0, 0}));
+}
+
 TEST(SaveFileFormat, RejectsStreamsOfAnotherShape) {
     auto encoded = [](auto change) {
         data::nrbf::Graph g = SaveFileFormat::ToGraph(*datatest::Sample());

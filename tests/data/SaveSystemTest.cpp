@@ -101,6 +101,22 @@ TEST_F(SaveSystemTest, AFailureAtAnyStepOfTheWriteLeavesThePreviousSave) {
     EXPECT_EQ(saves.LoadData(Defaults())->_numGems, 1);
 }
 
+TEST_F(SaveSystemTest, AProcessKilledBeforeTheRenameLeavesThePreviousSave) {
+    SaveSystem saves(dir.Path(), files);
+    auto previous = datatest::Sample();
+    ASSERT_TRUE(saves.SaveData(*previous).Ok());
+    auto next = datatest::Sample();
+    next->_numGems = 1;
+    for (Step step : {Step::Write, Step::Flush, Step::Rename}) {
+        files.failAt = step;
+        files.dieAtFailure = true;
+        EXPECT_EXIT((void)saves.SaveData(*next), ::testing::ExitedWithCode(3), "");
+        files.failAt = Step::None;
+        files.dieAtFailure = false;
+        datatest::ExpectSameRecord(*previous, *saves.LoadData(Defaults()));
+    }
+}
+
 TEST_F(SaveSystemTest, ALeftoverTemporaryFileFromACrashIsHarmless) {
     SaveSystem saves(dir.Path(), files);
     auto previous = datatest::Sample();

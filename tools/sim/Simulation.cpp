@@ -130,12 +130,13 @@ SimResult RunSimulation(const SimOptions& options) {
     std::vector<double> arrivalErrors;
     arrivalErrors.reserve(
         static_cast<std::size_t>(static_cast<double>(options.onsets.size()) * maxLoops + 16.0));
-    const auto maxFrames = static_cast<std::size_t>(options.seconds * options.fps * 1.5 +
-                                                    options.seconds * 200.0 + 16);
+    // Per-frame figures are appended after each frame's count is taken, so they may grow.
+    const auto expectedFrames = static_cast<std::size_t>(
+        std::min(options.seconds * options.fps * 1.1 + 16.0, double{1 << 20}));
     std::vector<double> allocsPerFrame;
-    allocsPerFrame.reserve(maxFrames);
+    allocsPerFrame.reserve(expectedFrames);
     std::vector<double> frameCpuUs;
-    frameCpuUs.reserve(maxFrames);
+    frameCpuUs.reserve(expectedFrames);
     std::array<Flight, 256> flights{};
     std::size_t flightCount = 0;
     gameplay::SongNote* lastSpawned = nullptr;
@@ -156,6 +157,8 @@ SimResult RunSimulation(const SimOptions& options) {
         flights[index] = flights[--flightCount];
     };
 
+    // Connected after the spawner subscribed (the run never continues a lost level, which would
+    // subscribe it again), so in each report the spawner has launched its note, if any, first.
     engine::ScopedConnection onSpawned =
         spawner.OnNoteSpawned.Connect([&](gameplay::SongNote& note) {
             ++result.notesSpawned;
@@ -170,13 +173,12 @@ SimResult RunSimulation(const SimOptions& options) {
                 }
             }
         });
-    // Subscribed after the spawner, so the note launched for this onset (if any) is known.
     engine::ScopedConnection onDetected =
         detector.OnNoteDetected.Connect([&](const gameplay::OnsetInfo& info) {
             ++result.onsetsReported;
             gameplay::SongNote* note = std::exchange(lastSpawned, nullptr);
             if (note == nullptr || note->_rb == nullptr || flightCount == flights.size()) {
-                return;
+                return;  // no free rail or copy: the onset got no note
             }
             const double now = audio.Now();
             const double lead = static_cast<double>(info._timeStamp) - playable._source->Time();

@@ -1,6 +1,7 @@
 // sprout-sim: plays one level headless on the real game classes with a bot and prints one JSON
 // object of what happened and how the frame loop behaved.
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <iostream>
@@ -14,7 +15,8 @@ namespace {
 
 constexpr int kBadInput = 2;
 
-int Fail(const std::string& reason) {
+int Fail(std::string reason) {
+    std::replace(reason.begin(), reason.end(), '\n', ' ');
     std::cerr << "sprout-sim: " << reason << "\n";
     return kBadInput;
 }

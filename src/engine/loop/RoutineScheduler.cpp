@@ -4,6 +4,17 @@
 
 namespace engine {
 
+namespace {
+constexpr std::size_t kReservedRoutines = 64;
+constexpr std::size_t kReservedCalls = 64;
+}  // namespace
+
+RoutineScheduler::RoutineScheduler() {
+    _entries.reserve(kReservedRoutines);
+    _calls.reserve(kReservedCalls);
+    _newCalls.reserve(kReservedCalls);
+}
+
 RoutineScheduler::~RoutineScheduler() {
     for (Entry& e : _entries) {
         if (e.handle) {
@@ -36,8 +47,8 @@ bool RoutineScheduler::Resume(Entry& entry) {
     handle.promise().wait = RoutineWait::None;
     handle.resume();  // may start or stop routines: `entry` may move, so look it up again
     _runningId = outer;
-    auto it = std::find_if(_entries.begin(), _entries.end(),
-                           [id](const Entry& e) { return e.id == id; });
+    auto it =
+        std::find_if(_entries.begin(), _entries.end(), [id](const Entry& e) { return e.id == id; });
     if (it == _entries.end()) {
         return false;
     }
@@ -78,8 +89,9 @@ bool RoutineScheduler::IsRunning(RoutineHandle handle) const {
 }
 
 std::size_t RoutineScheduler::RunningCount() const {
-    return static_cast<std::size_t>(std::count_if(
-        _entries.begin(), _entries.end(), [](const Entry& e) { return e.handle && !e.stopRequested; }));
+    return static_cast<std::size_t>(
+        std::count_if(_entries.begin(), _entries.end(),
+                      [](const Entry& e) { return e.handle && !e.stopRequested; }));
 }
 
 bool RoutineScheduler::Ready(const Entry& entry, bool endOfFrame) const {

@@ -15,7 +15,9 @@ class Component;
 // including from inside the routine being stopped.
 class RoutineScheduler {
 public:
-    RoutineScheduler() = default;
+    // Reserves room for a scene's routines and delayed calls, so that scheduling during play
+    // does not reach the heap.
+    RoutineScheduler();
     ~RoutineScheduler();
     RoutineScheduler(const RoutineScheduler&) = delete;
     RoutineScheduler& operator=(const RoutineScheduler&) = delete;
@@ -37,7 +39,7 @@ public:
         _nowSeconds = nowSeconds;
         _frame = frame;
     }
-    void ResumeTimed();      // next-frame, seconds and until waits; then due delayed calls
+    void ResumeTimed();  // next-frame, seconds and until waits; then due delayed calls
     void ResumeEndOfFrame();
 
     [[nodiscard]] double Now() const { return _nowSeconds; }

@@ -6,12 +6,15 @@
 #include "engine/scene/Component.h"
 #include "engine/scene/GameObject.h"
 #include "engine/tween/TweenManager.h"
+#include "engine/ui/UISystem.h"
 #include "engine/view/Camera.h"
 
 namespace engine {
 
 Runtime::Runtime()
-    : _tweens(std::make_unique<TweenManager>()), _scenes(std::make_unique<SceneManager>(*this)) {}
+    : _tweens(std::make_unique<TweenManager>()),
+      _ui(std::make_unique<UISystem>(*this)),
+      _scenes(std::make_unique<SceneManager>(*this)) {}
 
 Runtime::~Runtime() {
     // Every component hears OnDisable/OnDestroy while all objects still exist, so the
@@ -38,8 +41,9 @@ void Runtime::Tick(float dtSeconds) {
         _physics.Step(stepSeconds);
     }
 
-    // 3. Input.
+    // 3. Input, then UI layout and clicks (widgets hear them before any Update).
     _input.BeginFrame();
+    _ui->ProcessInput(_input);
 
     // 4. Start, then Update.
     RunStartAndUpdate();

@@ -20,6 +20,7 @@ namespace engine {
 class Camera;
 class Component;
 class TweenManager;
+class UISystem;
 class GameObject;
 class Transform;
 
@@ -53,6 +54,7 @@ public:
     [[nodiscard]] Random& GetRandom() { return _random; }
     [[nodiscard]] RoutineScheduler& Routines() { return _routines; }
     [[nodiscard]] TweenManager& Tweens() { return *_tweens; }
+    [[nodiscard]] UISystem& UI() { return *_ui; }
     // The first enabled camera marked main, or nullptr.
     [[nodiscard]] Camera* MainCamera() const;
     [[nodiscard]] const std::vector<Camera*>& Cameras() const { return _cameras; }
@@ -106,6 +108,7 @@ private:
     Screen _screen;
     AudioSystem _audio;
     std::unique_ptr<TweenManager> _tweens;
+    std::unique_ptr<UISystem> _ui;
     std::unique_ptr<SceneManager> _scenes;
     FrameRenderer* _renderer = nullptr;
 

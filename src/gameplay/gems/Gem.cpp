@@ -15,6 +15,9 @@ void Gem::Awake() {
         _rb = GetComponent<engine::Rigidbody>();
     }
     _collider = GetComponent<engine::BoxCollider>();
+    // The spawner and a few listeners subscribe each time the pooled gem falls.
+    OnHit.Reserve(4);
+    OnDestroyedByTime.Reserve(4);
 }
 
 void Gem::Initialize(float timeToDestroy, float speed, std::int32_t id) {
@@ -24,8 +27,29 @@ void Gem::Initialize(float timeToDestroy, float speed, std::int32_t id) {
         _rb->velocity = {0.0f, -speed, 0.0f};
     }
     _id = id;
-    StopDestroyItself();
-    _countdown = StartRoutine(DestroyCountdown());
+    // Like a routine, the first step runs at once, in the frame of Initialize.
+    _counting = true;
+    _countdownStartFrame = GetRuntime().GetTime().FrameCount();
+    CountdownStep();
+}
+
+void Gem::LateUpdate() {
+    if (_counting && GetRuntime().GetTime().FrameCount() > _countdownStartFrame) {
+        CountdownStep();
+    }
+}
+
+void Gem::OnDisable() {
+    _counting = false;
+}
+
+void Gem::CountdownStep() {
+    if (_time > 0.0f) {
+        _time -= GetRuntime().GetTime().DeltaTime();
+        return;
+    }
+    _counting = false;
+    DestroyItself();
 }
 
 void Gem::Hit() {
@@ -46,19 +70,7 @@ void Gem::ResetGem() {
 }
 
 void Gem::StopDestroyItself() {
-    if (_countdown) {
-        StopRoutine(_countdown);
-        _countdown = {};
-    }
-}
-
-engine::Routine Gem::DestroyCountdown() {
-    while (_time > 0.0f) {
-        _time -= GetRuntime().GetTime().DeltaTime();
-        co_await engine::NextFrame{};
-    }
-    _countdown = {};
-    DestroyItself();
+    _counting = false;
 }
 
 }  // namespace gameplay

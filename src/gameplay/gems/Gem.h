@@ -3,7 +3,6 @@
 #include <cstdint>
 
 #include "engine/core/Event.h"
-#include "engine/loop/Routine.h"
 #include "engine/scene/Component.h"
 
 namespace engine {
@@ -20,6 +19,10 @@ public:
     explicit Gem(engine::GameObject& owner) : Component(owner) {}
 
     void Awake() override;
+    // The lifetime countdown's later steps, one per frame after the routine step.
+    void LateUpdate() override;
+    // Hidden in the pool: the countdown ends with it.
+    void OnDisable() override;
     // Starts falling at speed (world units per second) on rail id, for timeToDestroy seconds.
     void Initialize(float timeToDestroy, float speed, std::int32_t id);
     void Hit();
@@ -37,8 +40,11 @@ public:
     float _time = 0.0f;
 
 private:
-    engine::Routine DestroyCountdown();
-    engine::RoutineHandle _countdown;
+    // The countdown is a per-frame step rather than a coroutine: gems are spawned long after a
+    // level starts, and a first coroutine frame then would be a heap allocation mid-level.
+    void CountdownStep();
+    bool _counting = false;
+    std::int64_t _countdownStartFrame = 0;
 };
 
 }  // namespace gameplay

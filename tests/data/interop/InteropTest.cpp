@@ -50,10 +50,13 @@ std::string Quote(const std::string& s) {
 }
 
 #if defined(SPROUT_MONO) && defined(SPROUT_INTEROP_EXE)
-// Runs the .NET program; its standard output, and its exit code in `code`.
+// Runs the .NET program; its standard output, and its exit code in `code` (its error output
+// is appended on failure, so a message from the runtime cannot spoil the compared text).
 std::string RunDotNet(const std::string& args, int& code) {
+    datatest::TempDir scratch;
+    const std::string errors = scratch.File("stderr");
     const std::string command =
-        Quote(SPROUT_MONO) + " " + Quote(SPROUT_INTEROP_EXE) + " " + args + " 2>&1";
+        Quote(SPROUT_MONO) + " " + Quote(SPROUT_INTEROP_EXE) + " " + args + " 2>" + Quote(errors);
     std::string output;
     FILE* pipe = ::popen(command.c_str(), "r");
     if (pipe == nullptr) {
@@ -66,6 +69,10 @@ std::string RunDotNet(const std::string& args, int& code) {
         output.append(buffer, n);
     }
     code = ::pclose(pipe);
+    if (code != 0) {
+        const auto err = datatest::ReadFile(errors);
+        output.append(err.begin(), err.end());
+    }
     return output;
 }
 #define SPROUT_REQUIRE_MONO()

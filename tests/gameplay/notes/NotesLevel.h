@@ -35,12 +35,6 @@ public:
         hitArea = &runtime.CreateObject("HitArea").AddComponent<gameplay::HitArea>();
     }
 
-    // The hit area keeps a pointer to the notes controller and unsubscribes through it when it
-    // is destroyed, so it goes first.
-    ~NotesLevel() {
-        runtime.Destroy(hitArea->GetGameObject());
-        runtime.Tick(0.0f);
-    }
     NotesLevel(const NotesLevel&) = delete;
     NotesLevel& operator=(const NotesLevel&) = delete;
 

@@ -128,6 +128,31 @@ TEST_F(NotesSpawnerTest, ATappedNoteIsBackInItsPoolBeforeTheHitIsRelayedAndJudge
     EXPECT_EQ(note.OnNoteMissed.HandlerCount(), 0u);
 }
 
+TEST_F(NotesSpawnerTest, ANoteTappedOnItsOnsetIsJudgedAtTheCentreLineFromItsPool) {
+    OnlyRail(2);
+    spawner.OnNoteDetected(OnsetIn(2.0f));
+    SongNote& note = *level.NotesOut()[0];
+    level.Frames(120);  // 2 s: the onset sounds now
+    std::vector<gameplay::HitInfo> hits;
+    bool hiddenWhenJudged = false;
+    engine::ScopedConnection scored =
+        level.hitArea->OnNoteHit.Connect([&](const gameplay::HitInfo& hit) {
+            hits.push_back(hit);
+            hiddenWhenJudged = !hit.note->GetGameObject().ActiveSelf();
+        });
+    note.Hitted();
+    ASSERT_EQ(hits.size(), 1u);
+    EXPECT_EQ(hits[0].note, &note);
+    EXPECT_NEAR(hits[0].howGoodWasHit, 1.0f, 1e-4f);
+    EXPECT_FLOAT_EQ(hits[0].reward, 1.0f);
+    EXPECT_TRUE(hiddenWhenJudged);
+    int misses = 0;
+    engine::ScopedConnection missed =
+        level.hitArea->OnNoteMissed.Connect([&](SongNote&) { ++misses; });
+    level.Frames(60);  // a hidden copy leaves the band silently: no miss follows
+    EXPECT_EQ(misses, 0);
+}
+
 TEST_F(NotesSpawnerTest, AMissedNoteIsHiddenBeforeTheHitAreaReportsTheMiss) {
     OnlyRail(1);
     spawner.OnNoteDetected(OnsetIn(1.0f));

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string>
+
+#include "engine/core/Math.h"
+#include "engine/ui/Graphic.h"
+
+namespace engine {
+
+struct RenderTexture;
+
+// A texture drawn as it is: a camera's render texture (drawn from its pixels) or, without one,
+// a texture asset by name. uvRect picks the part of the texture shown (0..1).
+class RawImage : public Graphic {
+public:
+    explicit RawImage(GameObject& owner) : Graphic(owner, Kind::RawImage) {}
+
+    RenderTexture* texture = nullptr;
+    std::string textureName;
+    Rect uvRect{0.0f, 0.0f, 1.0f, 1.0f};
+};
+
+}  // namespace engine

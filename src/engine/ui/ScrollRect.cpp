@@ -1,0 +1,104 @@
+#include "engine/ui/ScrollRect.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/loop/Runtime.h"
+#include "engine/scene/GameObject.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/UISystem.h"
+
+namespace engine {
+
+namespace {
+RectTransform& EnsureRect(GameObject& owner) {
+    if (RectTransform* r = owner.GetComponent<RectTransform>()) {
+        return *r;
+    }
+    return owner.AddComponent<RectTransform>();
+}
+float Min(const Rect& r, int axis) {
+    return axis == 0 ? r.x : r.y;
+}
+float Length(const Rect& r, int axis) {
+    return axis == 0 ? r.width : r.height;
+}
+}  // namespace
+
+ScrollRect::ScrollRect(GameObject& owner) : Component(owner), _rect(&EnsureRect(owner)) {}
+
+RectTransform& ScrollRect::View() const {
+    return viewport != nullptr ? *viewport : *_rect;
+}
+
+float ScrollRect::Normalized(int axis) {
+    if (content == nullptr) {
+        return 0.0f;
+    }
+    const Rect view = View().ScreenRect();
+    const Rect c = content->ScreenRect();
+    const float hidden = Length(c, axis) - Length(view, axis);
+    if (std::fabs(hidden) < 1e-4f) {
+        return Min(view, axis) > Min(c, axis) ? 1.0f : 0.0f;
+    }
+    return (Min(view, axis) - Min(c, axis)) / hidden;
+}
+
+void ScrollRect::SetNormalized(int axis, float position) {
+    if (content == nullptr) {
+        return;
+    }
+    const Rect view = View().ScreenRect();
+    const Rect c = content->ScreenRect();
+    const float hidden = Length(c, axis) - Length(view, axis);
+    const float wantMin = Min(view, axis) - position * hidden;
+    const float delta = wantMin - Min(c, axis);
+    if (delta == 0.0f) {
+        return;
+    }
+    Vector2 p = content->AnchoredPosition();
+    (axis == 0 ? p.x : p.y) += delta;
+    content->SetAnchoredPosition(p);
+    onValueChanged.Raise(Vector2{Normalized(0), Normalized(1)});
+}
+
+float ScrollRect::HorizontalNormalizedPosition() {
+    return Normalized(0);
+}
+float ScrollRect::VerticalNormalizedPosition() {
+    return Normalized(1);
+}
+void ScrollRect::SetHorizontalNormalizedPosition(float position) {
+    SetNormalized(0, position);
+}
+void ScrollRect::SetVerticalNormalizedPosition(float position) {
+    SetNormalized(1, position);
+}
+
+void ScrollRect::Drag(Vector2 deltaPixels) {
+    if (content == nullptr) {
+        return;
+    }
+    const Rect view = View().ScreenRect();
+    const Rect c = content->ScreenRect();
+    Vector2 move{horizontal ? deltaPixels.x : 0.0f, vertical ? deltaPixels.y : 0.0f};
+    // Keep the view covered: content min within [view max - content size, view min].
+    auto clampAxis = [](float delta, float cMin, float cLen, float vMin, float vLen) {
+        const float lo = std::min(vMin + vLen - cLen, vMin);
+        const float hi = std::max(vMin + vLen - cLen, vMin);
+        return Clamp(cMin + delta, lo, hi) - cMin;
+    };
+    move.x = clampAxis(move.x, c.x, c.width, view.x, view.width);
+    move.y = clampAxis(move.y, c.y, c.height, view.y, view.height);
+    if (move.x == 0.0f && move.y == 0.0f) {
+        return;
+    }
+    content->SetAnchoredPosition(content->AnchoredPosition() + move);
+    onValueChanged.Raise(Vector2{Normalized(0), Normalized(1)});
+}
+
+void ScrollRect::OnDisable() {
+    GetRuntime().UI().Forget(*this);
+}
+
+}  // namespace engine

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "engine/ui/Graphic.h"
+
+namespace engine {
+
+enum class TextAnchor : std::uint8_t {
+    UpperLeft,
+    UpperCenter,
+    UpperRight,
+    MiddleLeft,
+    MiddleCenter,
+    MiddleRight,
+    LowerLeft,
+    LowerCenter,
+    LowerRight,
+};
+
+// A line (or lines) of text in its rect: content, colour with alpha, font size in pixels and
+// alignment. The renderer lays it out; the engine measures nothing.
+class Text : public Graphic {
+public:
+    explicit Text(GameObject& owner) : Graphic(owner, Kind::Text) {}
+
+    int fontSize = 14;
+    TextAnchor alignment = TextAnchor::UpperLeft;
+    std::string fontName;  // empty = the renderer's default font
+    bool richText = true;
+
+    [[nodiscard]] const std::string& GetText() const { return _text; }
+    // Reuses the string's storage, so setting texts of known length during play is free.
+    void SetText(std::string_view text) { _text.assign(text); }
+
+private:
+    std::string _text;
+};
+
+}  // namespace engine

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "engine/core/Math.h"
+#include "engine/ui/Graphic.h"
+
+namespace engine {
+
+class Canvas;
+
+// One graphic ready to draw: where, how rotated, and in what colour (the graphic's colour with
+// its alpha times the canvas groups' alpha). Cast `graphic` by `kind` to Image, RawImage or
+// Text for the rest (sprite and fill, texture, string and font size).
+struct UIDrawItem {
+    const Canvas* canvas = nullptr;
+    const Graphic* graphic = nullptr;
+    Graphic::Kind kind = Graphic::Kind::Image;
+    Rect screenRect;
+    float rotationDegrees = 0.0f;  // about the rect's pivot
+    Vector2 pivot{0.5f, 0.5f};
+    Color color;
+    bool catchesPointer = false;  // a raycast target no canvas group keeps the pointer from
+};
+
+}  // namespace engine

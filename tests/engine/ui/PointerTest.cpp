@@ -1,0 +1,216 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/loop/Runtime.h"
+#include "engine/scene/GameObject.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/ScrollRect.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/Toggle.h"
+#include "engine/ui/UISystem.h"
+
+using namespace engine;
+
+namespace {
+
+class PointerTest : public ::testing::Test {
+protected:
+    void SetUp() override { runtime.GetScreen().SetSize(1000, 2000); }
+
+    Canvas& MakeCanvas(const char* name, int order) {
+        GameObject& o = runtime.CreateObject(name);
+        Canvas& c = o.AddComponent<Canvas>();
+        c.sortingOrder = order;
+        return c;
+    }
+    // A 200 × 100 button centred at `at`, logging its clicks.
+    Button& MakeButton(const char* name, GameObject& parent, Vector2 at) {
+        GameObject& o = runtime.CreateObject(name, &parent.GetTransform());
+        o.AddComponent<Image>();
+        auto& b = o.AddComponent<Button>();
+        b.GetRectTransform().SetSizeDelta({200, 100});
+        o.GetTransform().SetPosition({at.x, at.y, 0});
+        b.AddListener([this, name] { clicks.push_back(name); });
+        return b;
+    }
+    void Tap(Vector2 at, std::int32_t finger = 0) {
+        runtime.GetInput().QueueTouch({finger, at, TouchPhase::Began, 0.0});
+        runtime.Tick(1.0f / 60.0f);
+        runtime.GetInput().QueueTouch({finger, at, TouchPhase::Ended, 0.0});
+        runtime.Tick(1.0f / 60.0f);
+    }
+
+    Runtime runtime;
+    std::vector<std::string> clicks;
+};
+
+TEST_F(PointerTest, AClickGoesToTheTopMostWidgetOnly) {
+    Canvas& menu = MakeCanvas("menu", 0);
+    MakeButton("below", menu.GetGameObject(), {500, 1000});
+    MakeButton("above", menu.GetGameObject(), {550, 1000});  // later sibling: drawn on top
+    Tap({520, 1000});
+    Tap({420, 1000});  // only the first button is there
+    EXPECT_EQ(clicks, (std::vector<std::string>{"above", "below"}));
+}
+
+TEST_F(PointerTest, ACanvasWithAHigherSortingOrderIsOnTopWhateverItsAge) {
+    Canvas& popup = MakeCanvas("popup", 5);
+    Canvas& menu = MakeCanvas("menu", 0);
+    MakeButton("popup", popup.GetGameObject(), {500, 1000});
+    MakeButton("menu", menu.GetGameObject(), {500, 1000});
+    Tap({500, 1000});
+    EXPECT_EQ(clicks, (std::vector<std::string>{"popup"}));
+    ASSERT_EQ(runtime.UI().CanvasesInDrawOrder().size(), 2u);
+    EXPECT_EQ(runtime.UI().CanvasesInDrawOrder()[0], &menu);
+}
+
+TEST_F(PointerTest, GraphicsOnTopBlockUnlessTheyIgnoreThePointer) {
+    Canvas& menu = MakeCanvas("menu", 0);
+    MakeButton("play", menu.GetGameObject(), {500, 1000});
+    GameObject& overlay = runtime.CreateObject("overlay", &menu.GetTransform());
+    Image& shade = overlay.AddComponent<Image>();
+    shade.GetRectTransform().SetAnchors({0, 0}, {1, 1});
+    shade.GetRectTransform().SetSizeDelta({0, 0});
+    shade.color = Color::Clear();  // transparent still blocks
+    Tap({500, 1000});
+    EXPECT_TRUE(clicks.empty());
+    shade.raycastTarget = false;
+    Tap({500, 1000});
+    auto& group = overlay.AddComponent<CanvasGroup>();
+    shade.raycastTarget = true;
+    group.blocksRaycasts = false;
+    Tap({500, 1000});
+    EXPECT_EQ(clicks, (std::vector<std::string>{"play", "play"}));
+}
+
+TEST_F(PointerTest, NotInteractableWidgetsSwallowThePressWithoutAClick) {
+    Canvas& win = MakeCanvas("win", 0);
+    GameObject& panel = runtime.CreateObject("panel", &win.GetTransform());
+    auto& group = panel.AddComponent<CanvasGroup>();
+    Button& extra = MakeButton("extra", panel, {500, 1000});
+    extra.interactable = false;
+    Tap({500, 1000});
+    extra.interactable = true;
+    group.interactable = false;
+    Tap({500, 1000});
+    group.interactable = true;
+    Tap({500, 1000});
+    EXPECT_EQ(clicks, (std::vector<std::string>{"extra"}));
+}
+
+TEST_F(PointerTest, APressMustEndOnTheSameWidget) {
+    Canvas& menu = MakeCanvas("menu", 0);
+    MakeButton("a", menu.GetGameObject(), {500, 500});
+    MakeButton("b", menu.GetGameObject(), {500, 1500});
+    runtime.GetInput().QueueTouch({3, {500, 500}, TouchPhase::Began, 0.0});
+    runtime.Tick(1.0f / 60.0f);
+    runtime.GetInput().QueueTouch({3, {500, 1500}, TouchPhase::Ended, 0.0});
+    runtime.Tick(1.0f / 60.0f);
+    EXPECT_TRUE(clicks.empty());
+    // The mouse works like a finger; press and release may come in one frame.
+    runtime.GetInput().QueueMouseButton(0, true, {500, 1500});
+    runtime.GetInput().QueueMouseButton(0, false, {500, 1500});
+    runtime.Tick(1.0f / 60.0f);
+    EXPECT_EQ(clicks, (std::vector<std::string>{"b"}));
+}
+
+TEST_F(PointerTest, ClicksArriveBeforeTheFramesUpdatesAndListenersCanBeRemoved) {
+    Canvas& menu = MakeCanvas("menu", 0);
+    Button& b = MakeButton("leaderboard", menu.GetGameObject(), {500, 500});
+    b.RemoveAllListeners();
+    Tap({500, 500});
+    EXPECT_TRUE(clicks.empty());
+    int direct = 0;
+    b.AddListener([&direct] { ++direct; });
+    b.Click();
+    EXPECT_EQ(direct, 1);
+}
+
+TEST_F(PointerTest, DraggingAScrollViewScrollsInsteadOfClicking) {
+    Canvas& menu = MakeCanvas("menu", 0);
+    GameObject& viewObject = runtime.CreateObject("list", &menu.GetTransform());
+    auto& scroll = viewObject.AddComponent<ScrollRect>();
+    viewObject.AddComponent<Image>();
+    scroll.horizontal = false;
+    viewObject.GetComponent<RectTransform>()->SetSizeDelta({400, 400});
+    GameObject& contentObject = runtime.CreateObject("content", &viewObject.GetTransform());
+    auto& content = contentObject.AddComponent<RectTransform>();
+    content.SetSizeDelta({400, 1200});
+    scroll.content = &content;
+    scroll.SetVerticalNormalizedPosition(1.0f);  // top of the list in view
+    MakeButton("song", contentObject, {500, 1000});
+
+    runtime.GetInput().QueueTouch({1, {500, 1000}, TouchPhase::Began, 0.0});
+    runtime.Tick(1.0f / 60.0f);
+    runtime.GetInput().QueueTouch({1, {500, 1100}, TouchPhase::Moved, 0.0});
+    runtime.Tick(1.0f / 60.0f);
+    runtime.GetInput().QueueTouch({1, {500, 1100}, TouchPhase::Ended, 0.0});
+    runtime.Tick(1.0f / 60.0f);
+    EXPECT_TRUE(clicks.empty());
+    EXPECT_NEAR(scroll.VerticalNormalizedPosition(), 0.875f, 1e-4f);  // 100 of 800 hidden pixels
+    Tap({500, 1100});  // the button moved up with the content
+    EXPECT_EQ(clicks, (std::vector<std::string>{"song"}));
+}
+
+TEST_F(PointerTest, TogglesFlipOnClickAndSlidersKeepTheirValueInRange) {
+    Canvas& menu = MakeCanvas("menu", 0);
+    GameObject& o = runtime.CreateObject("haptics", &menu.GetTransform());
+    o.AddComponent<Image>();
+    auto& toggle = o.AddComponent<Toggle>();
+    toggle.GetRectTransform().SetSizeDelta({100, 100});
+    std::vector<bool> states;
+    (void)toggle.onValueChanged.Connect([&states](bool on) { states.push_back(on); });
+    Tap({500, 1000});
+    Tap({500, 1000});
+    EXPECT_EQ(states, (std::vector<bool>{false, true}));
+
+    GameObject& bar = runtime.CreateObject("hp", &menu.GetTransform());
+    auto& slider = bar.AddComponent<Slider>();
+    GameObject& fill = runtime.CreateObject("fill", &bar.GetTransform());
+    slider.fillRect = &fill.AddComponent<RectTransform>();
+    slider.SetValue(1.5f);
+    EXPECT_FLOAT_EQ(slider.Value(), 1.0f);
+    slider.SetMaxValue(100.0f);
+    slider.SetValue(25.0f);
+    EXPECT_FLOAT_EQ(slider.NormalizedValue(), 0.25f);
+    EXPECT_FLOAT_EQ(slider.fillRect->AnchorMax().x, 0.25f);
+    slider.SetMaxValue(10.0f);  // a smaller range pulls the value in
+    EXPECT_FLOAT_EQ(slider.Value(), 10.0f);
+    slider.SetValue(-3.0f);
+    EXPECT_FLOAT_EQ(slider.Value(), 0.0f);
+}
+
+TEST_F(PointerTest, DrawListsCarryOrderRectsAndGroupAlpha) {
+    Canvas& hud = MakeCanvas("hud", 0);
+    GameObject& panel = runtime.CreateObject("panel", &hud.GetTransform());
+    panel.AddComponent<CanvasGroup>().SetAlpha(0.5f);
+    Image& back = panel.AddComponent<Image>();
+    back.color = {1, 0, 0, 0.8f};
+    back.SetFillAmount(1.7f);
+    GameObject& label = runtime.CreateObject("label", &panel.GetTransform());
+    Text& text = label.AddComponent<Text>();
+    text.SetText("x7");
+    GameObject& hidden = runtime.CreateObject("hidden", &panel.GetTransform());
+    hidden.AddComponent<Image>();
+    hidden.SetActive(false);
+
+    std::vector<UIDrawItem> items;
+    hud.BuildDrawList(items);
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[0].graphic, &back);
+    EXPECT_FLOAT_EQ(items[0].color.a, 0.4f);
+    EXPECT_FLOAT_EQ(static_cast<const Image*>(items[0].graphic)->FillAmount(), 1.0f);
+    EXPECT_EQ(items[1].kind, Graphic::Kind::Text);
+    EXPECT_EQ(static_cast<const Text*>(items[1].graphic)->GetText(), "x7");
+    EXPECT_FLOAT_EQ(items[1].color.a, 0.5f);
+    EXPECT_FLOAT_EQ(items[1].screenRect.width, 100.0f);
+}
+
+}  // namespace
