@@ -33,7 +33,9 @@ HouseAdsSdk::HouseAdsSdk(const HouseAdsSettings& settings)
     : _settings(settings), _random(settings.seed) {}
 
 // The key only has to be there; it is not kept, so it cannot leak into a log or the debugger.
-void HouseAdsSdk::SetSdkKey(std::string_view sdkKey) { _hasKey = !sdkKey.empty(); }
+void HouseAdsSdk::SetSdkKey(std::string_view sdkKey) {
+    _hasKey = !sdkKey.empty();
+}
 
 void HouseAdsSdk::InitializeSdk() {
     if (_initialized || _initializing) {
@@ -301,8 +303,7 @@ void HouseAdsSdk::AdvanceShowing(float dtSeconds) {
         PaysReward(_units[unit].kind)) {
         _showing->rewardGranted = true;
         Touch();
-        callbacks.OnAdReceivedRewardEvent.Raise(info.adUnitIdentifier, AdReward{"Reward", 1},
-                                                info);
+        callbacks.OnAdReceivedRewardEvent.Raise(info.adUnitIdentifier, AdReward{"Reward", 1}, info);
     }
 }
 

@@ -15,16 +15,22 @@ namespace platform {
 struct HouseAdsSettings {
     float initializeDelaySeconds = 0.75f;
     float loadDelaySeconds = 1.0f;
-    float fillRate = 1.0f;            // share of loads that bring an ad
-    float displayFailureRate = 0.0f;  // share of shows that fail
-    float countdownSeconds = 5.0f;    // a rewarded ad pays when it has run this long
-    float adViewRetrySeconds = 10.0f; // banners and MRECs try again by themselves
+    float fillRate = 1.0f;             // share of loads that bring an ad
+    float displayFailureRate = 0.0f;   // share of shows that fail
+    float countdownSeconds = 5.0f;     // a rewarded ad pays when it has run this long
+    float adViewRetrySeconds = 10.0f;  // banners and MRECs try again by themselves
     std::uint32_t seed = 0xAD5u;
 
     [[nodiscard]] static HouseAdsSettings For(HouseAdsFill fill);
 };
 
-enum class HouseAdKind : std::uint8_t { Interstitial, Rewarded, RewardedInterstitial, Banner, MRec };
+enum class HouseAdKind : std::uint8_t {
+    Interstitial,
+    Rewarded,
+    RewardedInterstitial,
+    Banner,
+    MRec
+};
 enum class HouseAdState : std::uint8_t { Idle, Loading, Ready, Showing, Failed };
 
 // One ad unit as the SDK knows it.
@@ -34,7 +40,7 @@ struct HouseAdUnit {
     HouseAdState state = HouseAdState::Idle;
     float secondsLeft = 0.0f;  // of the load under way, or until a failed ad view tries again
     AdErrorCode lastError = AdErrorCode::Unspecified;
-    bool visible = false;      // ad views: asked to be shown
+    bool visible = false;  // ad views: asked to be shown
     engine::Color background = engine::Color::White();
     AdViewPosition position = AdViewPosition::BottomCenter;
 };
@@ -85,7 +91,9 @@ public:
     [[nodiscard]] int CountdownSecondsLeft() const;
     [[nodiscard]] bool RewardEarned() const { return _showing && _showing->rewardGranted; }
     // A loaded ad view that is asked to be shown, or nullptr.
-    [[nodiscard]] const HouseAdUnit* VisibleBanner() const { return VisibleView(HouseAdKind::Banner); }
+    [[nodiscard]] const HouseAdUnit* VisibleBanner() const {
+        return VisibleView(HouseAdKind::Banner);
+    }
     [[nodiscard]] const HouseAdUnit* VisibleMRec() const { return VisibleView(HouseAdKind::MRec); }
     [[nodiscard]] bool DebuggerOpen() const { return _debuggerOpen; }
     // "initialising", "initialised" or "no SDK key".

@@ -5,6 +5,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/loop/Runtime.h"
+#include "engine/ui/Button.h"
 
 namespace services {
 
@@ -49,7 +50,10 @@ void AdMediationManager::Start() {
     if (_Instance != this) {
         return;
     }
-    ConnectDebuggerButton();
+    if (mediationDebuggerButton != nullptr) {
+        _debuggerClick =
+            mediationDebuggerButton->onClick.Connect([this] { OpenMediationDebugger(); });
+    }
     Listen(_sdk.OnSdkInitializedEvent, &AdMediationManager::OnSdkInitialized);
     _sdk.SetSdkKey(sdkKey);
     _sdk.InitializeSdk();
@@ -76,8 +80,6 @@ const std::string& AdMediationManager::UnitId(const std::string& android,
 void AdMediationManager::OpenMediationDebugger() {
     _sdk.ShowMediationDebugger();
 }
-
-void AdMediationManager::ConnectDebuggerButton() {}
 
 void AdMediationManager::OnSdkInitialized(const platform::SdkConfiguration& /*configuration*/) {
     engine::Log::Info("Ad mediation SDK initialized");

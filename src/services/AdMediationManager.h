@@ -70,7 +70,6 @@ public:
 
 private:
     void OpenMediationDebugger();
-    void ConnectDebuggerButton();
     void OnSdkInitialized(const platform::SdkConfiguration& configuration);
 
     void InitializeInterstitialAds();
