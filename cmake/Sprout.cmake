@@ -23,9 +23,15 @@ function(sprout_library name)
     endif()
 endfunction()
 
-# sprout_test(NAME DIR LIBS...) — one GoogleTest executable from every .cpp under tests/DIR.
+# sprout_test(NAME DIR LIBS...) — one GoogleTest executable from every .cpp under tests/DIR,
+# except folders an earlier sprout_test line already took (declare those first).
 function(sprout_test name dir)
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${dir}/*.cpp)
+    get_property(taken GLOBAL PROPERTY SPROUT_TEST_DIRS)
+    foreach(other ${taken})
+        list(FILTER sources EXCLUDE REGEX "^${CMAKE_SOURCE_DIR}/tests/${other}/")
+    endforeach()
+    set_property(GLOBAL APPEND PROPERTY SPROUT_TEST_DIRS ${dir})
     if(NOT sources)
         return()
     endif()

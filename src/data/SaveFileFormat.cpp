@@ -39,7 +39,11 @@ public:
         ArrayNode songs;
         songs.elementType = TypeInfo::OfClass(kSongData, _library);
         for (const auto& song : u._songsData) {
-            songs.elements.push_back(song ? Value{Song(*song)} : Value{nrbf::Null{}});
+            if (song) {
+                songs.elements.emplace_back(Song(*song));
+            } else {
+                songs.elements.emplace_back(nrbf::Null{});
+            }
         }
         songs.lengths = {static_cast<std::int32_t>(songs.elements.size())};
         node.members.push_back({"_songsData",

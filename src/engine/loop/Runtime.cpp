@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/anim/AnimatorSystem.h"
+#include "engine/fx/EffectSystem.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/GameObject.h"
 #include "engine/tween/TweenManager.h"
@@ -14,6 +16,8 @@ namespace engine {
 Runtime::Runtime()
     : _tweens(std::make_unique<TweenManager>()),
       _ui(std::make_unique<UISystem>(*this)),
+      _animators(std::make_unique<AnimatorSystem>()),
+      _effects(std::make_unique<EffectSystem>()),
       _scenes(std::make_unique<SceneManager>(*this)) {}
 
 Runtime::~Runtime() {
@@ -51,8 +55,10 @@ void Runtime::Tick(float dtSeconds) {
     // 5. Routines waiting a frame or seconds; delayed calls.
     _routines.ResumeTimed();
 
-    // 6. Tweens.
+    // 6. Tweens, then animators and particle effects.
     _tweens->Advance(dtSeconds);
+    _animators->Advance(dtSeconds);
+    _effects->Advance(dtSeconds);
 
     // 7. LateUpdate.
     RunLateUpdate();

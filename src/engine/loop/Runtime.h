@@ -17,8 +17,11 @@
 
 namespace engine {
 
+class AnimatorSystem;
 class Camera;
+class EffectSystem;
 class Component;
+class SpriteRenderer;
 class TweenManager;
 class UISystem;
 class GameObject;
@@ -55,9 +58,13 @@ public:
     [[nodiscard]] RoutineScheduler& Routines() { return _routines; }
     [[nodiscard]] TweenManager& Tweens() { return *_tweens; }
     [[nodiscard]] UISystem& UI() { return *_ui; }
+    [[nodiscard]] AnimatorSystem& Animators() { return *_animators; }
+    [[nodiscard]] EffectSystem& Effects() { return *_effects; }
     // The first enabled camera marked main, or nullptr.
     [[nodiscard]] Camera* MainCamera() const;
     [[nodiscard]] const std::vector<Camera*>& Cameras() const { return _cameras; }
+    // Every enabled sprite of the world, in the order they were enabled.
+    [[nodiscard]] const std::vector<SpriteRenderer*>& Sprites() const { return _sprites; }
 
     void SetRenderer(FrameRenderer* renderer) { _renderer = renderer; }
 
@@ -89,6 +96,7 @@ private:
     friend class GameObject;
     friend class SceneManager;
     friend class Camera;
+    friend class SpriteRenderer;
 
     void RegisterComponent(Component& component);
     void Activate(Component& component);    // Awake once, then OnEnable if enabled
@@ -109,6 +117,8 @@ private:
     AudioSystem _audio;
     std::unique_ptr<TweenManager> _tweens;
     std::unique_ptr<UISystem> _ui;
+    std::unique_ptr<AnimatorSystem> _animators;
+    std::unique_ptr<EffectSystem> _effects;
     std::unique_ptr<SceneManager> _scenes;
     FrameRenderer* _renderer = nullptr;
 
@@ -118,6 +128,7 @@ private:
     int _constructionDepth = 0;
     std::vector<GameObject*> _destroyQueue;
     std::vector<Camera*> _cameras;
+    std::vector<SpriteRenderer*> _sprites;
     float _maxPhysicsStepSeconds = 1.0f / 60.0f;
 };
 

@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "AllocationCounter.h"
+#include "engine/anim/Animator.h"
+#include "engine/fx/ParticleEffect.h"
 #include "engine/loop/Runtime.h"
 #include "engine/scene/GameObject.h"
 #include "engine/tween/TweenManager.h"
@@ -14,8 +16,8 @@ using namespace engine;
 namespace {
 
 // A level's worth of animation: endless yoyo and restarting tweens, sequences with callbacks,
-// punches, hops and typed text, all running for ten seconds of frames.
-TEST(FrameAllocationTest, RunningTweensAllocateNothingPerFrame) {
+// punches and typed text, beside playing particle effects and animators, for ten seconds.
+TEST(FrameAllocationTest, RunningTweensEffectsAndAnimatorsAllocateNothingPerFrame) {
     Runtime runtime;
     TweenManager& tweens = runtime.Tweens();
     std::vector<GameObject*> objects;
@@ -44,6 +46,33 @@ TEST(FrameAllocationTest, RunningTweensAllocateNothingPerFrame) {
             .SetLoops(-1);
     }
     ASSERT_EQ(tweens.ActiveCount(), 200u);
+
+    std::vector<ParticleEffect*> effects;
+    runtime.BeginConstruction();
+    for (int i = 0; i < 10; ++i) {
+        GameObject& o = runtime.CreateObject("effect");
+        ParticleEffect& e = o.AddComponent<ParticleEffect>();
+        e.looping = true;
+        e.rateOverTime = 60.0f;
+        e.bursts = {{0.0f, 20}, {0.5f, 10}};
+        e.gravityModifier = 0.5f;
+        e.maxParticles = 128;
+        effects.push_back(&e);
+    }
+    for (int i = 0; i < 2; ++i) {
+        GameObject& o = runtime.CreateObject("plant");
+        Animator& a = o.AddComponent<Animator>();
+        AnimatorController c;
+        c.AddFloat("Speed", 1.0f).AddTrigger("Cry");
+        c.AddState("Dance", {"Dance", 0.4f, true, {{1.0f, "OnDancingFinished"}}}, "Speed");
+        c.AddState("Cry", {"Cry", 0.3f, false, {{1.0f, "OnCryingFinished"}}}, "Speed");
+        c.AddTransition({"", "Cry", {{"Cry", AnimatorCondition::Mode::If, 0}}, false, 1.0f});
+        c.AddTransition({"Cry", "Dance", {}, true, 1.0f});
+        a.SetController(std::move(c));
+        a.AddEventHandler("OnDancingFinished", [&a] { a.SetTrigger("Cry"); });
+        a.AddEventHandler("OnCryingFinished", [cp] { ++*cp; });
+    }
+    runtime.EndConstruction();
     runtime.Tick(1.0f / 60.0f);  // warm-up: start values taken
 
     bench::AllocationScope scope;
@@ -53,6 +82,10 @@ TEST(FrameAllocationTest, RunningTweensAllocateNothingPerFrame) {
     EXPECT_EQ(scope.Count(), 0u);
     EXPECT_EQ(tweens.ActiveCount(), 200u);
     EXPECT_GT(callbacks, 50 * 5);
+    for (ParticleEffect* e : effects) {
+        EXPECT_TRUE(e->IsAlive());
+        EXPECT_GT(e->ParticleCount(), 0u);
+    }
 }
 
 // Short tweens started and finished during play reuse pooled records.

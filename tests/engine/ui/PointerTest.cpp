@@ -121,12 +121,27 @@ TEST_F(PointerTest, APressMustEndOnTheSameWidget) {
     EXPECT_EQ(clicks, (std::vector<std::string>{"b"}));
 }
 
+// Reads, in its Update, how many clicks the frame has delivered so far.
+class ClickWatcher : public Component {
+public:
+    ClickWatcher(GameObject& owner, const std::vector<std::string>& clicks)
+        : Component(owner), _clicks(clicks) {}
+    void Update() override { seenInUpdate = _clicks.size(); }
+    std::size_t seenInUpdate = 0;
+
+private:
+    const std::vector<std::string>& _clicks;
+};
+
 TEST_F(PointerTest, ClicksArriveBeforeTheFramesUpdatesAndListenersCanBeRemoved) {
     Canvas& menu = MakeCanvas("menu", 0);
-    Button& b = MakeButton("leaderboard", menu.GetGameObject(), {500, 500});
+    Button& b = MakeButton("play", menu.GetGameObject(), {500, 500});
+    auto& watcher = runtime.CreateObject("watcher").AddComponent<ClickWatcher>(clicks);
+    Tap({500, 500});
+    EXPECT_EQ(watcher.seenInUpdate, 1u);  // the release frame's Update saw the click
     b.RemoveAllListeners();
     Tap({500, 500});
-    EXPECT_TRUE(clicks.empty());
+    EXPECT_EQ(clicks.size(), 1u);
     int direct = 0;
     b.AddListener([&direct] { ++direct; });
     b.Click();

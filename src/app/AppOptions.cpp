@@ -1,0 +1,80 @@
+#include "app/AppOptions.h"
+
+#include <CLI/CLI.hpp>
+
+#include <cstdio>
+#include <regex>
+
+namespace app {
+
+std::optional<int> ParseOptions(int argc, char** argv, AppOptions& o) {
+    CLI::App cli{
+        "Sprout: tap the notes as they reach the band; the song loops faster until you miss."};
+    cli.get_formatter()->column_width(34);
+    std::string quickPlay;
+    std::string windowSize;
+    std::string screenshot;
+    std::string vsync = "on";
+    std::string dataDir;
+    cli.add_option("--quick-play", quickPlay, "Start a level of this catalogue song at once");
+    cli.add_option("--speed", o.speed, "Speed multiplier of the quick-play level")
+        ->check(CLI::Range(0.25f, 4.0f));
+    cli.add_option("--window-size", windowSize, "Window size in points, WxH (default 540x960)");
+    cli.add_flag("--headless", o.headless,
+                 "Run without a window or sound device, frames of 1/60 s");
+    cli.add_option("--screenshot", screenshot,
+                   "Write the frame at --at seconds to this PNG and exit");
+    cli.add_option("--at", o.atSeconds,
+                   "Game time of the screenshot (headless: run length), seconds")
+        ->check(CLI::Range(0.0f, 3600.0f));
+    cli.add_option("--audio-offset-ms", o.audioOffsetMs,
+                   "Extra delay of your audio output; the song clock reads that much earlier")
+        ->check(CLI::Range(-500.0, 500.0));
+    cli.add_option("--fps-cap", o.fpsCap, "Frames per second at most (0: none)")
+        ->check(CLI::Range(0, 1000));
+    cli.add_option("--vsync", vsync, "Wait for the display's refresh: on or off")
+        ->check(CLI::IsMember({"on", "off"}));
+    cli.add_option("--data-dir", dataDir,
+                   "Where the save file lives (default: the user's data home)");
+    cli.add_flag("--frame-stats", o.frameStats, "Print the update+render time per frame at exit");
+    cli.add_flag("--autoplay", o.autoplay, "A bot taps every note (for screenshots and demos)");
+    try {
+        cli.parse(argc, argv);
+    } catch (const CLI::CallForHelp&) {
+        std::fputs(cli.help().c_str(), stdout);
+        return 0;
+    } catch (const CLI::ParseError& e) {
+        std::fprintf(stderr, "sprout: %s (try --help)\n", e.what());
+        return 2;
+    }
+    if (!windowSize.empty()) {
+        static const std::regex size(R"((\d{2,5})x(\d{2,5}))");
+        std::smatch m;
+        if (!std::regex_match(windowSize, m, size)) {
+            std::fprintf(stderr, "sprout: --window-size wants WxH, like 540x960 (got %s)\n",
+                         windowSize.c_str());
+            return 2;
+        }
+        o.windowWidth = std::stoi(m[1]);
+        o.windowHeight = std::stoi(m[2]);
+        if (o.windowWidth < 64 || o.windowHeight < 64 || o.windowWidth > 8192 ||
+            o.windowHeight > 8192) {
+            std::fprintf(stderr,
+                         "sprout: --window-size must be between 64 and 8192 on each side\n");
+            return 2;
+        }
+    }
+    if (!quickPlay.empty()) {
+        o.quickPlaySong = quickPlay;
+    }
+    if (!screenshot.empty()) {
+        o.screenshotPath = screenshot;
+    }
+    if (!dataDir.empty()) {
+        o.dataDir = dataDir;
+    }
+    o.vsync = vsync == "on";
+    return std::nullopt;
+}
+
+}  // namespace app

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace app {
+
+// What the command line asked for.
+struct AppOptions {
+    std::optional<std::string> quickPlaySong;
+    float speed = 1.0f;
+    int windowWidth = 540;
+    int windowHeight = 960;
+    bool headless = false;
+    std::optional<std::string> screenshotPath;
+    float atSeconds = 5.0f;
+    double audioOffsetMs = 0.0;
+    int fpsCap = 0;  // 0: no cap beyond vsync
+    bool vsync = true;
+    std::optional<std::string> dataDir;
+    bool frameStats = false;
+    bool autoplay = false;
+};
+
+// Parses argv. Returns the exit code to leave with (0 after --help, 2 on a bad flag, with one
+// line on stderr), or nothing to go on.
+std::optional<int> ParseOptions(int argc, char** argv, AppOptions& options);
+
+}  // namespace app

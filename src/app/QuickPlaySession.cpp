@@ -1,0 +1,254 @@
+#include "app/QuickPlaySession.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "app/TestScene.h"
+#include "app/WorldLook.h"
+#include "boot/InterimLevelDriver.h"
+#include "boot/LevelBot.h"
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/input/Input.h"
+#include "engine/loop/Runtime.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/scene/GameObject.h"
+#include "engine/view/Camera.h"
+#include "gameplay/gems/GemsSpawner.h"
+#include "gameplay/judging/HitArea.h"
+#include "gameplay/level/HitInfo.h"
+#include "gameplay/notes/NotesController.h"
+#include "gameplay/notes/NotesSpawner.h"
+#include "gameplay/notes/PlayableSong.h"
+#include "platform/Haptics.h"
+#include "platform/desktop/Painter.h"
+
+namespace app {
+
+namespace {
+
+using platform::desktop::TextAlign;
+
+// How long an autoplayed level waits on its loss before it starts again.
+constexpr double kAutoplayRestartSeconds = 2.0;
+// The human bot's timing error: about what a steady player manages.
+constexpr float kBotSigmaSeconds = 0.02f;
+
+// Keeps the band's picture on the hit area's judging box as it moves up with the loops.
+class BandView final : public engine::Component {
+public:
+    BandView(engine::GameObject& owner, const engine::BoxCollider& band)
+        : Component(owner), _band(band) {}
+    void LateUpdate() override {
+        const engine::Bounds b = _band.WorldBounds();
+        GetTransform().SetPosition({0.0f, b.Center().y, b.Center().z});
+    }
+
+private:
+    const engine::BoxCollider& _band;
+};
+
+void WrapTemplate(engine::Prefab& prefab, std::function<void(engine::GameObject&)> dress) {
+    auto inner = prefab.build;
+    prefab.build = [inner = std::move(inner), dress = std::move(dress)](engine::GameObject& root) {
+        if (inner) {
+            inner(root);
+        }
+        dress(root);
+    };
+}
+
+}  // namespace
+
+std::shared_ptr<gameplay::Song> FindQuickPlaySong(const std::string& name, std::string& error) {
+    if (name != "Metronome") {
+        error = "no song \"" + name + "\" in the catalogue (songs: Metronome)";
+        return nullptr;
+    }
+    auto song = std::make_shared<gameplay::Song>();
+    song->_name = "Metronome";
+    song->_clip = FindDemoClip("");  // the built-in click track, a beat every half second
+    std::vector<gameplay::Onset> onsets;
+    for (float t = 0.5f; t < song->_clip->Length() - 1e-3f; t += 0.5f) {
+        onsets.push_back({t, 0.1f, 1.0f});
+    }
+    song->_rythmData = std::make_shared<const gameplay::OnsetTrack>(std::move(onsets));
+    return song;
+}
+
+QuickPlaySession::QuickPlaySession(engine::Runtime& runtime, std::shared_ptr<gameplay::Song> song,
+                                   float speed, bool autoplay, platform::Haptics& haptics)
+    : _runtime(runtime),
+      _song(std::move(song)),
+      _difficult{"Quick play", 1, speed},
+      _autoplay(autoplay),
+      _haptics(haptics) {
+    const boot::GameplaySceneSettings settings;
+    _scene = boot::BuildGameplayScene(runtime, settings);
+    // The templates get their looks before the pools are filled at the first set-up.
+    auto& prefabs = _scene.notesController->_notesPrefabs;
+    for (std::size_t kind = 0; kind < prefabs.size(); ++kind) {
+        WrapTemplate(prefabs[kind], [kind, size = settings.noteSize](engine::GameObject& note) {
+            DressNote(note, static_cast<int>(kind), {size.x, size.y});
+        });
+    }
+    WrapTemplate(_scene.gemsSpawner->GemPrefab, [size = settings.gemSize](engine::GameObject& gem) {
+        DressGem(gem, {size.x, size.y});
+    });
+
+    const engine::Screen& screen = runtime.GetScreen();
+    const float depth = settings.cameraDistance;
+    const engine::Vector3 left = _scene.camera->ScreenToWorldPoint({0.0f, 0.0f, depth});
+    const engine::Vector3 right =
+        _scene.camera->ScreenToWorldPoint({static_cast<float>(screen.Width()), 0.0f, depth});
+    const float visibleWidth = right.x - left.x;
+
+    _driver = &_scene.gameManagerObject->AddComponent<boot::InterimLevelDriver>();
+    _driver->InitialSetUp(_scene);
+
+    for (engine::GameObject*& line : _railViews) {
+        line = &runtime.CreateObject("RailView");
+        DressRail(*line, 40.0f);
+    }
+    _bandView = &runtime.CreateObject("BandView");
+    const auto* bandBox = _scene.hitArea->GetGameObject().GetComponent<engine::BoxCollider>();
+    const float bandHeight = _scene.initialHitAreaInfo._size.y;
+    DressBand(*_bandView, {visibleWidth * 0.96f, bandHeight});
+    if (bandBox != nullptr) {
+        _bandView->AddComponent<BandView>(*bandBox);
+    }
+    _bandView->GetTransform().SetPosition(_scene.initialHitAreaInfo._center);
+
+    _onHit = _scene.hitArea->OnNoteHit.Connect(
+        [this](const gameplay::HitInfo&) { _haptics.Play(platform::HapticType::MediumImpact); });
+    _onFailed = _scene.hitArea->OnNoteFailedHit.Connect(
+        [this](gameplay::SongNote&) { _haptics.Play(platform::HapticType::Failure); });
+    _onMissed = _scene.hitArea->OnNoteMissed.Connect(
+        [this](gameplay::SongNote&) { _haptics.Play(platform::HapticType::Failure); });
+    _onGem = _scene.gemsSpawner->OnGemHit.Connect(
+        [this](gameplay::Gem&) { _haptics.Play(platform::HapticType::MediumImpact); });
+    _onLost = _driver->OnLevelLost.Connect([this] {
+        _haptics.Play(platform::HapticType::Failure);
+        _lostFrame = _runtime.GetTime().FrameCount();
+        _lostAtSeconds = _runtime.GetTime().TimeSinceStartPrecise();
+    });
+    StartLevel();
+}
+
+QuickPlaySession::~QuickPlaySession() = default;
+
+void QuickPlaySession::StartLevel() {
+    _lostFrame = -1;
+    ++_levels;
+    _driver->InitializeGame(_scene.initialHitAreaInfo, *_song, _best, _difficult, _wallet);
+    _bot.reset();
+    if (_autoplay) {
+        _bot = std::make_unique<boot::LevelBot>(_runtime, _scene, boot::LevelBot::Mode::Human,
+                                                kBotSigmaSeconds,
+                                                0x5eedu + static_cast<std::uint32_t>(_levels));
+        _bot->Attach();
+    }
+    if (const gameplay::NotesSpawner* spawner = _scene.notesController->GetNotesSpawner()) {
+        for (std::size_t rail = 0; rail < _railViews.size(); ++rail) {
+            const engine::Vector3 spawn =
+                spawner->GetSpawnPosForRail(static_cast<std::int32_t>(rail));
+            _railViews[rail]->GetTransform().SetPosition({spawn.x, 0.0f, spawn.z + 0.1f});
+        }
+    }
+    _driver->StartGame();
+}
+
+void QuickPlaySession::BeforeFrame(float dtSeconds) {
+    if (_bot != nullptr && _lostFrame < 0) {
+        _bot->BeforeFrame(dtSeconds);
+    }
+}
+
+void QuickPlaySession::AfterFrame() {
+    if (_lostFrame < 0 || _runtime.GetTime().FrameCount() <= _lostFrame) {
+        return;
+    }
+    const engine::Input& input = _runtime.GetInput();
+    bool again = _autoplay && _runtime.GetTime().TimeSinceStartPrecise() - _lostAtSeconds >
+                                  kAutoplayRestartSeconds;
+    for (const engine::Touch& t : input.Touches()) {
+        again = again || t.phase == engine::TouchPhase::Began;
+    }
+    for (engine::Key key : {engine::Key::Space, engine::Key::Return, engine::Key::R, engine::Key::D,
+                            engine::Key::F, engine::Key::J}) {
+        again = again || input.GetKeyDown(key);
+    }
+    if (again) {
+        _best = std::max(_best, _driver->GetScoreController()._score.Value());
+        _driver->DestroyLevel();
+        StartLevel();
+    }
+}
+
+std::optional<engine::Vector2> QuickPlaySession::RailPoint(int rail) const {
+    const gameplay::NotesSpawner* spawner = _scene.notesController->GetNotesSpawner();
+    if (spawner == nullptr) {
+        return std::nullopt;
+    }
+    const engine::Vector3 spawn = spawner->GetSpawnPosForRail(rail);
+    const engine::Vector3 perfect = _scene.hitArea->GetPerfectHitPos();
+    const engine::Vector3 p = _scene.camera->WorldToScreenPoint({spawn.x, perfect.y, spawn.z});
+    return engine::Vector2{p.x, p.y};
+}
+
+void QuickPlaySession::DrawOverlay(platform::desktop::Painter& painter, engine::Runtime& runtime,
+                                   float framesPerSecond) {
+    const auto w = static_cast<float>(painter.Width());
+    const auto h = static_cast<float>(painter.Height());
+    const float size = h * 0.026f;
+    const engine::Color ink{1, 1, 1, 0.95f};
+    const engine::Color shadow{0.05f, 0.1f, 0.2f, 0.45f};
+    auto text = [&](const char* s, engine::Vector2 at, float px, TextAlign align) {
+        painter.DrawText(s, at + engine::Vector2{px * 0.06f, -px * 0.06f}, px, shadow, align);
+        painter.DrawText(s, at, px, ink, align);
+    };
+    gameplay::ScoreController& score = _driver->GetScoreController();
+    const auto& hp = _driver->GetHPController()._hp;
+    const gameplay::PlayableSong* playable = _driver->GetPlayableSong();
+    char line[128];
+
+    std::snprintf(line, sizeof line, "%.0f", static_cast<double>(score._score.Value()));
+    text(line, {w * 0.5f, h * 0.905f}, size * 2.4f, TextAlign::Center);
+    std::snprintf(line, sizeof line, "combo x%.0f", static_cast<double>(score._combo.Value()));
+    text(line, {w * 0.5f, h * 0.875f}, size, TextAlign::Center);
+
+    // Health as a bar under the top edge.
+    const float barW = w * 0.5f;
+    const float barH = h * 0.012f;
+    const engine::Rect bar{(w - barW) * 0.5f, h * 0.855f, barW, barH};
+    const float health =
+        hp._maxHP > 0 ? static_cast<float>(hp._currentHP.Value()) / static_cast<float>(hp._maxHP)
+                      : 0.0f;
+    painter.FillRoundedRect(bar, barH * 0.5f, {0, 0, 0, 0.3f});
+    painter.FillRoundedRect({bar.x, bar.y, barW * std::clamp(health, 0.0f, 1.0f), barH},
+                            barH * 0.5f, {0.45f, 0.95f, 0.45f, 0.95f});
+
+    const float small = size * 0.72f;
+    std::snprintf(line, sizeof line, "%s  x%.2g", _song->_name.c_str(),
+                  static_cast<double>(playable != nullptr ? playable->_source->Pitch()
+                                                          : _difficult._speedMultiplier));
+    text(line, {w * 0.04f, h * 0.965f}, small, TextAlign::Left);
+    std::snprintf(line, sizeof line, "loop %d   %.0f fps",
+                  playable != nullptr ? playable->_loopCount : 0,
+                  static_cast<double>(framesPerSecond));
+    text(line, {w * 0.96f, h * 0.965f}, small, TextAlign::Right);
+    std::snprintf(line, sizeof line, "HP %d/%d   best %.0f", hp._currentHP.Value(), hp._maxHP,
+                  static_cast<double>(_best));
+    text(line, {w * 0.04f, h * 0.94f}, small, TextAlign::Left);
+
+    if (_lostFrame >= 0) {
+        painter.FillRect({0, h * 0.45f, w, h * 0.12f}, {0.1f, 0.05f, 0.1f, 0.55f});
+        text("Level lost", {w * 0.5f, h * 0.515f}, size * 1.6f, TextAlign::Center);
+        text(_autoplay ? "starting again..." : "tap or press a key to play again",
+             {w * 0.5f, h * 0.47f}, size * 0.8f, TextAlign::Center);
+    }
+    (void)runtime;
+}
+
+}  // namespace app

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "app/Session.h"
+#include "boot/GameplaySceneBuilder.h"
+#include "engine/core/Event.h"
+#include "gameplay/gems/GemsController.h"
+#include "gameplay/level/Difficult.h"
+#include "gameplay/level/Song.h"
+
+namespace boot {
+class InterimLevelDriver;
+class LevelBot;
+}  // namespace boot
+namespace engine {
+class GameObject;
+}
+namespace platform {
+class Haptics;
+}
+
+namespace app {
+
+// One song played at once on the gameplay scene, with a plain overlay (score, combo, health,
+// loop, frames per second) until the gameplay screen exists. A lost level starts again on a tap
+// or a key (after a moment with --autoplay). Answers the hit area's events with haptics the way
+// the haptics controller will: a medium impact per hit and gem, a failure per failed hit, miss
+// and lost level.
+class QuickPlaySession final : public Session {
+public:
+    QuickPlaySession(engine::Runtime& runtime, std::shared_ptr<gameplay::Song> song, float speed,
+                     bool autoplay, platform::Haptics& haptics);
+    ~QuickPlaySession() override;
+
+    void BeforeFrame(float dtSeconds) override;
+    void AfterFrame() override;
+    void DrawOverlay(platform::desktop::Painter& painter, engine::Runtime& runtime,
+                     float framesPerSecond) override;
+    [[nodiscard]] std::optional<engine::Vector2> RailPoint(int rail) const override;
+
+private:
+    void StartLevel();
+
+    engine::Runtime& _runtime;
+    std::shared_ptr<gameplay::Song> _song;
+    gameplay::Difficult _difficult;
+    bool _autoplay;
+    platform::Haptics& _haptics;
+    boot::GameplayScene _scene;
+    boot::InterimLevelDriver* _driver = nullptr;
+    std::unique_ptr<boot::LevelBot> _bot;
+    gameplay::GemsController _wallet{0};
+    engine::GameObject* _bandView = nullptr;
+    std::array<engine::GameObject*, 3> _railViews{};
+    std::int64_t _lostFrame = -1;
+    double _lostAtSeconds = 0.0;
+    float _best = 0.0f;
+    std::int32_t _levels = 0;
+    engine::ScopedConnection _onHit, _onFailed, _onMissed, _onGem, _onLost;
+};
+
+// The catalogue song of that name; until the catalogue is there, the built-in "Metronome".
+std::shared_ptr<gameplay::Song> FindQuickPlaySong(const std::string& name, std::string& error);
+
+}  // namespace app

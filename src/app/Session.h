@@ -1,0 +1,32 @@
+#pragma once
+
+#include <optional>
+
+#include "engine/core/Math.h"
+
+namespace engine {
+class Runtime;
+}
+namespace platform::desktop {
+class Painter;
+}
+
+namespace app {
+
+// What the app is running on top of the window: the scene it built, its overlay and the
+// points the rail keys tap.
+class Session {
+public:
+    virtual ~Session() = default;
+    // Before each frame of dtSeconds (a bot plans its taps here).
+    virtual void BeforeFrame(float /*dtSeconds*/) {}
+    // After each frame (restart a lost level, ...).
+    virtual void AfterFrame() {}
+    virtual void DrawOverlay(platform::desktop::Painter& painter, engine::Runtime& runtime,
+                             float framesPerSecond) = 0;
+    [[nodiscard]] virtual std::optional<engine::Vector2> RailPoint(int /*rail*/) const {
+        return std::nullopt;
+    }
+};
+
+}  // namespace app

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "engine/core/Math.h"
+#include "engine/scene/Component.h"
+
+namespace engine {
+
+enum class SpriteShape : std::uint8_t {
+    Rectangle,
+    RoundedRectangle,
+    Circle,
+    Diamond,
+    Triangle,  // pointing up
+    Hexagon,
+    Star,
+    Drop,  // a water drop: round below, pointed above
+};
+
+// What the renderer draws for an object of the world: a flat shape in the object's local x-y
+// plane, `size` local units across, placed, rotated and scaled by its transform (so an object
+// spinning about y narrows and widens like a coin). Drawn back to front within a sorting order.
+// Templates attach it; game rules never read it.
+class SpriteRenderer : public Component {
+public:
+    using Component::Component;
+
+    SpriteShape shape = SpriteShape::Rectangle;
+    Color color = Color::White();
+    Vector2 size{1.0f, 1.0f};
+    // A darker rim, as a fraction of the smaller side; 0 for none.
+    float outlineWidth = 0.0f;
+    Color outlineColor = Color::Black();
+    std::int32_t sortingOrder = 0;
+
+    // The shape's bounding rectangle in world space: lower left, upper left, upper right,
+    // lower right.
+    [[nodiscard]] std::array<Vector3, 4> WorldCorners() const;
+
+    void OnEnable() override;
+    void OnDisable() override;
+};
+
+}  // namespace engine

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/audio/AudioClip.h"
+
+namespace platform::desktop {
+
+// Reads a clip's frames as stereo float from where it is asked, on the decoder thread: from
+// the clip's file through libsndfile (any format it reads: WAV, FLAC, Ogg Vorbis, ...) or from
+// the clip's PcmSource. Mono is doubled, channels past the second are dropped.
+class ClipReader {
+public:
+    ClipReader() = default;
+    ~ClipReader();
+    ClipReader(const ClipReader&) = delete;
+    ClipReader& operator=(const ClipReader&) = delete;
+
+    // False, with a reason, when the clip has neither a readable file nor a source.
+    bool Open(const engine::AudioClip& clip, std::string& error);
+    void Close();
+    [[nodiscard]] bool IsOpen() const { return _file != nullptr || _source != nullptr; }
+
+    void Seek(std::int64_t frame);
+    // Up to `frames` stereo frames into `stereo`; fewer only at the end of the clip.
+    std::int64_t Read(float* stereo, std::int64_t frames);
+
+    [[nodiscard]] std::int64_t FrameCount() const { return _frameCount; }
+    [[nodiscard]] int SampleRate() const { return _sampleRate; }
+
+private:
+    void* _file = nullptr;  // SNDFILE*, kept out of the header
+    std::shared_ptr<engine::PcmSource> _source;
+    std::int64_t _frameCount = 0;
+    std::int64_t _position = 0;
+    int _channels = 0;
+    int _sampleRate = 0;
+    std::vector<float> _scratch;
+};
+
+}  // namespace platform::desktop

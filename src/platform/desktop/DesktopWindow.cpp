@@ -1,0 +1,111 @@
+#include "platform/desktop/DesktopWindow.h"
+
+#include <SDL_image.h>
+
+#include "engine/view/Screen.h"
+
+namespace platform::desktop {
+
+std::unique_ptr<DesktopWindow> DesktopWindow::Open(const Options& options, std::string& error) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        error = std::string("no display: ") + SDL_GetError();
+        return nullptr;
+    }
+    std::unique_ptr<DesktopWindow> w(new DesktopWindow());
+    w->_window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                  SDL_WINDOWPOS_CENTERED, options.width, options.height,
+                                  SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (w->_window == nullptr) {
+        error = std::string("cannot open a window: ") + SDL_GetError();
+        return nullptr;
+    }
+    const Uint32 vsync = options.vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
+    w->_renderer = SDL_CreateRenderer(w->_window, -1, SDL_RENDERER_ACCELERATED | vsync);
+    if (w->_renderer == nullptr) {
+        w->_renderer = SDL_CreateRenderer(w->_window, -1, SDL_RENDERER_SOFTWARE);
+    }
+    if (w->_renderer == nullptr) {
+        error = std::string("cannot draw in the window: ") + SDL_GetError();
+        return nullptr;
+    }
+    SDL_SetRenderDrawBlendMode(w->_renderer, SDL_BLENDMODE_BLEND);
+    return w;
+}
+
+DesktopWindow::~DesktopWindow() {
+    if (_renderer != nullptr) {
+        SDL_DestroyRenderer(_renderer);
+    }
+    if (_window != nullptr) {
+        SDL_DestroyWindow(_window);
+    }
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+float DesktopWindow::PixelsPerPoint() const {
+    int points = 0, ph = 0, pixels = 0, pxh = 0;
+    SDL_GetWindowSize(_window, &points, &ph);
+    SDL_GetRendererOutputSize(_renderer, &pixels, &pxh);
+    return points > 0 ? static_cast<float>(pixels) / static_cast<float>(points) : 1.0f;
+}
+
+void DesktopWindow::UpdateScreen(engine::Screen& screen) const {
+    int width = 0, height = 0;
+    SDL_GetRendererOutputSize(_renderer, &width, &height);
+    if (width <= 0 || height <= 0) {
+        return;  // minimised
+    }
+    screen.SetSize(width, height);  // a desktop window has no notch: all of it is safe
+    float ddpi = 0.0f;
+    if (SDL_GetDisplayDPI(SDL_GetWindowDisplayIndex(_window), &ddpi, nullptr, nullptr) == 0 &&
+        ddpi > 0.0f) {
+        screen.SetDpi(ddpi * PixelsPerPoint());
+    }
+}
+
+std::unique_ptr<OffscreenTarget> OffscreenTarget::Open(int width, int height, std::string& error) {
+    std::unique_ptr<OffscreenTarget> t(new OffscreenTarget());
+    t->_surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (t->_surface == nullptr) {
+        error = std::string("cannot make an off-screen picture: ") + SDL_GetError();
+        return nullptr;
+    }
+    t->_renderer = SDL_CreateSoftwareRenderer(t->_surface);
+    if (t->_renderer == nullptr) {
+        error = std::string("cannot draw off screen: ") + SDL_GetError();
+        return nullptr;
+    }
+    return t;
+}
+
+OffscreenTarget::~OffscreenTarget() {
+    if (_renderer != nullptr) {
+        SDL_DestroyRenderer(_renderer);
+    }
+    if (_surface != nullptr) {
+        SDL_FreeSurface(_surface);
+    }
+}
+
+SDL_Color OffscreenTarget::PixelAt(int x, int y) const {
+    SDL_Color c{0, 0, 0, 0};
+    const int row = _surface->h - 1 - y;
+    if (x < 0 || x >= _surface->w || row < 0 || row >= _surface->h) {
+        return c;
+    }
+    const auto* pixels = static_cast<const Uint8*>(_surface->pixels);
+    Uint32 value = 0;
+    SDL_memcpy(&value, pixels + row * _surface->pitch + x * 4, 4);
+    SDL_GetRGBA(value, _surface->format, &c.r, &c.g, &c.b, &c.a);
+    return c;
+}
+
+bool OffscreenTarget::SavePng(const std::string& path, std::string& error) const {
+    if (IMG_SavePNG(_surface, path.c_str()) != 0) {
+        error = "cannot write " + path + ": " + IMG_GetError();
+        return false;
+    }
+    return true;
+}
+
+}  // namespace platform::desktop

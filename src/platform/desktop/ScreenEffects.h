@@ -1,0 +1,30 @@
+#pragma once
+
+#include "engine/core/Math.h"
+
+namespace platform::desktop {
+
+// The desktop's stand-in for a phone's haptics: a brief shake of the whole picture (medium
+// impact) and a red glow at the screen's edges (failure). Advanced in game time by the renderer.
+class ScreenEffects {
+public:
+    void Shake(float seconds = 0.12f, float amplitudeFraction = 0.006f);
+    void FlashEdges(float seconds = 0.35f);
+    void Advance(float dtSeconds);
+
+    // Offset of the picture in pixels for a screen of that width.
+    [[nodiscard]] engine::Vector2 ShakeOffset(float screenWidth) const;
+    // 0..1, how strong the edge glow is now.
+    [[nodiscard]] float EdgeAlpha() const;
+    [[nodiscard]] bool IsShaking() const { return _shakeLeft > 0.0f; }
+
+private:
+    float _shakeLeft = 0.0f;
+    float _shakeTotal = 0.0f;
+    float _shakeAmplitude = 0.0f;
+    float _shakePhase = 0.0f;
+    float _flashLeft = 0.0f;
+    float _flashTotal = 0.0f;
+};
+
+}  // namespace platform::desktop

@@ -1,0 +1,371 @@
+#include "platform/desktop/SdlRenderer.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "engine/scene/GameObject.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RawImage.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UISystem.h"
+#include "engine/view/Camera.h"
+#include "engine/view/SpriteRenderer.h"
+
+namespace platform::desktop {
+
+namespace {
+
+constexpr std::size_t kMaxOutline = 64;
+using Outline = std::array<engine::Vector2, kMaxOutline>;
+
+// The shape's outline in local units around its centre, counter-clockwise; returns the count.
+std::size_t ShapeOutline(engine::SpriteShape shape, float hx, float hy, Outline& out) {
+    using engine::SpriteShape;
+    using engine::Vector2;
+    constexpr float kTau = 2.0f * engine::kPi;
+    auto ring = [&](std::size_t n, float startAngle) {
+        for (std::size_t i = 0; i < n; ++i) {
+            const float a = startAngle + kTau * static_cast<float>(i) / static_cast<float>(n);
+            out[i] = {hx * std::cos(a), hy * std::sin(a)};
+        }
+        return n;
+    };
+    switch (shape) {
+        case SpriteShape::Rectangle:
+            out[0] = {-hx, -hy};
+            out[1] = {hx, -hy};
+            out[2] = {hx, hy};
+            out[3] = {-hx, hy};
+            return 4;
+        case SpriteShape::RoundedRectangle: {
+            const float r = std::min(hx, hy) * 0.45f;
+            constexpr int kSteps = 6;
+            const std::array<Vector2, 4> centres{
+                Vector2{hx - r, -hy + r}, {hx - r, hy - r}, {-hx + r, hy - r}, {-hx + r, -hy + r}};
+            std::size_t n = 0;
+            for (int c = 0; c < 4; ++c) {
+                for (int s = 0; s <= kSteps; ++s) {
+                    const float a =
+                        (static_cast<float>(c) - 1.0f + static_cast<float>(s) / kSteps) *
+                        engine::kPi * 0.5f;
+                    out[n++] = centres[static_cast<std::size_t>(c)] +
+                               Vector2{std::cos(a), std::sin(a)} * r;
+                }
+            }
+            return n;
+        }
+        case SpriteShape::Circle:
+            return ring(48, 0.0f);
+        case SpriteShape::Diamond:
+            out[0] = {0, -hy};
+            out[1] = {hx, 0};
+            out[2] = {0, hy};
+            out[3] = {-hx, 0};
+            return 4;
+        case SpriteShape::Triangle:
+            out[0] = {-hx, -hy};
+            out[1] = {hx, -hy};
+            out[2] = {0, hy};
+            return 3;
+        case SpriteShape::Hexagon:
+            return ring(6, engine::kPi * 0.5f);
+        case SpriteShape::Star: {
+            for (std::size_t i = 0; i < 10; ++i) {
+                const float a = engine::kPi * 0.5f + kTau * static_cast<float>(i) / 10.0f;
+                const float k = (i % 2 == 0) ? 1.0f : 0.45f;
+                out[i] = {hx * k * std::cos(a), hy * k * std::sin(a)};
+            }
+            return 10;
+        }
+        case SpriteShape::Drop: {
+            // A circle in the lower part, its tangents meeting at a point at the top.
+            const float r = std::min(hx, hy * 0.6f);
+            const Vector2 c{0, -hy + r};
+            const float tipY = hy;
+            const float d = tipY - c.y;
+            const float tangent = std::asin(std::clamp(r / d, 0.0f, 1.0f));
+            const float start = engine::kPi * 0.5f + (engine::kPi * 0.5f - tangent);
+            const float end = engine::kPi * 0.5f - (engine::kPi * 0.5f - tangent) + kTau;
+            constexpr std::size_t kArc = 36;
+            std::size_t n = 0;
+            for (std::size_t i = 0; i <= kArc; ++i) {
+                const float a = start + (end - start) * static_cast<float>(i) / kArc;
+                out[n++] = c + Vector2{r * std::cos(a), r * std::sin(a)};
+            }
+            out[n++] = {0, tipY};
+            return n;
+        }
+    }
+    return 0;
+}
+
+}  // namespace
+
+SdlRenderer::SdlRenderer(SDL_Renderer* renderer, std::string fontPath)
+    : _renderer(renderer), _painter(renderer, std::move(fontPath)) {
+    _items.reserve(1024);
+    _uiItems.reserve(512);
+}
+
+namespace {
+
+// Points of a rect (lower left, upper left, upper right, lower right) turned about its pivot.
+void RectPoints(const engine::UIDrawItem& item, engine::Rect r,
+                std::array<engine::Vector2, 4>& out) {
+    out = {engine::Vector2{r.x, r.y}, {r.x, r.yMax()}, {r.xMax(), r.yMax()}, {r.xMax(), r.y}};
+    if (item.rotationDegrees == 0.0f) {
+        return;
+    }
+    const engine::Rect full = item.screenRect;
+    const engine::Vector2 pivot{full.x + full.width * item.pivot.x,
+                                full.y + full.height * item.pivot.y};
+    const float a = item.rotationDegrees * engine::kDegToRad;
+    const float c = std::cos(a);
+    const float s = std::sin(a);
+    for (engine::Vector2& p : out) {
+        const engine::Vector2 d = p - pivot;
+        p = pivot + engine::Vector2{d.x * c - d.y * s, d.x * s + d.y * c};
+    }
+}
+
+// Rich-text tags (<b>, <color=#fff>, ...) are dropped; the text between them is kept.
+std::string_view StripTags(std::string_view line, bool richText, std::array<char, 512>& buffer) {
+    if (!richText || line.find('<') == std::string_view::npos) {
+        return line;
+    }
+    std::size_t n = 0;
+    bool inTag = false;
+    for (const char ch : line) {
+        if (ch == '<') {
+            inTag = true;
+        } else if (ch == '>' && inTag) {
+            inTag = false;
+        } else if (!inTag && n < buffer.size()) {
+            buffer[n++] = ch;
+        }
+    }
+    return {buffer.data(), n};
+}
+
+}  // namespace
+
+void SdlRenderer::DrawUI(engine::Runtime& runtime) {
+    _uiItems.clear();
+    runtime.UI().BuildDrawList(_uiItems);
+    for (const engine::UIDrawItem& item : _uiItems) {
+        if (item.color.a <= 0.0f || item.screenRect.width <= 0.0f ||
+            item.screenRect.height <= 0.0f) {
+            continue;
+        }
+        switch (item.kind) {
+            case engine::Graphic::Kind::Image:
+                DrawImage(item);
+                break;
+            case engine::Graphic::Kind::RawImage: {
+                // A camera's render texture shows the world, which the main camera already drew.
+                const auto& raw = static_cast<const engine::RawImage&>(*item.graphic);
+                if (raw.texture == nullptr) {
+                    std::array<engine::Vector2, 4> pts{};
+                    RectPoints(item, item.screenRect, pts);
+                    _painter.FillPolygon(pts, item.color);
+                }
+                break;
+            }
+            case engine::Graphic::Kind::Text:
+                DrawText(item);
+                break;
+        }
+    }
+}
+
+void SdlRenderer::DrawImage(const engine::UIDrawItem& item) {
+    const auto& image = static_cast<const engine::Image&>(*item.graphic);
+    engine::Rect r = item.screenRect;
+    const float fill = image.FillAmount();
+    const bool filled = image.type == engine::Image::Type::Filled;
+    if (filled && fill <= 0.0f) {
+        return;
+    }
+    using Method = engine::Image::FillMethod;
+    if (filled && fill < 1.0f &&
+        (image.fillMethod == Method::Radial90 || image.fillMethod == Method::Radial180 ||
+         image.fillMethod == Method::Radial360)) {
+        // A pie from the centre, starting at the fill origin's edge, turning the fill's way.
+        const engine::Vector2 c = r.Center();
+        const float sweep = (image.fillMethod == Method::Radial360   ? 2.0f
+                             : image.fillMethod == Method::Radial180 ? 1.0f
+                                                                     : 0.5f) *
+                            engine::kPi * fill;
+        const float start =
+            -engine::kPi * 0.5f + static_cast<float>(image.fillOrigin) * engine::kPi * 0.5f;
+        const float dir = image.fillClockwise ? -1.0f : 1.0f;
+        std::array<engine::Vector2, 42> pts{};
+        pts[0] = c;
+        constexpr int kSteps = 40;
+        for (int i = 0; i <= kSteps; ++i) {
+            const float a = start + dir * sweep * static_cast<float>(i) / kSteps;
+            pts[static_cast<std::size_t>(i + 1)] =
+                c + engine::Vector2{std::cos(a) * r.width * 0.5f, std::sin(a) * r.height * 0.5f};
+        }
+        _painter.FillPolygon(pts, item.color);
+        return;
+    }
+    if (filled && fill < 1.0f) {
+        if (image.fillMethod == Method::Horizontal) {
+            const float w = r.width * fill;
+            r = image.fillOrigin == 0 ? engine::Rect{r.x, r.y, w, r.height}
+                                      : engine::Rect{r.xMax() - w, r.y, w, r.height};
+        } else {
+            const float h = r.height * fill;
+            r = image.fillOrigin == 0 ? engine::Rect{r.x, r.y, r.width, h}
+                                      : engine::Rect{r.x, r.yMax() - h, r.width, h};
+        }
+    }
+    const std::string& sprite = image.spriteName;
+    const bool round =
+        sprite.find("ircle") != std::string::npos || sprite.find("nob") != std::string::npos;
+    if (item.rotationDegrees == 0.0f && !sprite.empty()) {
+        // Named sprites are drawn as soft panels: rounded, or round for knobs and circles.
+        const float radius =
+            round ? std::min(r.width, r.height) * 0.5f : std::min(r.width, r.height) * 0.22f;
+        _painter.FillRoundedRect(r, radius, item.color);
+        return;
+    }
+    std::array<engine::Vector2, 4> pts{};
+    RectPoints(item, r, pts);
+    _painter.FillPolygon(pts, item.color);
+}
+
+void SdlRenderer::DrawText(const engine::UIDrawItem& item) {
+    const auto& text = static_cast<const engine::Text&>(*item.graphic);
+    const std::string_view content = text.GetText();
+    if (content.empty()) {
+        return;
+    }
+    const auto size = static_cast<float>(std::max(text.fontSize, 1));
+    const float lineHeight = size * 1.17f;  // DejaVu Sans' line box per pixel of size
+    int lines = 1;
+    for (const char ch : content) {
+        lines += ch == '\n' ? 1 : 0;
+    }
+    const engine::Rect r = item.screenRect;
+    const int anchor = static_cast<int>(text.alignment);
+    const int column = anchor % 3;  // left, centre, right
+    const int row = anchor / 3;     // upper, middle, lower
+    const float block = lineHeight * static_cast<float>(lines);
+    float top = row == 0 ? r.yMax() : row == 1 ? r.y + (r.height + block) * 0.5f : r.y + block;
+    const TextAlign align = column == 0   ? TextAlign::Left
+                            : column == 1 ? TextAlign::Center
+                                          : TextAlign::Right;
+    const float x = column == 0 ? r.x : column == 1 ? r.x + r.width * 0.5f : r.xMax();
+    std::array<char, 512> buffer{};
+    std::size_t start = 0;
+    while (start <= content.size()) {
+        std::size_t end = content.find('\n', start);
+        if (end == std::string_view::npos) {
+            end = content.size();
+        }
+        const std::string_view line =
+            StripTags(content.substr(start, end - start), text.richText, buffer);
+        _painter.DrawText(line, {x, top - lineHeight}, size, item.color, align);
+        top -= lineHeight;
+        start = end + 1;
+    }
+}
+
+void SdlRenderer::Render(engine::Runtime& runtime) {
+    const engine::Screen& screen = runtime.GetScreen();
+    const int width = screen.Width();
+    const int height = screen.Height();
+    _effects.Advance(runtime.GetTime().DeltaTime());
+
+    SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(_renderer, 0, 0, 0, 255);
+    SDL_RenderClear(_renderer);
+
+    const engine::Vector2 shake = _effects.ShakeOffset(static_cast<float>(width));
+    _painter.Begin(width, height, shake);
+    const float w = static_cast<float>(width);
+    const float h = static_cast<float>(height);
+    // The sky overhangs by the shake so no black edge shows.
+    const float margin = std::fabs(shake.x) + std::fabs(shake.y) + 2.0f;
+    _painter.FillVerticalGradient({-margin, -margin, w + 2 * margin, h + 2 * margin}, _skyBottom,
+                                  _skyTop);
+
+    if (const engine::Camera* camera = runtime.MainCamera()) {
+        _items.clear();
+        const engine::Transform& view = camera->GetTransform();
+        const engine::Quaternion toView = view.Rotation().Inverse();
+        for (engine::SpriteRenderer* sprite : runtime.Sprites()) {
+            const engine::Vector3 local =
+                toView * (sprite->GetTransform().Position() - view.Position());
+            if (local.z > camera->nearClipPlane && local.z < camera->farClipPlane) {
+                _items.push_back({sprite, local.z});
+            }
+        }
+        std::stable_sort(_items.begin(), _items.end(), [](const DrawItem& a, const DrawItem& b) {
+            if (a.sprite->sortingOrder != b.sprite->sortingOrder) {
+                return a.sprite->sortingOrder < b.sprite->sortingOrder;
+            }
+            return a.depth > b.depth;
+        });
+        for (const DrawItem& item : _items) {
+            DrawSprite(*camera, *item.sprite);
+        }
+    }
+
+    _painter.Flush();
+    _painter.Begin(width, height, {});  // the UI and overlays stay still
+    DrawUI(runtime);
+    for (Overlay& overlay : _overlays) {
+        overlay(_painter, runtime);
+    }
+    if (const float edge = _effects.EdgeAlpha(); edge > 0.0f) {
+        const engine::Color red{0.9f, 0.05f, 0.05f, 0.65f * edge};
+        const float band = std::min(w, h) * 0.08f;
+        _painter.FillEdgeGlow({0, 0, band, h}, red, 0);
+        _painter.FillEdgeGlow({w - band, 0, band, h}, red, 1);
+        _painter.FillEdgeGlow({0, 0, w, band}, red, 2);
+        _painter.FillEdgeGlow({0, h - band, w, band}, red, 3);
+    }
+    _painter.Flush();
+    if (_present) {
+        SDL_RenderPresent(_renderer);
+    }
+}
+
+void SdlRenderer::DrawSprite(const engine::Camera& camera, const engine::SpriteRenderer& sprite) {
+    const engine::Transform& t = sprite.GetTransform();
+    const engine::Vector3 scale = t.LossyScale();
+    const engine::Quaternion rotation = t.Rotation();
+    const engine::Vector3 origin = t.Position();
+    const float hx = sprite.size.x * 0.5f;
+    const float hy = sprite.size.y * 0.5f;
+    Outline local{};
+    std::array<engine::Vector2, kMaxOutline> outer{};
+    std::array<engine::Vector2, kMaxOutline> inner{};
+
+    auto project = [&](float shrink, std::array<engine::Vector2, kMaxOutline>& screen) {
+        const std::size_t n = ShapeOutline(sprite.shape, std::max(hx - shrink, 0.0f),
+                                           std::max(hy - shrink, 0.0f), local);
+        for (std::size_t i = 0; i < n; ++i) {
+            const engine::Vector3 world =
+                origin + rotation * engine::Vector3{local[i].x * scale.x, local[i].y * scale.y, 0};
+            const engine::Vector3 p = camera.WorldToScreenPoint(world);
+            screen[i] = {p.x, p.y};
+        }
+        return n;
+    };
+    const std::size_t n = project(0.0f, outer);
+    if (sprite.outlineWidth <= 0.0f) {
+        _painter.FillPolygon(std::span<const engine::Vector2>(outer.data(), n), sprite.color);
+        return;
+    }
+    const std::size_t m = project(sprite.outlineWidth * std::min(hx, hy) * 2.0f, inner);
+    _painter.FillPolygon(std::span<const engine::Vector2>(inner.data(), m), sprite.color);
+    _painter.FillRing(std::span<const engine::Vector2>(outer.data(), n),
+                      std::span<const engine::Vector2>(inner.data(), m), sprite.outlineColor);
+}
+
+}  // namespace platform::desktop

@@ -1,0 +1,132 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+
+#include "engine/loop/Runtime.h"
+#include "engine/scene/GameObject.h"
+#include "engine/view/Camera.h"
+#include "engine/view/SpriteRenderer.h"
+#include "platform/desktop/DesktopWindow.h"
+#include "platform/desktop/SdlRenderer.h"
+
+using namespace engine;
+using platform::desktop::OffscreenTarget;
+using platform::desktop::Painter;
+using platform::desktop::SdlRenderer;
+
+namespace {
+
+constexpr const char* kFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+// One frame of a small world drawn off screen, as the headless screenshots are made.
+class DesktopRender : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        std::string error;
+        target = OffscreenTarget::Open(kWidth, kHeight, error);
+        ASSERT_NE(target, nullptr) << error;
+        runtime.GetScreen().SetSize(kWidth, kHeight);
+        renderer = std::make_unique<SdlRenderer>(target->Renderer(), kFont);
+        renderer->SetPresent(false);
+        renderer->SetSky({0, 0, 0, 1}, {0, 0, 0, 1});
+        runtime.SetRenderer(renderer.get());
+        GameObject& cam = runtime.CreateObject("camera");
+        cam.GetTransform().SetPosition({0, 0, -10});
+        camera = &cam.AddComponent<Camera>();
+    }
+
+    SpriteRenderer& AddSprite(const char* name, Vector3 position, Vector2 size, Color color,
+                              SpriteShape shape = SpriteShape::Rectangle, int order = 0) {
+        GameObject& o = runtime.CreateObject(name);
+        o.GetTransform().SetPosition(position);
+        auto& s = o.AddComponent<SpriteRenderer>();
+        s.size = size;
+        s.color = color;
+        s.shape = shape;
+        s.sortingOrder = order;
+        return s;
+    }
+
+    [[nodiscard]] Vector2 ScreenOf(Vector3 world) const {
+        const Vector3 p = camera->WorldToScreenPoint(world);
+        return {p.x, p.y};
+    }
+    [[nodiscard]] SDL_Color At(Vector2 p) const {
+        return target->PixelAt(static_cast<int>(p.x), static_cast<int>(p.y));
+    }
+
+    static constexpr int kWidth = 270;
+    static constexpr int kHeight = 480;
+    Runtime runtime;
+    std::unique_ptr<OffscreenTarget> target;
+    std::unique_ptr<SdlRenderer> renderer;
+    Camera* camera = nullptr;
+};
+
+bool Near(SDL_Color c, int r, int g, int b) {
+    return std::abs(c.r - r) < 12 && std::abs(c.g - g) < 12 && std::abs(c.b - b) < 12;
+}
+
+}  // namespace
+
+TEST_F(DesktopRender, NotesBandAndTextLandWhereTheCameraAndLayoutPutThem) {
+    const Vector3 bandCentre{0, -3, 0};
+    AddSprite("band", bandCentre, {6.0f, 0.8f}, {0, 0, 1, 1}, SpriteShape::Rectangle, -10);
+    const Vector3 notePosition{1.5f, 2.0f, 0};
+    AddSprite("note", notePosition, {1.0f, 1.0f}, {1, 0, 0, 1}, SpriteShape::Circle);
+    const Vector3 overBand{-1.5f, -3.0f, 0};
+    AddSprite("note on band", overBand, {0.6f, 0.6f}, {0, 1, 0, 1}, SpriteShape::Diamond);
+    const Vector2 textAt{20, 420};
+    renderer->AddOverlay([&](Painter& painter, Runtime&) {
+        painter.DrawText("HIT", textAt, 30.0f, {1, 1, 1, 1});
+    });
+    runtime.Tick(1.0f / 60.0f);
+
+    // Centres carry their own colour; the note is drawn over the band by its sorting order.
+    EXPECT_TRUE(Near(At(ScreenOf(notePosition)), 255, 0, 0));
+    EXPECT_TRUE(Near(At(ScreenOf(bandCentre)), 0, 0, 255));
+    EXPECT_TRUE(Near(At(ScreenOf(overBand)), 0, 255, 0));
+    // Just outside the note's projected edge and the band's: the sky.
+    const Vector2 noteEdge = ScreenOf(notePosition + Vector3{0.5f, 0, 0});
+    EXPECT_TRUE(Near(At(noteEdge + Vector2{2, 0}), 0, 0, 0));
+    EXPECT_TRUE(Near(At(noteEdge - Vector2{2, 0}), 255, 0, 0));
+    const Vector2 bandTop = ScreenOf(bandCentre + Vector3{0, 0.4f, 0});
+    EXPECT_TRUE(Near(At(bandTop + Vector2{0, 2}), 0, 0, 0));
+    EXPECT_TRUE(Near(At(bandTop - Vector2{0, 2}), 0, 0, 255));
+    // The edge is soft: one pixel of blend between the note and the sky.
+    int blended = 0;
+    for (int dx = -2; dx <= 2; ++dx) {
+        const SDL_Color c = At(noteEdge + Vector2{static_cast<float>(dx), 0});
+        blended += (c.r > 20 && c.r < 235) ? 1 : 0;
+    }
+    EXPECT_GE(blended, 1);
+
+    // The text's ink lies inside its line box, starting at its anchor.
+    const float width = renderer->GetPainter().MeasureText("HIT", 30.0f);
+    EXPECT_GT(width, 30.0f);
+    int inkInside = 0;
+    int inkOutside = 0;
+    for (int y = 380; y < 479; ++y) {
+        for (int x = 0; x < 200; ++x) {
+            const SDL_Color c = target->PixelAt(x, y);
+            if (c.r > 128 && c.g > 128 && c.b > 128) {
+                const bool inside =
+                    x >= textAt.x && x <= textAt.x + width && y >= textAt.y && y <= textAt.y + 40;
+                (inside ? inkInside : inkOutside)++;
+            }
+        }
+    }
+    EXPECT_GT(inkInside, 100);
+    EXPECT_EQ(inkOutside, 0);
+}
+
+TEST_F(DesktopRender, SpritesBehindTheCameraOrDisabledAreNotDrawn) {
+    AddSprite("behind", {0, 0, -20}, {50, 50}, {1, 0, 0, 1});
+    SpriteRenderer& hidden = AddSprite("hidden", {0, 0, 0}, {2, 2}, {0, 1, 0, 1});
+    hidden.GetGameObject().SetActive(false);
+    runtime.Tick(1.0f / 60.0f);
+    EXPECT_TRUE(Near(At({kWidth / 2.0f, kHeight / 2.0f}), 0, 0, 0));
+}
