@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdio>
 
-#include "app/TestScene.h"
 #include "app/WorldLook.h"
 #include "boot/InterimLevelDriver.h"
 #include "boot/LevelBot.h"
@@ -61,27 +60,12 @@ void WrapTemplate(engine::Prefab& prefab, std::function<void(engine::GameObject&
 
 }  // namespace
 
-std::shared_ptr<gameplay::Song> FindQuickPlaySong(const std::string& name, std::string& error) {
-    if (name != "Metronome") {
-        error = "no song \"" + name + "\" in the catalogue (songs: Metronome)";
-        return nullptr;
-    }
-    auto song = std::make_shared<gameplay::Song>();
-    song->_name = "Metronome";
-    song->_clip = FindDemoClip("");  // the built-in click track, a beat every half second
-    std::vector<gameplay::Onset> onsets;
-    for (float t = 0.5f; t < song->_clip->Length() - 1e-3f; t += 0.5f) {
-        onsets.push_back({t, 0.1f, 1.0f});
-    }
-    song->_rythmData = std::make_shared<const gameplay::OnsetTrack>(std::move(onsets));
-    return song;
-}
-
 QuickPlaySession::QuickPlaySession(engine::Runtime& runtime, std::shared_ptr<gameplay::Song> song,
-                                   float speed, bool autoplay, platform::Haptics& haptics)
+                                   gameplay::Difficult difficult, bool autoplay,
+                                   platform::Haptics& haptics)
     : _runtime(runtime),
       _song(std::move(song)),
-      _difficult{"Quick play", 1, speed},
+      _difficult(std::move(difficult)),
       _autoplay(autoplay),
       _haptics(haptics) {
     const boot::GameplaySceneSettings settings;

@@ -32,8 +32,8 @@ namespace app {
 // and lost level.
 class QuickPlaySession final : public Session {
 public:
-    QuickPlaySession(engine::Runtime& runtime, std::shared_ptr<gameplay::Song> song, float speed,
-                     bool autoplay, platform::Haptics& haptics);
+    QuickPlaySession(engine::Runtime& runtime, std::shared_ptr<gameplay::Song> song,
+                     gameplay::Difficult difficult, bool autoplay, platform::Haptics& haptics);
     ~QuickPlaySession() override;
 
     void BeforeFrame(float dtSeconds) override;
@@ -62,8 +62,5 @@ private:
     std::int32_t _levels = 0;
     engine::ScopedConnection _onHit, _onFailed, _onMissed, _onGem, _onLost;
 };
-
-// The catalogue song of that name; until the catalogue is there, the built-in "Metronome".
-std::shared_ptr<gameplay::Song> FindQuickPlaySong(const std::string& name, std::string& error);
 
 }  // namespace app
