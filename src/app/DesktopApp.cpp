@@ -120,6 +120,7 @@ int RunHeadless(const AppOptions& options) {
         std::fprintf(stderr, "sprout: %s\n", error.c_str());
         return 2;
     }
+    renderer.SetSkyMaterial(session->Sky());
     float fps = 1.0f / kHeadlessFrameSeconds;
     renderer.AddOverlay([&](Painter& p, engine::Runtime& r) { session->DrawOverlay(p, r, fps); });
 
@@ -187,6 +188,7 @@ int RunWindowed(const AppOptions& options) {
             return 2;
         }
         input.SetRailPoint([&](int rail) { return session->RailPoint(rail); });
+        renderer.SetSkyMaterial(session->Sky());
         float fps = 60.0f;
         renderer.AddOverlay(
             [&](Painter& p, engine::Runtime& r) { session->DrawOverlay(p, r, fps); });

@@ -8,17 +8,22 @@
 #include "app/Session.h"
 #include "boot/GameplaySceneBuilder.h"
 #include "engine/core/Event.h"
+#include "engine/fx/Material.h"
 #include "gameplay/gems/GemsController.h"
 #include "gameplay/level/Difficult.h"
 #include "gameplay/level/Song.h"
 
+namespace gameplay {
+struct HitInfo;
+}
 namespace boot {
 class InterimLevelDriver;
 class LevelBot;
 }  // namespace boot
 namespace engine {
 class GameObject;
-}
+class ParticleEffect;
+}  // namespace engine
 namespace platform {
 class Haptics;
 }
@@ -41,9 +46,11 @@ public:
     void DrawOverlay(platform::desktop::Painter& painter, engine::Runtime& runtime,
                      float framesPerSecond) override;
     [[nodiscard]] std::optional<engine::Vector2> RailPoint(int rail) const override;
+    [[nodiscard]] const engine::Material* Sky() const override { return &_sky; }
 
 private:
     void StartLevel();
+    void BurstAt(const gameplay::HitInfo& hit);
 
     engine::Runtime& _runtime;
     std::shared_ptr<gameplay::Song> _song;
@@ -56,6 +63,9 @@ private:
     gameplay::GemsController _wallet{0};
     engine::GameObject* _bandView = nullptr;
     std::array<engine::GameObject*, 3> _railViews{};
+    std::array<engine::ParticleEffect*, 6> _hitBursts{};
+    std::size_t _nextBurst = 0;
+    engine::Material _sky{"Sky"};
     std::int64_t _lostFrame = -1;
     double _lostAtSeconds = 0.0;
     float _best = 0.0f;
