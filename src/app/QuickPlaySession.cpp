@@ -210,6 +210,11 @@ void QuickPlaySession::AfterFrame() {
     }
 }
 
+engine::Bounds QuickPlaySession::HitBox() const {
+    const auto* box = _scene.hitArea->GetGameObject().GetComponent<engine::BoxCollider>();
+    return box != nullptr ? box->WorldBounds() : engine::Bounds{};
+}
+
 std::optional<engine::Vector2> QuickPlaySession::RailPoint(int rail) const {
     const gameplay::NotesSpawner* spawner = _scene.notesController->GetNotesSpawner();
     if (spawner == nullptr) {

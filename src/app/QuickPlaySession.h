@@ -9,6 +9,7 @@
 #include "boot/GameplaySceneBuilder.h"
 #include "engine/core/Event.h"
 #include "engine/fx/Material.h"
+#include "engine/physics/BoxCollider.h"
 #include "gameplay/gems/GemsController.h"
 #include "gameplay/level/Difficult.h"
 #include "gameplay/level/Song.h"
@@ -47,6 +48,8 @@ public:
                      float framesPerSecond) override;
     [[nodiscard]] std::optional<engine::Vector2> RailPoint(int rail) const override;
     [[nodiscard]] const engine::Material* Sky() const override { return &_sky; }
+    // The hit area's judging box in the world, which the band's picture covers.
+    [[nodiscard]] engine::Bounds HitBox() const;
 
 private:
     void StartLevel();

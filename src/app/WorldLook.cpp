@@ -89,11 +89,11 @@ engine::ParticleEffect& DressHitBurst(engine::GameObject& burst, engine::Color c
     e.playOnAwake = false;
     e.rateOverTime = 0.0f;
     e.startLifetimeSeconds = 0.5f;
-    e.startSpeed = 5.5f;
+    e.startSpeed = 4.0f;
     e.startSize = 0.42f;
     e.endSize = 0.3f;
     e.spreadDegrees = 70.0f;
-    e.gravityModifier = 0.6f;
+    e.gravityModifier = 1.0f;
     e.startColor = {std::min(1.0f, color.r + 0.25f), std::min(1.0f, color.g + 0.25f),
                     std::min(1.0f, color.b + 0.25f), 1.0f};
     e.endColor = {color.r, color.g, color.b, 0.0f};
