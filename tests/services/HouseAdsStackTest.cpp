@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "AllocationCounter.h"
 #include "boot/HouseAdsBuilder.h"
 #include "engine/loop/Runtime.h"
 #include "engine/ui/Button.h"
@@ -55,7 +56,16 @@ TEST(DesktopAds, AWatchedContinueAdRewardsThenClosesAndTheNextOneLoads) {
     EXPECT_TRUE(ads.overlay->BannerStrip().ActiveSelf());
 
     ads.results->ShowRewardedAdd();
-    ads.Play(6.0f);
+    ads.Play(1.0f);
+    EXPECT_TRUE(ads.overlay->FullscreenPanel().ActiveSelf());
+    EXPECT_EQ(ads.overlay->Title().GetText(), "Advertisement");
+    {
+        // The game's frames go on under the ad, its countdown included, without allocating.
+        bench::AllocationScope scope;
+        ads.Play(3.0f);
+        EXPECT_EQ(scope.Count(), 0u);
+    }
+    ads.Play(2.0f);
     EXPECT_EQ(ads.heard, (std::vector<std::string>{"earned"}));
     ads.overlay->CloseButton().Click();
     ads.Play(0.125f);
