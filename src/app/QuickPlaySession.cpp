@@ -243,14 +243,14 @@ void QuickPlaySession::DrawOverlay(platform::desktop::Painter& painter, engine::
     char line[128];
 
     std::snprintf(line, sizeof line, "%.0f", static_cast<double>(score._score.Value()));
-    text(line, {w * 0.5f, h * 0.885f}, size * 2.4f, TextAlign::Center);
+    text(line, {w * 0.5f, h * 0.872f}, size * 2.4f, TextAlign::Center);
     std::snprintf(line, sizeof line, "combo x%.0f", static_cast<double>(score._combo.Value()));
-    text(line, {w * 0.5f, h * 0.855f}, size, TextAlign::Center);
+    text(line, {w * 0.5f, h * 0.843f}, size, TextAlign::Center);
 
     // Health as a bar under the combo.
     const float barW = w * 0.5f;
     const float barH = h * 0.012f;
-    const engine::Rect bar{(w - barW) * 0.5f, h * 0.835f, barW, barH};
+    const engine::Rect bar{(w - barW) * 0.5f, h * 0.822f, barW, barH};
     const float health =
         hp._maxHP > 0 ? static_cast<float>(hp._currentHP.Value()) / static_cast<float>(hp._maxHP)
                       : 0.0f;
@@ -274,9 +274,10 @@ void QuickPlaySession::DrawOverlay(platform::desktop::Painter& painter, engine::
     std::snprintf(line, sizeof line, "loop %d   %.0f fps",
                   playable != nullptr ? playable->_loopCount : 0,
                   static_cast<double>(framesPerSecond));
-    text(line, {w * 0.96f, h * 0.965f}, small, TextAlign::Right);
+    // The right column ends short of the ad debugger's control in the corner.
+    text(line, {w * 0.84f, h * 0.965f}, small, TextAlign::Right);
     std::snprintf(line, sizeof line, "HP %d/%d", hp._currentHP.Value(), hp._maxHP);
-    text(line, {w * 0.96f, h * 0.94f}, small, TextAlign::Right);
+    text(line, {w * 0.84f, h * 0.94f}, small, TextAlign::Right);
 
     // The keys that tap each rail, under the band.
     if (!_autoplay) {

@@ -90,8 +90,8 @@ engine::ParticleEffect& DressHitBurst(engine::GameObject& burst, engine::Color c
     e.rateOverTime = 0.0f;
     e.startLifetimeSeconds = 0.5f;
     e.startSpeed = 4.0f;
-    e.startSize = 0.42f;
-    e.endSize = 0.3f;
+    e.startSize = 0.3f;
+    e.endSize = 0.35f;
     e.spreadDegrees = 70.0f;
     e.gravityModifier = 1.0f;
     e.startColor = {std::min(1.0f, color.r + 0.25f), std::min(1.0f, color.g + 0.25f),

@@ -283,15 +283,11 @@ void SdlRenderer::Render(engine::Runtime& runtime) {
     const int height = screen.Height();
     _effects.Advance(runtime.GetTime().DeltaTime());
 
-    SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
-    SDL_SetRenderDrawColor(_renderer, 0, 0, 0, 255);
-    SDL_RenderClear(_renderer);
-
     const engine::Vector2 shake = _effects.ShakeOffset(static_cast<float>(width));
     _painter.Begin(width, height, shake);
     const float w = static_cast<float>(width);
     const float h = static_cast<float>(height);
-    DrawSky(w, h, shake);
+    DrawSky(w, h);
 
     if (const engine::Camera* camera = runtime.MainCamera()) {
         _items.clear();
@@ -336,7 +332,7 @@ void SdlRenderer::Render(engine::Runtime& runtime) {
     }
 }
 
-void SdlRenderer::DrawSky(float w, float h, engine::Vector2 shake) {
+void SdlRenderer::DrawSky(float w, float h) {
     engine::Color bottom = _skyBottom;
     engine::Color top = _skyTop;
     float stars = 0.0f;
@@ -351,9 +347,25 @@ void SdlRenderer::DrawSky(float w, float h, engine::Vector2 shake) {
     }
     bottom.a = 1.0f;
     top.a = 1.0f;
-    // The sky overhangs by the shake so no black edge shows.
-    const float margin = std::fabs(shake.x) + std::fabs(shake.y) + 2.0f;
-    _painter.FillVerticalGradient({-margin, -margin, w + 2 * margin, h + 2 * margin}, bottom, top);
+    // Row by row in solid colour, unshaken and without blending: on the software renderer of
+    // headless frames this is a fill, where a shaded polygon over the screen costs a third of
+    // the frame. The rows' colours are the gradient's.
+    SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
+    const int rows = static_cast<int>(h);
+    constexpr int kRowsPerBand = 2;
+    for (int y = 0; y < rows; y += kRowsPerBand) {
+        const float t = rows > 1 ? (static_cast<float>(y) + 0.5f * kRowsPerBand) / h : 0.0f;
+        auto channel = [t](float from, float to) {
+            return static_cast<Uint8>(
+                std::lround(std::clamp(to + (from - to) * t, 0.0f, 1.0f) * 255.0f));
+        };
+        // Target rows grow downwards: row 0 is the top of the sky.
+        SDL_SetRenderDrawColor(_renderer, channel(bottom.r, top.r), channel(bottom.g, top.g),
+                               channel(bottom.b, top.b), 255);
+        const SDL_Rect band{0, y, static_cast<int>(w), kRowsPerBand};
+        SDL_RenderFillRect(_renderer, &band);
+    }
+    SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
     if (stars <= 0.0f) {
         return;
     }

@@ -53,7 +53,7 @@ private:
         engine::SpriteRenderer* sprite;
         float depth;
     };
-    void DrawSky(float width, float height, engine::Vector2 shake);
+    void DrawSky(float width, float height);
     void DrawSprite(const engine::Camera& camera, const engine::SpriteRenderer& sprite);
     void DrawParticles(engine::Runtime& runtime, const engine::Camera& camera);
     void DrawUI(engine::Runtime& runtime);
