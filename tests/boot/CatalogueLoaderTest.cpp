@@ -123,6 +123,11 @@ struct BadEntry {
     std::function<void(CatalogueFolder&, json& catalogue)> spoil;
 };
 
+// Names the case in test listings instead of its bytes.
+void PrintTo(const BadEntry& c, std::ostream* os) {
+    *os << c.label;
+}
+
 class CatalogueBadEntry : public CatalogueFolder, public testing::WithParamInterface<BadEntry> {
 public:
     void Spoil(json& catalogue) { GetParam().spoil(*this, catalogue); }

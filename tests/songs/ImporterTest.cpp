@@ -65,6 +65,11 @@ struct FormatCase {
     int format;
 };
 
+// Names the case in test listings instead of its bytes.
+void PrintTo(const FormatCase& c, std::ostream* os) {
+    *os << c.extension;
+}
+
 class ImportFormat : public testing::TestWithParam<FormatCase> {};
 
 TEST_P(ImportFormat, DecodesAndFindsTheClicks) {
@@ -133,6 +138,10 @@ struct BadInput {
     std::vector<unsigned char> bytes;
     bool create = true;
 };
+
+void PrintTo(const BadInput& c, std::ostream* os) {
+    *os << c.label;
+}
 
 class ImportRejects : public testing::TestWithParam<BadInput> {};
 
