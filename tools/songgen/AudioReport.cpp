@@ -9,6 +9,8 @@
 #include <numbers>
 #include <vector>
 
+#include "Synth.h"
+
 namespace songgen {
 
 namespace {
@@ -50,8 +52,8 @@ double Db(double x) {
 }  // namespace
 
 void PrintReportHeader(std::FILE* out) {
-    std::fprintf(out, "%-24s %6s %7s %7s %6s %7s %8s %7s %5s  %s\n", "file", "secs", "peak", "rms",
-                 "crest", "clipped", "dc", "seam", "corr",
+    std::fprintf(out, "%-24s %6s %6s %7s %7s %6s %7s %8s %7s %5s  %s\n", "file", "secs", "LUFS",
+                 "peak", "rms", "crest", "clipped", "dc", "seam", "corr",
                  "energy % <150 / -600 / -2.5k / -8k / >8k Hz, centroid");
 }
 
@@ -95,20 +97,27 @@ std::string ReportAudio(const std::filesystem::path& path, std::FILE* out) {
             rr += r * r;
         }
     }
+    StereoBuffer stereo;
+    stereo.sampleRate = info.samplerate;
+    for (std::size_t i = 0; i < frames; ++i) {
+        stereo.left.push_back(samples[i * channels]);
+        stereo.right.push_back(samples[i * channels + (channels > 1 ? 1 : 0)]);
+    }
+    const double loudness = KWeightedLoudness(stereo, frames);
     const double rms = std::sqrt(energy / static_cast<double>(frames * channels));
     double worstDc = 0.0;
     for (double d : dc)
         worstDc = std::max(worstDc, std::abs(d / static_cast<double>(frames)));
     const double correlation = ll > 0.0 && rr > 0.0 ? lr / std::sqrt(ll * rr) : 1.0;
 
-    // The step from the last sample to the first, against the song's typical sample-to-sample
-    // step: well above 1 is a click every time the song loops.
-    double stepSum = 0.0;
+    // The jump from the last sample to the first (the loop point) against the song's own
+    // sharpest steps (99.9th percentile): above 1 is a click the music does not make itself.
+    std::vector<double> steps(frames - 1);
     for (std::size_t i = 1; i < frames; ++i)
-        stepSum += std::abs(mono[i] - mono[i - 1]);
-    const double typicalStep = stepSum / static_cast<double>(frames - 1);
-    const double seam =
-        typicalStep > 0.0 ? std::abs(mono.front() - mono.back()) / typicalStep : 0.0;
+        steps[i - 1] = std::abs(mono[i] - mono[i - 1]);
+    const auto sharp = steps.begin() + static_cast<std::ptrdiff_t>(steps.size() * 999 / 1000);
+    std::nth_element(steps.begin(), sharp, steps.end());
+    const double seam = *sharp > 0.0 ? std::abs(mono.front() - mono.back()) / *sharp : 0.0;
 
     std::array<double, 5> bands{};
     double weighted = 0.0;
@@ -133,9 +142,9 @@ std::string ReportAudio(const std::filesystem::path& path, std::FILE* out) {
             total += power;
         }
     }
-    std::fprintf(out, "%-24s %6.1f %+7.2f %+7.2f %6.1f %7zu %+8.5f %7.2f %5.2f  ",
-                 path.filename().c_str(), static_cast<double>(frames) / info.samplerate, Db(peak),
-                 Db(rms), Db(peak) - Db(rms), clipped, worstDc, seam, correlation);
+    std::fprintf(out, "%-24s %6.1f %6.1f %+7.2f %+7.2f %6.1f %7zu %+8.5f %7.2f %5.2f  ",
+                 path.filename().c_str(), static_cast<double>(frames) / info.samplerate, loudness,
+                 Db(peak), Db(rms), Db(peak) - Db(rms), clipped, worstDc, seam, correlation);
     for (double b : bands)
         std::fprintf(out, "%4.1f ", total > 0.0 ? 100.0 * b / total : 0.0);
     std::fprintf(out, " %5.0f Hz\n", total > 0.0 ? weighted / total : 0.0);
