@@ -1,5 +1,7 @@
 #include "app/AppOptions.h"
 
+#include "app/AdsOption.h"
+
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
@@ -38,6 +40,8 @@ std::optional<int> ParseOptions(int argc, char** argv, AppOptions& o) {
                    "Where the save file lives (default: the user's data home)");
     cli.add_flag("--frame-stats", o.frameStats, "Print the update+render time per frame at exit");
     cli.add_flag("--autoplay", o.autoplay, "A bot taps every note (for screenshots and demos)");
+    AdsOption ads;
+    ads.AddTo(cli);
     try {
         cli.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
@@ -45,6 +49,9 @@ std::optional<int> ParseOptions(int argc, char** argv, AppOptions& o) {
         return 0;
     } catch (const CLI::ParseError& e) {
         std::fprintf(stderr, "sprout: %s (try --help)\n", e.what());
+        return 2;
+    }
+    if (!ads.Resolve(o.ads)) {
         return 2;
     }
     if (!windowSize.empty()) {

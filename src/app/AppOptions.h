@@ -3,6 +3,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/HouseAdsFill.h"
+
 namespace app {
 
 // What the command line asked for.
@@ -20,6 +22,7 @@ struct AppOptions {
     std::optional<std::string> dataDir;
     bool frameStats = false;
     bool autoplay = false;
+    platform::HouseAdsFill ads = platform::HouseAdsFill::Fill;
 };
 
 // Parses argv. Returns the exit code to leave with (0 after --help, 2 on a bad flag, with one

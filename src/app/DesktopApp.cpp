@@ -13,10 +13,12 @@
 #include "app/QuickPlaySession.h"
 #include "app/Session.h"
 #include "app/TestScene.h"
+#include "boot/HouseAdsBuilder.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Log.h"
 #include "engine/loop/Runtime.h"
 #include "platform/DataDirectory.h"
+#include "platform/HouseAdsSdk.h"
 #include "platform/desktop/DesktopInput.h"
 #include "platform/desktop/DesktopWindow.h"
 #include "platform/desktop/Painter.h"
@@ -106,11 +108,13 @@ int RunHeadless(const AppOptions& options) {
         std::fprintf(stderr, "sprout: %s\n", error.c_str());
         return 1;
     }
+    platform::HouseAdsSdk ads(platform::HouseAdsSettings::For(options.ads));  // outlives runtime
     engine::Runtime runtime;
     runtime.GetScreen().SetSize(options.windowWidth, options.windowHeight);
     platform::desktop::SdlRenderer renderer(target->Renderer(), SPROUT_FONT_PATH);
     renderer.SetPresent(false);
     runtime.SetRenderer(&renderer);
+    (void)boot::BuildHouseAds(runtime, ads, boot::AdMediationSettings::HouseAdsPlaceholders());
     platform::desktop::ScreenHaptics haptics(renderer.Effects());
     std::unique_ptr<Session> session = MakeSession(options, runtime, haptics, error);
     if (session == nullptr) {
@@ -160,6 +164,7 @@ int RunWindowed(const AppOptions& options) {
         engine::Log::WarningFormat("sprout: %s; playing silently", error.c_str());
     }
 
+    platform::HouseAdsSdk ads(platform::HouseAdsSettings::For(options.ads));  // outlives runtime
     engine::Runtime runtime;
     if (audio != nullptr) {
         runtime.GetAudio().SetOutput(audio.get());
@@ -175,6 +180,7 @@ int RunWindowed(const AppOptions& options) {
         input.SetWindowSize(wp, hp, runtime.GetScreen().Width(), runtime.GetScreen().Height());
     };
     updateSizes();
+    (void)boot::BuildHouseAds(runtime, ads, boot::AdMediationSettings::HouseAdsPlaceholders());
 
     platform::desktop::ScreenHaptics haptics(renderer.Effects());
     {

@@ -5,8 +5,6 @@
 #include "boot/GameplaySceneBuilder.h"
 #include "engine/input/Input.h"
 #include "engine/loop/Runtime.h"
-#include "engine/physics/BoxCollider.h"
-#include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/scene/GameObject.h"
 #include "engine/view/Camera.h"
@@ -78,14 +76,21 @@ void LevelBot::TapAt(engine::Vector3 worldPoint, double timeSeconds) {
 }
 
 bool LevelBot::InSight(engine::GameObject& object) const {
-    engine::Camera* camera = _runtime.MainCamera();
-    if (camera == nullptr) {
-        return false;
+    gameplay::NotesSpawner* spawner = _scene.notesController->GetNotesSpawner();
+    if (spawner == nullptr) {
+        return true;
     }
-    const engine::Vector3 screen = camera->WorldToScreenPoint(object.GetTransform().Position());
-    engine::RaycastHit hit;
-    return _runtime.GetPhysics().Raycast(camera->ScreenPointToRay({screen.x, screen.y}), hit) &&
-           &hit.collider->GetGameObject() == &object;
+    const engine::Vector3 at = object.GetTransform().Position();
+    for (const gameplay::ObjectPooling& pool : spawner->_notesPools) {
+        for (engine::GameObject* note : pool.Objects()) {
+            const engine::Vector3 p = note->GetTransform().Position();
+            if (note->ActiveSelf() && std::fabs(p.x - at.x) < kCoverWidth &&
+                std::fabs(p.y - at.y) < kCoverHeight) {
+                return false;
+            }
+        }
+    }
+    return true;
 }
 
 void LevelBot::BeforeFrame(float dtSeconds) {

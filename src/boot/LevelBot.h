@@ -56,8 +56,11 @@ private:
     void HandleNoteDestroyed(gameplay::SongNote& note);
     void Forget(std::size_t index);
     void TapAt(engine::Vector3 worldPoint, double timeSeconds);
-    // Whether the ray through the object's centre meets the object first.
+    // Whether no note is near enough on the object's rail that a tap might meet it instead,
+    // now or after the frame's motion.
     [[nodiscard]] bool InSight(engine::GameObject& object) const;
+    static constexpr float kCoverWidth = 0.5f;   // world units either side: same rail
+    static constexpr float kCoverHeight = 2.0f;  // world units above or below
 
     engine::Runtime& _runtime;
     GameplayScene& _scene;

@@ -278,9 +278,9 @@ void HouseAdsSdk::AdvanceShowing(float dtSeconds) {
         return;
     }
     const std::size_t unit = _showing->unit;
-    const AdInfo info = InfoOf(unit);
     FullscreenAdCallbacks& callbacks = Callbacks(FormatOf(_units[unit].kind));
     if (!_showing->announced) {
+        const AdInfo info = InfoOf(unit);
         _showing->announced = true;
         Touch();
         if (_settings.displayFailureRate > 0.0f && _random.Value() < _settings.displayFailureRate) {
@@ -301,6 +301,8 @@ void HouseAdsSdk::AdvanceShowing(float dtSeconds) {
     }
     if (!_showing->rewardGranted && _showing->elapsedSeconds >= _settings.countdownSeconds &&
         PaysReward(_units[unit].kind)) {
+        // Made only here: the ad info holds strings, and this runs every frame of the ad.
+        const AdInfo info = InfoOf(unit);
         _showing->rewardGranted = true;
         Touch();
         callbacks.OnAdReceivedRewardEvent.Raise(info.adUnitIdentifier, AdReward{"Reward", 1}, info);

@@ -123,9 +123,9 @@ struct BadEntry {
     std::function<void(CatalogueFolder&, json& catalogue)> spoil;
 };
 
-// Names the case in test listings instead of its bytes.
-void PrintTo(const BadEntry& c, std::ostream* os) {
-    *os << c.label;
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const BadEntry& entry, std::ostream* os) {
+    *os << entry.label;
 }
 
 class CatalogueBadEntry : public CatalogueFolder, public testing::WithParamInterface<BadEntry> {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "AllocationCounter.h"
 #include "engine/core/Log.h"
 #include "engine/loop/Runtime.h"
 #include "engine/ui/Button.h"
@@ -172,6 +173,22 @@ TEST(HouseAdsSdk, ARewardedAdPaysWhenItsCountdownEndsAndIsHiddenWhenClosed) {
         EXPECT_EQ(sdk.ShowingUnit(), nullptr);
         EXPECT_EQ(heard.Take(), c.heard);
     }
+}
+
+// The game keeps running under a full-screen ad, so its frames must stay free of allocations.
+TEST(HouseAdsSdk, AnAdOnScreenAllocatesNothingWhileItCountsDown) {
+    HouseAdsSdk sdk;
+    Started(sdk);
+    sdk.Load(FullscreenFormat::Interstitial, HouseAdsSdk::kPlaceholderInterstitialId);
+    Advance(sdk, 1.0f);
+    sdk.Show(FullscreenFormat::Interstitial, HouseAdsSdk::kPlaceholderInterstitialId);
+    sdk.Tick(1.0f / 60.0f);  // displayed
+    bench::AllocationScope scope;
+    for (int frame = 0; frame < 240; ++frame) {
+        sdk.Tick(1.0f / 60.0f);
+    }
+    EXPECT_EQ(scope.Count(), 0u);
+    EXPECT_NE(sdk.ShowingUnit(), nullptr);  // still counting down
 }
 
 TEST(HouseAdsSdk, ShowsThatCannotStartReportADisplayFailureAtTheNextTick) {

@@ -3,8 +3,11 @@
 #include <string>
 #include <vector>
 
+#include "AllocationCounter.h"
+#include "boot/HouseAdsBuilder.h"
 #include "engine/loop/Runtime.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
 #include "platform/HouseAdsOverlay.h"
 #include "platform/HouseAdsSdk.h"
 #include "services/AdMediationManager.h"
@@ -14,19 +17,15 @@ using platform::HouseAdsSdk;
 
 namespace {
 
-// The desktop's ad stack as the app builds it: the house SDK and its overlay, the manager with
-// placeholder settings, a debugger button, and the results screen's continue flow.
+// The desktop's ad stack as the app builds it (house SDK, overlay, manager with the placeholder
+// settings, debugger control), with the results screen's continue flow.
 struct DesktopAds {
     explicit DesktopAds(platform::HouseAdsFill fill) : sdk(platform::HouseAdsSettings::For(fill)) {
         runtime.GetScreen().SetSize(540, 960);
-        overlay = &runtime.CreateObject("house ads").AddComponent<platform::HouseAdsOverlay>(sdk);
-        auto& manager = runtime.CreateObject("ads").AddComponent<services::AdMediationManager>(sdk);
-        manager.sdkKey = HouseAdsSdk::kPlaceholderSdkKey;
-        manager.Android_banner = HouseAdsSdk::kPlaceholderBannerId;
-        manager.Android_Inter = HouseAdsSdk::kPlaceholderInterstitialId;
-        manager.Android_rewarded = HouseAdsSdk::kPlaceholderRewardedId;
-        debuggerButton = &runtime.CreateObject("debugger").AddComponent<engine::Button>();
-        manager.mediationDebuggerButton = debuggerButton;
+        const boot::HouseAdsObjects made =
+            boot::BuildHouseAds(runtime, sdk, boot::AdMediationSettings::HouseAdsPlaceholders());
+        overlay = made.overlay;
+        debuggerButton = made.debuggerButton;
         results = &runtime.CreateObject("results").AddComponent<services::ResultsAdsController>();
         connections.emplace_back(
             results->OnRewardEarned.Connect([this] { heard.push_back("earned"); }));
@@ -57,7 +56,16 @@ TEST(DesktopAds, AWatchedContinueAdRewardsThenClosesAndTheNextOneLoads) {
     EXPECT_TRUE(ads.overlay->BannerStrip().ActiveSelf());
 
     ads.results->ShowRewardedAdd();
-    ads.Play(6.0f);
+    ads.Play(1.0f);
+    EXPECT_TRUE(ads.overlay->FullscreenPanel().ActiveSelf());
+    EXPECT_EQ(ads.overlay->Title().GetText(), "Advertisement");
+    {
+        // The game's frames go on under the ad, its countdown included, without allocating.
+        bench::AllocationScope scope;
+        ads.Play(3.0f);
+        EXPECT_EQ(scope.Count(), 0u);
+    }
+    ads.Play(2.0f);
     EXPECT_EQ(ads.heard, (std::vector<std::string>{"earned"}));
     ads.overlay->CloseButton().Click();
     ads.Play(0.125f);
@@ -66,9 +74,20 @@ TEST(DesktopAds, AWatchedContinueAdRewardsThenClosesAndTheNextOneLoads) {
     EXPECT_TRUE(
         ads.sdk.IsReady(platform::FullscreenFormat::Rewarded, HouseAdsSdk::kPlaceholderRewardedId));
 
-    ads.debuggerButton->Click();
+    // The "Ads" control near the top right corner opens the debugger, which lists every unit.
+    const engine::Vector2 corner{540 * 0.92f, 960 * 0.92f};
+    ads.runtime.GetInput().QueueTouch({0, corner, engine::TouchPhase::Began, 0.0});
     ads.Play(0.125f);
+    ads.runtime.GetInput().QueueTouch({0, corner, engine::TouchPhase::Ended, 0.0});
+    ads.Play(0.25f);
     EXPECT_TRUE(ads.overlay->DebuggerPanel().ActiveSelf());
+    const std::string& list = ads.overlay->DebuggerList().GetText();
+    for (const char* id :
+         {HouseAdsSdk::kPlaceholderBannerId, HouseAdsSdk::kPlaceholderInterstitialId,
+          HouseAdsSdk::kPlaceholderRewardedId}) {
+        EXPECT_NE(list.find(id), std::string::npos) << list;
+    }
+    EXPECT_EQ(list.find(HouseAdsSdk::kPlaceholderSdkKey), std::string::npos);  // never shown
 }
 
 TEST(DesktopAds, WithoutFillTheManagerKeepsRetryingAndTheFlowHearsNothing) {

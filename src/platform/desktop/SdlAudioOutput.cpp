@@ -248,11 +248,13 @@ double SdlAudioOutput::ComputePosition(const Voice& v, double heard, bool& ended
     }
     const int kept = std::min(track.count, kHistory);
     const Segment* found = nullptr;
+    bool first = false;
     for (int i = 0; i < kept; ++i) {
         const Segment& s =
             track.segments[static_cast<std::size_t>((track.count - 1 - i) % kHistory)];
         if (static_cast<double>(s.deviceStart) <= heard) {
             found = &s;
+            first = track.count - 1 - i == 0;
             break;
         }
     }
@@ -269,6 +271,11 @@ double SdlAudioOutput::ComputePosition(const Voice& v, double heard, bool& ended
     const double into = std::clamp(heard - static_cast<double>(found->deviceStart), 0.0,
                                    static_cast<double>(found->frames));
     double clipFrame = found->clipStart + into * found->clipPerDevice;
+    if (first) {
+        // The stream starts on a whole frame, up to half a frame before the requested time;
+        // reading that would step back behind a resume point.
+        clipFrame = std::max(clipFrame, v.startSeconds * track.clipRate);
+    }
     if (track.clipFrames > 0 && clipFrame >= static_cast<double>(track.clipFrames)) {
         clipFrame = std::fmod(clipFrame, static_cast<double>(track.clipFrames));
     }

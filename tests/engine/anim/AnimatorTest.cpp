@@ -153,4 +153,25 @@ TEST_F(AnimatorTest, AnEventHandlerMayHideTheModelMidFrame) {
     EXPECT_EQ(events.size(), 2u);
 }
 
+// The model's own script takes the clip's events, as scripts beside an animator do.
+class GrowthScript : public Component {
+public:
+    using Component::Component;
+    void Awake() override {
+        GetGameObject().GetComponent<Animator>()->AddEventHandler("OnGrowFinished", this,
+                                                                  &GrowthScript::OnGrowFinished);
+    }
+    void OnGrowFinished() { ++finished; }
+    int finished = 0;
+};
+
+TEST_F(AnimatorTest, ClipEventsReachHandlersOfComponentsOnTheSameObject) {
+    Animator& a = Make(Growth());
+    auto& script = a.GetGameObject().AddComponent<GrowthScript>();
+    a.SetFloat("Speed", 1.0f);
+    Frames(25);
+    EXPECT_EQ(script.finished, 1);
+    EXPECT_EQ(events, (std::vector<std::string>{"Halfway", "OnGrowFinished"}));
+}
+
 }  // namespace

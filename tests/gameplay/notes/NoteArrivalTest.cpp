@@ -116,6 +116,10 @@ struct Case {
     float fps, jitterMs, speed;
 };
 
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.fps << " fps, jitter " << c.jitterMs << " ms, speed " << c.speed;
+}
+
 class NoteArrivalTest : public ::testing::TestWithParam<Case> {};
 
 TEST_P(NoteArrivalTest, EveryNoteMeetsTheBandOnItsOnsetAtEveryLoop) {
