@@ -1,12 +1,12 @@
 #include "boot/GameplaySceneBuilder.h"
 
 #include "engine/audio/AudioSource.h"
+#include "engine/fx/ParticleEffect.h"
 #include "engine/loop/Runtime.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/scene/GameObject.h"
 #include "engine/view/Camera.h"
-#include "gameplay/gems/BurstEffect.h"
 #include "gameplay/gems/ConstantRotator.h"
 #include "gameplay/gems/Gem.h"
 #include "gameplay/gems/GemVFXController.h"
@@ -71,7 +71,20 @@ engine::Prefab MakeGemPrefab(engine::Vector3 size) {
 
 engine::Prefab MakeGemBurstPrefab() {
     return {"GemPickUpBurst", [](engine::GameObject& root) {
-                root.AddComponent<gameplay::BurstEffect>()._durationSeconds = 0.6f;
+                // One golden puff: a single burst, no trickle, gone within half a second.
+                auto& burst = root.AddComponent<engine::ParticleEffect>();
+                burst.maxParticles = 24;
+                burst.durationSeconds = 0.1f;
+                burst.rateOverTime = 0.0f;
+                burst.bursts = {{0.0f, 18}};
+                burst.startLifetimeSeconds = 0.45f;
+                burst.startSpeed = 4.0f;
+                burst.startSize = 0.25f;
+                burst.endSize = 0.3f;
+                burst.startColor = {1.0f, 0.85f, 0.3f, 1.0f};
+                burst.endColor = {1.0f, 0.95f, 0.7f, 0.0f};
+                burst.spreadDegrees = 180.0f;
+                burst.gravityModifier = 0.3f;
             }};
 }
 

@@ -27,7 +27,8 @@ engine::Button& MakeDebuggerControl(engine::Runtime& runtime) {
 
     engine::GameObject& control = runtime.CreateObject("Ads", &root.GetTransform());
     auto& rect = control.AddComponent<engine::RectTransform>();
-    rect.SetAnchors({0.86f, 0.955f}, {0.99f, 0.99f});
+    // Under the top line, where the HUD leaves the right edge free.
+    rect.SetAnchors({0.86f, 0.90f}, {0.99f, 0.935f});
     rect.SetSizeDelta({0, 0});
     control.AddComponent<engine::Image>().color = {0.9f, 0.9f, 0.9f, 0.35f};
     auto& button = control.AddComponent<engine::Button>();

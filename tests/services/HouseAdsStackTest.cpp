@@ -74,8 +74,8 @@ TEST(DesktopAds, AWatchedContinueAdRewardsThenClosesAndTheNextOneLoads) {
     EXPECT_TRUE(
         ads.sdk.IsReady(platform::FullscreenFormat::Rewarded, HouseAdsSdk::kPlaceholderRewardedId));
 
-    // The "Ads" control in the top right corner opens the debugger, which lists every unit.
-    const engine::Vector2 corner{540 * 0.92f, 960 * 0.97f};
+    // The "Ads" control near the top right corner opens the debugger, which lists every unit.
+    const engine::Vector2 corner{540 * 0.92f, 960 * 0.92f};
     ads.runtime.GetInput().QueueTouch({0, corner, engine::TouchPhase::Began, 0.0});
     ads.Play(0.125f);
     ads.runtime.GetInput().QueueTouch({0, corner, engine::TouchPhase::Ended, 0.0});

@@ -65,6 +65,11 @@ struct FormatCase {
     int format;
 };
 
+// Names the case in test listings instead of its bytes.
+void PrintTo(const FormatCase& c, std::ostream* os) {
+    *os << c.extension;
+}
+
 class ImportFormat : public testing::TestWithParam<FormatCase> {};
 
 TEST_P(ImportFormat, DecodesAndFindsTheClicks) {
@@ -134,6 +139,10 @@ struct BadInput {
     bool create = true;
 };
 
+void PrintTo(const BadInput& c, std::ostream* os) {
+    *os << c.label;
+}
+
 class ImportRejects : public testing::TestWithParam<BadInput> {};
 
 TEST_P(ImportRejects, WithOneLineAndExitCodeOneWritingNothing) {
@@ -183,5 +192,49 @@ INSTANTIATE_TEST_SUITE_P(BadFiles, ImportRejects,
                                          BadInput{"truncated", "cut.wav", TruncatedWav()},
                                          BadInput{"silent", "silent.wav", SilentWav()}),
                          [](const auto& info) { return std::string(info.param.label); });
+
+std::vector<std::string> Lines(const fs::path& path) {
+    std::ifstream in(path);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+// The developer's evaluation: a truth file beside its audio is scored, a broken one is refused.
+TEST(ImportEvaluate, ScoresEachTruthFileAndRefusesABrokenOne) {
+    TempDir dir("import-evaluate");
+    const std::vector<double> known = KnownClicks();
+    ASSERT_EQ(
+        WriteMono(dir.Path() / "clicks.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, Clicks(known, 9.0)),
+        "");
+    std::ofstream(dir.Path() / "clicks.truth.json")
+        << nlohmann::json{{"audio", "clicks.wav"}, {"onsets", known}}.dump();
+    const fs::path out = dir.Path() / "stdout.txt";
+    const std::string command = songs_test::ImportTool().string() + " --evaluate '" +
+                                dir.Path().string() + "' --repeat 2 >'" + out.string() + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    const std::vector<std::string> lines = Lines(out);
+    ASSERT_GE(lines.size(), 4u);
+    EXPECT_EQ(lines[1].rfind("clicks ", 0), 0u) << lines[1];
+    EXPECT_NE(lines[1].find(" 1.0000 "), std::string::npos) << lines[1];
+    EXPECT_NE(lines.back().find("over 2 rounds"), std::string::npos) << lines.back();
+    std::vector<std::string> written;
+    for (const auto& e : fs::directory_iterator(dir.Path()))
+        written.push_back(e.path().filename().string());
+    EXPECT_EQ(written.size(), 3u);  // no onset track or entry beside the audio
+
+    std::ofstream(dir.Path() / "clicks.truth.json")
+        << nlohmann::json{{"audio", "clicks.wav"}, {"onsets", {2.0, 1.0}}}.dump();
+    const fs::path errors = dir.Path() / "stderr.txt";
+    const int status =
+        std::system((songs_test::ImportTool().string() + " --evaluate '" + dir.Path().string() +
+                     "' >/dev/null 2>'" + errors.string() + "'")
+                        .c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    ASSERT_EQ(Lines(errors).size(), 1u);
+    EXPECT_NE(Lines(errors)[0].find("ascending"), std::string::npos) << Lines(errors)[0];
+}
 
 }  // namespace

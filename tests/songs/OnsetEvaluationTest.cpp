@@ -18,8 +18,9 @@ using songs_test::ContentDir;
 using songs_test::ReadJson;
 
 constexpr double kWindowSeconds = 0.05;
-// The floor the importer holds on every demo song; it reaches 0.99 or more on each today.
-constexpr double kFloorFMeasure = 0.97;
+// The floor the importer holds on every demo song; it reaches 0.995 or more on each today (and at
+// 22.05 and 48 kHz, and from WAV). `sprout-import --evaluate` prints the same figures.
+constexpr double kFloorFMeasure = 0.99;
 
 std::vector<std::string> CatalogueIds() {
     std::vector<std::string> ids;

@@ -56,6 +56,7 @@ ImportResult Analyse(const fs::path& audio, const AnalysisSettings& analysis,
         return result;
     // Some formats (MP3) only estimate their length up front; trust what was decoded.
     const std::vector<Candidate> candidates = analyzer->Finish();
+    result.candidates = candidates.size();
     result.onsets = PickOnsets(candidates, result.info.Seconds(), pick);
     result.analysisSeconds =
         static_cast<double>(std::clock() - started) / static_cast<double>(CLOCKS_PER_SEC);

@@ -24,6 +24,7 @@ struct ImportResult {
     std::string error;  // empty on success; one line otherwise
     AudioInfo info;
     std::vector<TrackOnset> onsets;
+    std::size_t candidates = 0;       // aubio's detections before the picker thinned them
     std::filesystem::path trackFile;  // <stem>.onsets.json
     std::filesystem::path entryFile;  // <stem>.song.json
     // Processor time of decode + detection + picking: what the speed is, whatever else the

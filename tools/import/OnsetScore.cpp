@@ -8,6 +8,7 @@ OnsetScore ScoreOnsets(const std::vector<double>& known, const std::vector<doubl
                        double windowSeconds) {
     OnsetScore score;
     std::vector<bool> used(detected.size(), false);
+    double offsetSum = 0.0;
     std::size_t first = 0;  // detections before this index are too early for every later onset
     for (double k : known) {
         while (first < detected.size() && detected[first] < k - windowSeconds)
@@ -24,9 +25,12 @@ OnsetScore ScoreOnsets(const std::vector<double>& known, const std::vector<doubl
         } else {
             used[best] = true;
             ++score.matched;
+            offsetSum += detected[best] - k;
         }
     }
     score.falseAlarms = static_cast<int>(detected.size()) - score.matched;
+    if (score.matched > 0)
+        score.meanOffsetSeconds = offsetSum / score.matched;
     return score;
 }
 

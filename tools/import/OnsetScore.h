@@ -10,6 +10,7 @@ struct OnsetScore {
     int matched = 0;
     int falseAlarms = 0;
     int missed = 0;
+    double meanOffsetSeconds = 0.0;  // detection minus true time, over the matched pairs
     [[nodiscard]] double Precision() const {
         return matched + falseAlarms > 0 ? static_cast<double>(matched) / (matched + falseAlarms)
                                          : 0.0;

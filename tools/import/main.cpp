@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 
+#include "Evaluation.h"
 #include "Importer.h"
 
 namespace {
@@ -44,7 +45,7 @@ int main(int argc, char** argv) {
         "Exit code 1 when the audio cannot be used; nothing is written then.",
         "sprout-import"};
     songimport::ImportOptions options;
-    app.add_option("AUDIO", options.audio, "The song's audio file")->required();
+    app.add_option("AUDIO", options.audio, "The song's audio file");
     app.add_option("--out", options.outDir, "Directory for the two files (default: beside AUDIO)");
     app.add_option("--name", options.name,
                    "Display name, unique in the catalogue (default: the file's stem)");
@@ -64,12 +65,27 @@ int main(int argc, char** argv) {
         ->check(CLI::Range(1, 20));
     bool silent = false;
     app.add_flag("--quiet", silent, "Print nothing on success");
+    std::filesystem::path evaluate;
+    int repeats = 1;
+    app.add_option("--evaluate", evaluate,
+                   "Developers: instead of importing, score the analysis against every\n"
+                   "<id>.truth.json in DIR (sprout-songgen writes them) and time it");
+    app.add_option("--repeat", repeats, "With --evaluate: timing rounds (default 1)")
+        ->check(CLI::Range(1, 100));
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
         return app.exit(e);
     } catch (const CLI::ParseError& e) {
         std::fprintf(stderr, "sprout-import: %s (see --help)\n", e.what());
+        return 2;
+    }
+    if (!evaluate.empty()) {
+        return songimport::EvaluateFolder(evaluate, repeats, options.analysis, options.pick,
+                                          stdout);
+    }
+    if (options.audio.empty()) {
+        std::fprintf(stderr, "sprout-import: AUDIO is required (see --help)\n");
         return 2;
     }
     if (options.name.find_first_of("\n\r\t") != std::string::npos) {
@@ -89,11 +105,12 @@ int main(int argc, char** argv) {
     }
     if (!silent) {
         const double seconds = result.info.Seconds();
-        std::printf("%s: %.1f s, %zu onsets (%.2f/s), analysed at %.0fx real time (processor time) -> %s\n",
-                    options.audio.filename().c_str(), seconds, result.onsets.size(),
-                    seconds > 0 ? static_cast<double>(result.onsets.size()) / seconds : 0.0,
-                    result.analysisSeconds > 0 ? seconds / result.analysisSeconds : 0.0,
-                    result.trackFile.c_str());
+        std::printf(
+            "%s: %.1f s, %zu onsets (%.2f/s), analysed at %.0fx real time (processor time) -> %s\n",
+            options.audio.filename().c_str(), seconds, result.onsets.size(),
+            seconds > 0 ? static_cast<double>(result.onsets.size()) / seconds : 0.0,
+            result.analysisSeconds > 0 ? seconds / result.analysisSeconds : 0.0,
+            result.trackFile.c_str());
     }
     return 0;
 }

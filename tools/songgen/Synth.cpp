@@ -350,7 +350,7 @@ struct Placement {
     float send;
 };
 
-Placement Place(Part part, int midi) {
+Placement PlaceDefault(Part part, int midi) {
     switch (part) {
         case Part::Kick:
             return {0.9f, 0.0f, 0.04f};
@@ -372,6 +372,118 @@ Placement Place(Part part, int midi) {
 
 }  // namespace
 
+double KWeightedLoudness(const StereoBuffer& mix, std::size_t length) {
+    struct Biquad {
+        double b0, b1, b2, a1, a2;
+        double x1 = 0.0, x2 = 0.0, y1 = 0.0, y2 = 0.0;
+        double Run(double x) {
+            const double y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
+            x2 = x1;
+            x1 = x;
+            y2 = y1;
+            y1 = y;
+            return y;
+        }
+    };
+    const double rate = mix.sampleRate;
+    auto shelf = [rate] {
+        constexpr double kGainDb = 3.999843853973347;
+        constexpr double kHz = 1681.974450955533;
+        constexpr double kQ = 0.7071752369554196;
+        const double k = std::tan(std::numbers::pi * kHz / rate);
+        const double vh = std::pow(10.0, kGainDb / 20.0);
+        const double vb = std::pow(vh, 0.4996667741545416);
+        const double a0 = 1.0 + k / kQ + k * k;
+        return Biquad{(vh + vb * k / kQ + k * k) / a0, 2.0 * (k * k - vh) / a0,
+                      (vh - vb * k / kQ + k * k) / a0, 2.0 * (k * k - 1.0) / a0,
+                      (1.0 - k / kQ + k * k) / a0};
+    };
+    auto highPass = [rate] {
+        constexpr double kHz = 38.13547087602444;
+        constexpr double kQ = 0.5003270373238773;
+        const double k = std::tan(std::numbers::pi * kHz / rate);
+        const double a0 = 1.0 + k / kQ + k * k;
+        return Biquad{1.0, -2.0, 1.0, 2.0 * (k * k - 1.0) / a0, (1.0 - k / kQ + k * k) / a0};
+    };
+    double sum = 0.0;
+    for (const std::vector<float>* channel : {&mix.left, &mix.right}) {
+        Biquad a = shelf();
+        Biquad b = highPass();
+        for (std::size_t i = 0; i < length; ++i) {
+            const double y = b.Run(a.Run((*channel)[i]));
+            sum += y * y;
+        }
+    }
+    const double meanSquare = sum / static_cast<double>(std::max<std::size_t>(1, length));
+    return meanSquare > 0.0 ? -0.691 + 10.0 * std::log10(meanSquare) : -HUGE_VAL;
+}
+
+namespace {
+
+// Voices differ in how loud a note of velocity 1 sounds (a plucked string dies away, a sub bass
+// holds on); these trims level them so the melody is heard above the kick and the bass.
+float VoiceTrim(const SongSpec& spec, Part part) {
+    switch (part) {
+        case Part::Kick:
+            switch (spec.kit) {
+                case Kit::Soft:
+                    return 1.15f;
+                case Kit::Tight:
+                    return 1.25f;
+                case Kit::Big:
+                    return 0.8f;
+            }
+            break;
+        case Part::Bass:
+            switch (spec.bassVoice) {
+                case BassVoice::Sub:
+                    return 0.7f;
+                case BassVoice::Saw:
+                    return 1.0f;
+                case BassVoice::Pluck:
+                    return 1.15f;
+            }
+            break;
+        case Part::Chord:
+            switch (spec.chord) {
+                case ChordVoice::EPiano:
+                    return 0.8f;
+                case ChordVoice::Harp:
+                    return 2.4f;
+                case ChordVoice::Organ:
+                    return 1.5f;
+            }
+            break;
+        case Part::Lead:
+            switch (spec.lead) {
+                case LeadVoice::Pluck:
+                    return 1.6f;
+                case LeadVoice::Bell:
+                    return 0.7f;
+                case LeadVoice::Square:
+                    return 0.8f;
+                case LeadVoice::Whistle:
+                    return 0.7f;
+            }
+            break;
+        case Part::Snare:
+            return spec.kit == Kit::Big ? 1.0f : 1.3f;
+        case Part::Hat:
+            return 5.0f;
+        case Part::Arp:
+            return 2.0f;
+    }
+    return 1.0f;
+}
+
+Placement Place(const SongSpec& spec, Part part, int midi) {
+    Placement p = PlaceDefault(part, midi);
+    p.gain *= VoiceTrim(spec, part);
+    return p;
+}
+
+}  // namespace
+
 StereoBuffer Render(const SongSpec& spec, const Score& score) {
     constexpr double kTailSeconds = 4.0;
     const int sr = score.sampleRate;
@@ -386,7 +498,7 @@ StereoBuffer Render(const SongSpec& spec, const Score& score) {
     Voices voices(spec, sr);
     for (const NoteEvent& e : score.events) {
         const std::vector<float> note = voices.Note(e);
-        const Placement p = Place(e.part, e.midi);
+        const Placement p = Place(spec, e.part, e.midi);
         const float angle = static_cast<float>((p.pan + 1.0f) * std::numbers::pi / 4.0);
         const float gl = p.gain * std::cos(angle) * std::numbers::sqrt2_v<float>;
         const float gr = p.gain * std::sin(angle) * std::numbers::sqrt2_v<float>;
@@ -417,12 +529,14 @@ StereoBuffer Render(const SongSpec& spec, const Score& score) {
     mix.left.resize(length);
     mix.right.resize(length);
 
-    double energy = 0.0;
-    for (std::size_t i = 0; i < length; ++i)
-        energy += mix.left[i] * mix.left[i] + mix.right[i] * mix.right[i];
-    const double rms = std::sqrt(energy / std::max<double>(1.0, 2.0 * static_cast<double>(length)));
-    constexpr double kTargetRms = 0.15;  // about -16.5 dBFS, with room for the peaks
-    const auto scale = static_cast<float>(rms > 0.0 ? kTargetRms / rms : 1.0);
+    const double loudness = KWeightedLoudness(mix, length);
+    // Every song equally loud to the ear (the measure streaming services level by), whatever
+    // its balance of bass and treble; the limiter below only rounds off the rare highest peaks.
+    constexpr double kTargetLoudness = -15.0;
+    const auto scale = static_cast<float>(
+        std::isfinite(loudness) ? std::pow(10.0, (kTargetLoudness - loudness) / 20.0) : 1.0);
+    // 1.4 dB below full scale: Vorbis overshoots the peaks it is given by up to about 1 dB.
+    constexpr float kCeiling = 0.85f;
     auto limit = [](float x) {
         constexpr float kKnee = 0.7f;
         const float a = std::abs(x);
@@ -431,8 +545,8 @@ StereoBuffer Render(const SongSpec& spec, const Score& score) {
         return std::copysign(kKnee + (1.0f - kKnee) * std::tanh((a - kKnee) / (1.0f - kKnee)), x);
     };
     for (std::size_t i = 0; i < length; ++i) {
-        mix.left[i] = limit(mix.left[i] * scale) * 0.97f;
-        mix.right[i] = limit(mix.right[i] * scale) * 0.97f;
+        mix.left[i] = limit(mix.left[i] * scale) * kCeiling;
+        mix.right[i] = limit(mix.right[i] * scale) * kCeiling;
     }
     return mix;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 #include "Score.h"
@@ -17,5 +18,9 @@ struct StereoBuffer {
 // the mix (no voice allocation), then a shared reverb, the loop fold and the loudness stage.
 // The tail that rings past the end is folded onto the start so the song loops without a click.
 [[nodiscard]] StereoBuffer Render(const SongSpec& spec, const Score& score);
+
+// Loudness of the first `length` frames in LUFS, without gating: each channel through the
+// K-weighting filters (+4 dB shelf above about 1.7 kHz, high-pass at 38 Hz), mean squares summed.
+[[nodiscard]] double KWeightedLoudness(const StereoBuffer& mix, std::size_t length);
 
 }  // namespace songgen

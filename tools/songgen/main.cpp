@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "AudioReport.h"
 #include "Composer.h"
 #include "SongBook.h"
 #include "SongWriter.h"
@@ -25,12 +26,27 @@ int main(int argc, char** argv) {
         ->check(CLI::IsMember({"ogg", "wav", "flac"}));
     app.add_option("--rate", sampleRate, "Sample rate in Hz")->check(CLI::Range(8000, 96000));
     app.add_flag("--list", list, "Print the song ids and titles, then exit");
+    std::vector<std::filesystem::path> report;
+    app.add_option("--report", report,
+                   "Developers: print levels, clipping, DC, loop seam and spectral balance of\n"
+                   "these audio files as decoded, then exit");
     CLI11_PARSE(app, argc, argv);
 
     const auto& book = songgen::SongBook();
     if (list) {
         for (const auto& spec : book)
             std::printf("%s\t%s\n", spec.id.c_str(), spec.title.c_str());
+        return 0;
+    }
+    if (!report.empty()) {
+        songgen::PrintReportHeader(stdout);
+        for (const auto& path : report) {
+            const std::string error = songgen::ReportAudio(path, stdout);
+            if (!error.empty()) {
+                std::fprintf(stderr, "sprout-songgen: %s\n", error.c_str());
+                return 1;
+            }
+        }
         return 0;
     }
     if (out.empty()) {

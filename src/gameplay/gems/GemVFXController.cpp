@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "engine/fx/ParticleEffect.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
-#include "gameplay/gems/BurstEffect.h"
 
 namespace gameplay {
 
@@ -24,7 +24,7 @@ void GemVFXController::PlayHitVFX(engine::Vector3 pos) {
     }
     _vfxPlaying.emplace_back(instance, &*_hitPool);
     instance->GetTransform().SetPosition(pos);
-    if (auto* burst = instance->GetComponent<BurstEffect>()) {
+    if (auto* burst = instance->GetComponent<engine::ParticleEffect>()) {
         burst->Play();
     }
 }
@@ -34,7 +34,7 @@ void GemVFXController::Update() {
         return;
     }
     std::erase_if(_vfxPlaying, [](const std::pair<engine::GameObject*, ObjectPooling*>& entry) {
-        auto* burst = entry.first->GetComponent<BurstEffect>();
+        auto* burst = entry.first->GetComponent<engine::ParticleEffect>();
         if (burst != nullptr && burst->IsAlive()) {
             return false;
         }

@@ -100,18 +100,26 @@ void NotesSpawner::SpawnRandomNote(const OnsetInfo& noteDetected) {
     SpawnNoteFromPool(rail._rail, noteDetected);
 }
 
-void NotesSpawner::SpawnNoteFromPool(std::int32_t rail, const OnsetInfo& noteDetected) {
+SongNote* NotesSpawner::TakeNoteAtSpawn(std::int32_t rail) {
     ObjectPooling* pool = PoolFor(rail);
     engine::GameObject* copy = pool != nullptr ? pool->GetObject() : nullptr;
     if (copy == nullptr) {
-        return;
+        return nullptr;
     }
     auto* note = copy->GetComponent<SongNote>();
     if (note == nullptr) {
         pool->ReturnObject(*copy);
-        return;
+        return nullptr;
     }
     copy->GetTransform().SetPosition(GetSpawnPosForRail(rail));
+    return note;
+}
+
+void NotesSpawner::SpawnNoteFromPool(std::int32_t rail, const OnsetInfo& noteDetected) {
+    SongNote* note = TakeNoteAtSpawn(rail);
+    if (note == nullptr) {
+        return;
+    }
     const float v =
         CalculateVelocityForNote(_spawnPoint, _perfectHitPos, noteDetected._timeLeftToSound);
     note->Initialize(rail, v);
@@ -227,17 +235,10 @@ void NotesSpawner::HandleEndTutorial(HitArea& hitArea) {
 }
 
 void NotesSpawner::SpawnTutorialNote() {
-    ObjectPooling* pool = PoolFor(_tutorialNotePoolID);
-    engine::GameObject* copy = pool != nullptr ? pool->GetObject() : nullptr;
-    if (copy == nullptr) {
-        return;
-    }
-    auto* note = copy->GetComponent<SongNote>();
+    SongNote* note = TakeNoteAtSpawn(_tutorialNotePoolID);
     if (note == nullptr) {
-        pool->ReturnObject(*copy);
         return;
     }
-    copy->GetTransform().SetPosition(GetSpawnPosForRail(_tutorialNotePoolID));
     note->Initialize(_tutorialNotePoolID,
                      CalculateVelocityForNote(_spawnPoint, _perfectHitPos, _tutorialTimeToArrive));
     OnNoteSpawned.Raise(*note);

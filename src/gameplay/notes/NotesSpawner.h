@@ -81,6 +81,8 @@ private:
     void SpawnRandomNote(const OnsetInfo& noteDetected);
     void SpawnNoteFromPool(std::int32_t rail, const OnsetInfo& noteDetected);
     [[nodiscard]] ObjectPooling* PoolFor(std::int32_t id);
+    // A note of that rail's pool, shown at the rail's spawn point; nullptr when none is free.
+    SongNote* TakeNoteAtSpawn(std::int32_t rail);
     void CalculateSpawnPointFromCamera(engine::GameObject& spawnRef);
     void CalculateRailOffsetFromCamera(engine::GameObject& spawnRef);
 };

@@ -7,6 +7,7 @@
 #include "boot/GameplaySceneBuilder.h"
 #include "boot/InterimLevelDriver.h"
 #include "engine/audio/AudioClip.h"
+#include "engine/fx/ParticleEffect.h"
 #include "engine/input/Input.h"
 #include "engine/loop/Runtime.h"
 #include "engine/physics/Rigidbody.h"
@@ -153,3 +154,34 @@ TEST_F(GemsFixture, WhileEveryRailIsTakenAttemptsArePostponed) {
     rails->ResetRails();
     EXPECT_LT(WaitForGem(), 16.0);
 }
+
+namespace {
+
+TEST_F(GemsFixture, PickUpBurstsStayOutUntilTheirParticlesRunOutAndASixthFindsNone) {
+    auto* vfx = scene.gemsSpawner->GetComponent<gameplay::GemVFXController>();
+    for (int i = 0; i < 6; ++i) {
+        vfx->PlayHitVFX({0.0f, 0.0f, 0.0f});
+    }
+    ASSERT_EQ(vfx->_vfxPlaying.size(), 5u);
+    for (const auto& [instance, pool] : vfx->_vfxPlaying) {
+        EXPECT_TRUE(instance->ActiveSelf());
+    }
+    runtime.Tick(1.0f / 60.0f);
+    const auto* burst = vfx->_vfxPlaying.front().first->GetComponent<engine::ParticleEffect>();
+    ASSERT_NE(burst, nullptr);
+    EXPECT_GT(burst->ParticleCount(), 0u);
+    EXPECT_TRUE(burst->IsAlive());
+
+    int frames = 0;
+    while (!vfx->_vfxPlaying.empty() && frames < 120) {
+        runtime.Tick(1.0f / 60.0f);
+        ++frames;
+    }
+    EXPECT_TRUE(vfx->_vfxPlaying.empty());
+    EXPECT_GT(frames, 10);  // the particles had a life of their own before the return
+    for (engine::GameObject* o : vfx->_hitPool->_Objects) {
+        EXPECT_FALSE(o->ActiveSelf());
+    }
+}
+
+}  // namespace
