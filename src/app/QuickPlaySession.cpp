@@ -81,9 +81,16 @@ QuickPlaySession::QuickPlaySession(engine::Runtime& runtime, std::shared_ptr<gam
             DressNote(note, static_cast<int>(kind), {size.x, size.y});
         });
     }
-    WrapTemplate(_scene.gemsSpawner->GemPrefab, [size = settings.gemSize](engine::GameObject& gem) {
-        DressGem(gem, {size.x, size.y});
-    });
+    // The gem pool was filled when the scene was built: its gems are dressed where they are,
+    // and the template for any made later.
+    const engine::Vector2 gemSize{settings.gemSize.x, settings.gemSize.y};
+    if (_scene.gemsSpawner->_pool) {
+        for (engine::GameObject* gem : _scene.gemsSpawner->_pool->Objects()) {
+            DressGem(*gem, gemSize);
+        }
+    }
+    WrapTemplate(_scene.gemsSpawner->GemPrefab,
+                 [gemSize](engine::GameObject& gem) { DressGem(gem, gemSize); });
 
     const engine::Screen& screen = runtime.GetScreen();
     const float depth = settings.cameraDistance;
@@ -274,10 +281,10 @@ void QuickPlaySession::DrawOverlay(platform::desktop::Painter& painter, engine::
     std::snprintf(line, sizeof line, "loop %d   %.0f fps",
                   playable != nullptr ? playable->_loopCount : 0,
                   static_cast<double>(framesPerSecond));
-    // The right column ends short of the ad debugger's control in the corner.
-    text(line, {w * 0.84f, h * 0.965f}, small, TextAlign::Right);
+    // The ad debugger's control sits just under this column.
+    text(line, {w * 0.96f, h * 0.965f}, small, TextAlign::Right);
     std::snprintf(line, sizeof line, "HP %d/%d", hp._currentHP.Value(), hp._maxHP);
-    text(line, {w * 0.84f, h * 0.94f}, small, TextAlign::Right);
+    text(line, {w * 0.96f, h * 0.94f}, small, TextAlign::Right);
 
     // The keys that tap each rail, under the band.
     if (!_autoplay) {

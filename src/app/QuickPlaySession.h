@@ -48,6 +48,7 @@ public:
                      float framesPerSecond) override;
     [[nodiscard]] std::optional<engine::Vector2> RailPoint(int rail) const override;
     [[nodiscard]] const engine::Material* Sky() const override { return &_sky; }
+    [[nodiscard]] const boot::GameplayScene& Scene() const { return _scene; }
     // The hit area's judging box in the world, which the band's picture covers.
     [[nodiscard]] engine::Bounds HitBox() const;
 

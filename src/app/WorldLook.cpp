@@ -108,8 +108,8 @@ engine::ParticleEffect& DressGemBurst(engine::GameObject& burst) {
     e.bursts = {{0.0f, 24}};
     e.startLifetimeSeconds = 0.5f;
     e.startSpeed = 3.5f;
-    e.startSize = 0.3f;
-    e.endSize = 0.3f;
+    e.startSize = 0.4f;
+    e.endSize = 0.5f;
     e.spreadDegrees = 180.0f;
     e.startColor = {1.0f, 0.85f, 1.0f, 1.0f};
     e.endColor = {0.75f, 0.25f, 0.95f, 0.0f};

@@ -17,6 +17,7 @@
 #include "app/QuickPlaySession.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/core/Log.h"
+#include "engine/fx/ParticleEffect.h"
 #include "engine/loop/Runtime.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/scene/GameObject.h"
@@ -27,6 +28,8 @@
 #include "engine/ui/Text.h"
 #include "engine/view/Camera.h"
 #include "engine/view/SpriteRenderer.h"
+#include "gameplay/gems/GemVFXController.h"
+#include "gameplay/gems/GemsSpawner.h"
 #include "gameplay/judging/HitArea.h"
 #include "gameplay/notes/SongNote.h"
 #include "platform/desktop/DesktopWindow.h"
@@ -213,6 +216,22 @@ protected:
     platform::headless::RecordingHaptics haptics;
     std::unique_ptr<app::QuickPlaySession> session;
 };
+
+// The scene fills its pools of gems and gem bursts as it is built, before the session dresses
+// the templates: the pooled objects must have their looks all the same.
+TEST_F(QuickPlayFrame, PooledGemsAndBurstsHaveTheirLooks) {
+    const boot::GameplayScene& scene = session->Scene();
+    ASSERT_TRUE(scene.gemsSpawner->_pool);
+    ASSERT_FALSE(scene.gemsSpawner->_pool->Objects().empty());
+    for (GameObject* gem : scene.gemsSpawner->_pool->Objects()) {
+        EXPECT_NE(gem->GetComponent<SpriteRenderer>(), nullptr);
+    }
+    auto* vfx = scene.gemsSpawner->GetGameObject().GetComponent<gameplay::GemVFXController>();
+    ASSERT_TRUE(vfx != nullptr && vfx->_hitPool);
+    for (GameObject* burst : vfx->_hitPool->Objects()) {
+        EXPECT_NE(burst->GetComponent<ParticleEffect>(), nullptr);
+    }
+}
 
 TEST_F(QuickPlayFrame, NotesBandAndTextLandWhereTheCameraAndTheRectTreePutThem) {
     // A canvas like the game screens' will be: text in a rect at the bottom left, and a

@@ -18,6 +18,7 @@
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/loop/Runtime.h"
+#include "platform/desktop/ClipReader.h"
 #include "platform/desktop/SdlAudioOutput.h"
 
 namespace {
@@ -74,18 +75,22 @@ double Percentile(std::vector<double> v, double p) {
 int main(int argc, char** argv) {
     double seconds = 300.0;
     float pitch = 1.0f;
+    std::string clipPath;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--help") {
             std::puts(
-                "usage: sprout-audioclock [--seconds N] [--pitch P]\n"
-                "Plays a looping tone on the SDL audio device (set SDL_AUDIODRIVER=dummy to run\n"
-                "without sound hardware) and prints, as JSON, how the position the game reads\n"
-                "follows the device's consumed frames.");
+                "usage: sprout-audioclock [--seconds N] [--pitch P] [--clip AUDIOFILE]\n"
+                "Plays a looping tone (or the audio file, streamed as the game streams songs) on\n"
+                "the SDL audio device (set SDL_AUDIODRIVER=dummy to run without sound hardware)\n"
+                "and prints, as JSON, how the position the game reads follows the device's\n"
+                "consumed frames.");
             return 0;
         }
         if (a == "--seconds" && i + 1 < argc) {
             seconds = std::atof(argv[++i]);
+        } else if (a == "--clip" && i + 1 < argc) {
+            clipPath = argv[++i];
         } else if (a == "--pitch" && i + 1 < argc) {
             pitch = static_cast<float>(std::atof(argv[++i]));
         } else {
@@ -116,10 +121,25 @@ int main(int argc, char** argv) {
     engine::Runtime runtime;
     runtime.GetAudio().SetOutput(output.get());
     {
-        constexpr double kLoopSeconds = 7.0;
-        auto clip =
-            std::make_shared<engine::AudioClip>("tone", static_cast<float>(kLoopSeconds), 1, 44100);
-        clip->SetSource(std::make_shared<Tone>(static_cast<std::int64_t>(kLoopSeconds * 44100)));
+        double loopSeconds = 7.0;
+        std::shared_ptr<engine::AudioClip> clip;
+        if (clipPath.empty()) {
+            clip = std::make_shared<engine::AudioClip>("tone", static_cast<float>(loopSeconds), 1,
+                                                       44100);
+            clip->SetSource(std::make_shared<Tone>(static_cast<std::int64_t>(loopSeconds * 44100)));
+        } else {
+            platform::desktop::ClipReader::FileInfo info;
+            if (!platform::desktop::ClipReader::Probe(clipPath, info)) {
+                std::fprintf(stderr, "sprout-audioclock: cannot read audio file %s\n",
+                             clipPath.c_str());
+                return 2;
+            }
+            loopSeconds = static_cast<double>(info.frames) / info.sampleRate;
+            clip = std::make_shared<engine::AudioClip>("clip", static_cast<float>(loopSeconds),
+                                                       info.channels, info.sampleRate);
+            clip->SetFilePath(clipPath);
+        }
+        const double kLoopSeconds = loopSeconds;
         auto& source = runtime.CreateObject("Tone").AddComponent<engine::AudioSource>();
         source.SetClip(clip);
         source.SetLoop(true);
@@ -232,7 +252,8 @@ int main(int argc, char** argv) {
         lastWindow /= static_cast<double>(std::max<std::size_t>(window, 1));
 
         std::printf(
-            "{\"driver\": \"%s\", \"seconds\": %.1f, \"pitch\": %.3f, \"sample_rate\": %d, "
+            "{\"driver\": \"%s\", \"clip\": \"%s\", \"loops\": %d, \"seconds\": %.1f, "
+            "\"pitch\": %.3f, \"sample_rate\": %d, "
             "\"buffer_frames\": %d, \"frames_read\": %zu, \"callbacks\": %zu,\n"
             " \"device_rate_fitted_hz\": %.3f,\n"
             " \"callback_time_jitter_ms\": {\"p50\": %.3f, \"p99\": %.3f, \"max\": %.3f},\n"
@@ -240,8 +261,10 @@ int main(int argc, char** argv) {
             " \"position_vs_fitted_clock_ms\": {\"p50\": %.3f, \"p99\": %.3f, \"max\": %.3f},\n"
             " \"last_callback_only_ms\": {\"p50\": %.3f, \"p99\": %.3f, \"max\": %.3f},\n"
             " \"drift_ms_first_to_last_window\": %.4f, \"backward_steps_within_a_loop\": %d}\n",
-            SDL_GetCurrentAudioDriver(), seconds, static_cast<double>(pitch), output->SampleRate(),
-            output->BufferFrames(), frameTimes.size(), n, slope, Percentile(absCallback, 0.5),
+            SDL_GetCurrentAudioDriver(), clipPath.empty() ? "tone" : clipPath.c_str(),
+            static_cast<int>(std::lround(unwrap / kLoopSeconds)), seconds,
+            static_cast<double>(pitch), output->SampleRate(), output->BufferFrames(),
+            frameTimes.size(), n, slope, Percentile(absCallback, 0.5),
             Percentile(absCallback, 0.99), Percentile(absCallback, 1.0),
             Percentile(absResidual, 0.5), Percentile(absResidual, 0.99),
             Percentile(absResidual, 1.0), Percentile(absFit, 0.5), Percentile(absFit, 0.99),
