@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "AllocationCounter.h"
 #include "app/AppOptions.h"
 #include "app/DesktopApp.h"
 #include "app/QuickPlayChoice.h"
@@ -231,6 +232,25 @@ TEST_F(QuickPlayFrame, PooledGemsAndBurstsHaveTheirLooks) {
     for (GameObject* burst : vfx->_hitPool->Objects()) {
         EXPECT_NE(burst->GetComponent<ParticleEffect>(), nullptr);
     }
+}
+
+// Once a level plays, a frame drawn with its overlay, sparks and sky allocates nothing.
+TEST_F(QuickPlayFrame, DrawnFramesOfAPlayingLevelAllocateNothing) {
+    haptics.played.reserve(4096);  // the recorder's own list is not the game's
+    runtime.SetRenderer(renderer.get());
+    auto frame = [this] {
+        session->BeforeFrame(1.0f / 60.0f);
+        runtime.Tick(1.0f / 60.0f);
+        session->AfterFrame();
+    };
+    for (int i = 0; i < 240; ++i) {
+        frame();
+    }
+    bench::AllocationScope scope;
+    for (int i = 0; i < 180; ++i) {
+        frame();
+    }
+    EXPECT_EQ(scope.Count(), 0u);
 }
 
 TEST_F(QuickPlayFrame, NotesBandAndTextLandWhereTheCameraAndTheRectTreePutThem) {

@@ -297,14 +297,18 @@ void SdlRenderer::Render(engine::Runtime& runtime) {
             const engine::Vector3 local =
                 toView * (sprite->GetTransform().Position() - view.Position());
             if (local.z > camera->nearClipPlane && local.z < camera->farClipPlane) {
-                _items.push_back({sprite, local.z});
+                _items.push_back({sprite, local.z, _items.size()});
             }
         }
-        std::stable_sort(_items.begin(), _items.end(), [](const DrawItem& a, const DrawItem& b) {
+        // std::sort with a total order: std::stable_sort takes a heap buffer every frame.
+        std::sort(_items.begin(), _items.end(), [](const DrawItem& a, const DrawItem& b) {
             if (a.sprite->sortingOrder != b.sprite->sortingOrder) {
                 return a.sprite->sortingOrder < b.sprite->sortingOrder;
             }
-            return a.depth > b.depth;
+            if (a.depth != b.depth) {
+                return a.depth > b.depth;
+            }
+            return a.order < b.order;
         });
         for (const DrawItem& item : _items) {
             DrawSprite(*camera, *item.sprite);

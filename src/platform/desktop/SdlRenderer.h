@@ -52,6 +52,7 @@ private:
     struct DrawItem {
         engine::SpriteRenderer* sprite;
         float depth;
+        std::size_t order;  // registration order: the tie-break, so the sort is stable
     };
     void DrawSky(float width, float height);
     void DrawSprite(const engine::Camera& camera, const engine::SpriteRenderer& sprite);
