@@ -1,14 +1,20 @@
 #!/usr/bin/env bash
-# Starts the game, or says plainly why it cannot start here.
+# Starts the game, or says plainly why it cannot start here and what to run instead.
 set -euo pipefail
 game=build/bin/sprout
+song="First Sprout"
 if [ ! -x "$game" ]; then
-    echo "play: the desktop game is not built yet (no $game); run 'make test' to exercise what exists."
+    echo "play: the game is not built (no $game); run 'make play' from the repository root."
+    exit 1
+fi
+headless="$game --headless --quick-play \"$song\" --autoplay --screenshot shot.png --at 20"
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+    echo "play: no display found (DISPLAY and WAYLAND_DISPLAY are unset), so no window can open."
+    echo "play: try the headless game instead, which plays 20 s and saves the last frame:"
+    echo "    $headless"
     exit 0
 fi
-if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-    echo "play: no display found (DISPLAY and WAYLAND_DISPLAY are unset)."
-    echo "play: try headless instead: $game --headless --quick-play \"Sunny Sprout\" --screenshot shot.png --at 5"
-    exit 0
+if [ "$#" -eq 0 ]; then
+    set -- --quick-play "$song"
 fi
 exec "$game" "$@"

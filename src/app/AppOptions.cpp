@@ -18,8 +18,14 @@ std::optional<int> ParseOptions(int argc, char** argv, AppOptions& o) {
     std::string screenshot;
     std::string vsync = "on";
     std::string dataDir;
+    std::string contentDir;
     cli.add_option("--quick-play", quickPlay, "Start a level of this catalogue song at once");
-    cli.add_option("--speed", o.speed, "Speed multiplier of the quick-play level")
+    std::string difficulty;
+    float speed = 0.0f;
+    cli.add_option("--difficulty", difficulty,
+                   "Quick-play difficulty by catalogue name (default: the menu's, Normal)");
+    cli.add_option("--speed", speed,
+                   "Starting speed multiplier of the quick-play level (default: the difficulty's)")
         ->check(CLI::Range(0.25f, 4.0f));
     cli.add_option("--window-size", windowSize, "Window size in points, WxH (default 540x960)");
     cli.add_flag("--headless", o.headless,
@@ -38,6 +44,9 @@ std::optional<int> ParseOptions(int argc, char** argv, AppOptions& o) {
         ->check(CLI::IsMember({"on", "off"}));
     cli.add_option("--data-dir", dataDir,
                    "Where the save file lives (default: the user's data home)");
+    cli.add_option("--content-dir", contentDir,
+                   "Where catalogue.json and the songs are (default: $SPROUT_CONTENT_DIR, else "
+                   "the build's content folder)");
     cli.add_flag("--frame-stats", o.frameStats, "Print the update+render time per frame at exit");
     cli.add_flag("--autoplay", o.autoplay, "A bot taps every note (for screenshots and demos)");
     AdsOption ads;
@@ -79,6 +88,15 @@ std::optional<int> ParseOptions(int argc, char** argv, AppOptions& o) {
     }
     if (!dataDir.empty()) {
         o.dataDir = dataDir;
+    }
+    if (!contentDir.empty()) {
+        o.contentDir = contentDir;
+    }
+    if (!difficulty.empty()) {
+        o.difficulty = difficulty;
+    }
+    if (cli.count("--speed") > 0) {
+        o.speed = speed;
     }
     o.vsync = vsync == "on";
     return std::nullopt;

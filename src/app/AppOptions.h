@@ -10,7 +10,8 @@ namespace app {
 // What the command line asked for.
 struct AppOptions {
     std::optional<std::string> quickPlaySong;
-    float speed = 1.0f;
+    std::optional<std::string> difficulty;  // a catalogue difficulty's name; else the menu's
+    std::optional<float> speed;             // overrides the difficulty's speed multiplier
     int windowWidth = 540;
     int windowHeight = 960;
     bool headless = false;
@@ -20,6 +21,7 @@ struct AppOptions {
     int fpsCap = 0;  // 0: no cap beyond vsync
     bool vsync = true;
     std::optional<std::string> dataDir;
+    std::optional<std::string> contentDir;
     bool frameStats = false;
     bool autoplay = false;
     platform::HouseAdsFill ads = platform::HouseAdsFill::Fill;

@@ -10,9 +10,11 @@
 #include <thread>
 #include <vector>
 
+#include "app/QuickPlayChoice.h"
 #include "app/QuickPlaySession.h"
 #include "app/Session.h"
 #include "app/TestScene.h"
+#include "boot/ContentDirectory.h"
 #include "boot/HouseAdsBuilder.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Log.h"
@@ -44,8 +46,8 @@ double Now() {
 
 class TestSession final : public Session {
 public:
-    explicit TestSession(engine::Runtime& runtime) {
-        _clip = FindDemoClip(SPROUT_CONTENT_DIR);
+    TestSession(engine::Runtime& runtime, const std::string& contentDir) {
+        _clip = FindDemoClip(contentDir);
         BuildTestScene(runtime, _clip);
     }
     void DrawOverlay(Painter& painter, engine::Runtime& runtime, float fps) override {
@@ -71,15 +73,16 @@ private:
 // is not there.
 std::unique_ptr<Session> MakeSession(const AppOptions& options, engine::Runtime& runtime,
                                      platform::Haptics& haptics, std::string& error) {
+    const std::string contentDir = boot::ContentDirectory::Resolve(options.contentDir);
     if (!options.quickPlaySong) {
-        return std::make_unique<TestSession>(runtime);
+        return std::make_unique<TestSession>(runtime, contentDir);
     }
-    std::shared_ptr<gameplay::Song> song = FindQuickPlaySong(*options.quickPlaySong, error);
-    if (song == nullptr) {
+    std::optional<QuickPlayLevel> level = ChooseQuickPlayLevel(contentDir, options, error);
+    if (!level) {
         return nullptr;
     }
-    return std::make_unique<QuickPlaySession>(runtime, std::move(song), options.speed,
-                                              options.autoplay, haptics);
+    return std::make_unique<QuickPlaySession>(
+        runtime, std::move(level->song), std::move(level->difficult), options.autoplay, haptics);
 }
 
 struct FrameStats {
@@ -121,6 +124,7 @@ int RunHeadless(const AppOptions& options) {
         std::fprintf(stderr, "sprout: %s\n", error.c_str());
         return 2;
     }
+    renderer.SetSkyMaterial(session->Sky());
     float fps = 1.0f / kHeadlessFrameSeconds;
     renderer.AddOverlay([&](Painter& p, engine::Runtime& r) { session->DrawOverlay(p, r, fps); });
 
@@ -190,6 +194,7 @@ int RunWindowed(const AppOptions& options) {
             return 2;
         }
         input.SetRailPoint([&](int rail) { return session->RailPoint(rail); });
+        renderer.SetSkyMaterial(session->Sky());
         float fps = 60.0f;
         renderer.AddOverlay(
             [&](Painter& p, engine::Runtime& r) { session->DrawOverlay(p, r, fps); });

@@ -4,23 +4,26 @@
 #include <cmath>
 #include <cstdio>
 
-#include "app/TestScene.h"
 #include "app/WorldLook.h"
 #include "boot/InterimLevelDriver.h"
 #include "boot/LevelBot.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/fx/ParticleEffect.h"
 #include "engine/input/Input.h"
 #include "engine/loop/Runtime.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/scene/GameObject.h"
 #include "engine/view/Camera.h"
+#include "engine/view/SpriteRenderer.h"
+#include "gameplay/gems/GemVFXController.h"
 #include "gameplay/gems/GemsSpawner.h"
 #include "gameplay/judging/HitArea.h"
 #include "gameplay/level/HitInfo.h"
 #include "gameplay/notes/NotesController.h"
 #include "gameplay/notes/NotesSpawner.h"
 #include "gameplay/notes/PlayableSong.h"
+#include "gameplay/notes/SongNote.h"
 #include "platform/Haptics.h"
 #include "platform/desktop/Painter.h"
 
@@ -61,27 +64,12 @@ void WrapTemplate(engine::Prefab& prefab, std::function<void(engine::GameObject&
 
 }  // namespace
 
-std::shared_ptr<gameplay::Song> FindQuickPlaySong(const std::string& name, std::string& error) {
-    if (name != "Metronome") {
-        error = "no song \"" + name + "\" in the catalogue (songs: Metronome)";
-        return nullptr;
-    }
-    auto song = std::make_shared<gameplay::Song>();
-    song->_name = "Metronome";
-    song->_clip = FindDemoClip("");  // the built-in click track, a beat every half second
-    std::vector<gameplay::Onset> onsets;
-    for (float t = 0.5f; t < song->_clip->Length() - 1e-3f; t += 0.5f) {
-        onsets.push_back({t, 0.1f, 1.0f});
-    }
-    song->_rythmData = std::make_shared<const gameplay::OnsetTrack>(std::move(onsets));
-    return song;
-}
-
 QuickPlaySession::QuickPlaySession(engine::Runtime& runtime, std::shared_ptr<gameplay::Song> song,
-                                   float speed, bool autoplay, platform::Haptics& haptics)
+                                   gameplay::Difficult difficult, bool autoplay,
+                                   platform::Haptics& haptics)
     : _runtime(runtime),
       _song(std::move(song)),
-      _difficult{"Quick play", 1, speed},
+      _difficult(std::move(difficult)),
       _autoplay(autoplay),
       _haptics(haptics) {
     const boot::GameplaySceneSettings settings;
@@ -120,8 +108,27 @@ QuickPlaySession::QuickPlaySession(engine::Runtime& runtime, std::shared_ptr<gam
     }
     _bandView->GetTransform().SetPosition(_scene.initialHitAreaInfo._center);
 
-    _onHit = _scene.hitArea->OnNoteHit.Connect(
-        [this](const gameplay::HitInfo&) { _haptics.Play(platform::HapticType::MediumImpact); });
+    // The gem bursts' pool was filled when the scene was built; each gets its sparkles.
+    if (auto* vfx = _scene.gemsSpawner->GetGameObject().GetComponent<gameplay::GemVFXController>();
+        vfx != nullptr && vfx->_hitPool) {
+        for (engine::GameObject* burst : vfx->_hitPool->Objects()) {
+            DressGemBurst(*burst);
+        }
+    }
+    for (engine::ParticleEffect*& burst : _hitBursts) {
+        burst = &DressHitBurst(runtime.CreateObject("HitBurst"), {1, 1, 1, 1});
+    }
+    // Each song keeps its own sky from run to run.
+    std::uint32_t nameHash = 2166136261u;
+    for (const char ch : _song->_name) {
+        nameHash = (nameHash ^ static_cast<unsigned char>(ch)) * 16777619u;
+    }
+    PaintSky(_sky, nameHash % 3);
+
+    _onHit = _scene.hitArea->OnNoteHit.Connect([this](const gameplay::HitInfo& hit) {
+        _haptics.Play(platform::HapticType::MediumImpact);
+        BurstAt(hit);
+    });
     _onFailed = _scene.hitArea->OnNoteFailedHit.Connect(
         [this](gameplay::SongNote&) { _haptics.Play(platform::HapticType::Failure); });
     _onMissed = _scene.hitArea->OnNoteMissed.Connect(
@@ -137,6 +144,23 @@ QuickPlaySession::QuickPlaySession(engine::Runtime& runtime, std::shared_ptr<gam
 }
 
 QuickPlaySession::~QuickPlaySession() = default;
+
+void QuickPlaySession::BurstAt(const gameplay::HitInfo& hit) {
+    if (hit.note == nullptr) {
+        return;
+    }
+    engine::ParticleEffect& burst = *_hitBursts[_nextBurst];
+    _nextBurst = (_nextBurst + 1) % _hitBursts.size();
+    burst.GetTransform().SetPosition(hit.note->GetTransform().Position());
+    if (const auto* look = hit.note->GetGameObject().GetComponent<engine::SpriteRenderer>()) {
+        const engine::Color c = look->color;
+        burst.startColor = {std::min(1.0f, c.r + 0.3f), std::min(1.0f, c.g + 0.3f),
+                            std::min(1.0f, c.b + 0.3f), 1.0f};
+        burst.endColor = {c.r, c.g, c.b, 0.0f};
+    }
+    // A better hit throws more sparks.
+    burst.Emit(8 + static_cast<int>(std::clamp(hit.howGoodWasHit, 0.0f, 1.0f) * 16.0f));
+}
 
 void QuickPlaySession::StartLevel() {
     _lostFrame = -1;
@@ -186,6 +210,11 @@ void QuickPlaySession::AfterFrame() {
     }
 }
 
+engine::Bounds QuickPlaySession::HitBox() const {
+    const auto* box = _scene.hitArea->GetGameObject().GetComponent<engine::BoxCollider>();
+    return box != nullptr ? box->WorldBounds() : engine::Bounds{};
+}
+
 std::optional<engine::Vector2> QuickPlaySession::RailPoint(int rail) const {
     const gameplay::NotesSpawner* spawner = _scene.notesController->GetNotesSpawner();
     if (spawner == nullptr) {
@@ -214,33 +243,52 @@ void QuickPlaySession::DrawOverlay(platform::desktop::Painter& painter, engine::
     char line[128];
 
     std::snprintf(line, sizeof line, "%.0f", static_cast<double>(score._score.Value()));
-    text(line, {w * 0.5f, h * 0.905f}, size * 2.4f, TextAlign::Center);
+    text(line, {w * 0.5f, h * 0.872f}, size * 2.4f, TextAlign::Center);
     std::snprintf(line, sizeof line, "combo x%.0f", static_cast<double>(score._combo.Value()));
-    text(line, {w * 0.5f, h * 0.875f}, size, TextAlign::Center);
+    text(line, {w * 0.5f, h * 0.843f}, size, TextAlign::Center);
 
-    // Health as a bar under the top edge.
+    // Health as a bar under the combo.
     const float barW = w * 0.5f;
     const float barH = h * 0.012f;
-    const engine::Rect bar{(w - barW) * 0.5f, h * 0.855f, barW, barH};
+    const engine::Rect bar{(w - barW) * 0.5f, h * 0.822f, barW, barH};
     const float health =
         hp._maxHP > 0 ? static_cast<float>(hp._currentHP.Value()) / static_cast<float>(hp._maxHP)
                       : 0.0f;
+    const float shown = std::clamp(health, 0.0f, 1.0f);
     painter.FillRoundedRect(bar, barH * 0.5f, {0, 0, 0, 0.3f});
-    painter.FillRoundedRect({bar.x, bar.y, barW * std::clamp(health, 0.0f, 1.0f), barH},
-                            barH * 0.5f, {0.45f, 0.95f, 0.45f, 0.95f});
+    if (shown > 0.0f) {
+        const engine::Color fill = shown > 0.35f ? engine::Color{0.45f, 0.95f, 0.45f, 0.95f}
+                                                 : engine::Color{1.0f, 0.45f, 0.3f, 0.95f};
+        painter.FillRoundedRect({bar.x, bar.y, std::max(barW * shown, barH), barH}, barH * 0.5f,
+                                fill);
+    }
 
     const float small = size * 0.72f;
     std::snprintf(line, sizeof line, "%s  x%.2g", _song->_name.c_str(),
                   static_cast<double>(playable != nullptr ? playable->_source->Pitch()
                                                           : _difficult._speedMultiplier));
     text(line, {w * 0.04f, h * 0.965f}, small, TextAlign::Left);
+    std::snprintf(line, sizeof line, "%s   best %.0f", _difficult._name.c_str(),
+                  static_cast<double>(_best));
+    text(line, {w * 0.04f, h * 0.94f}, small, TextAlign::Left);
     std::snprintf(line, sizeof line, "loop %d   %.0f fps",
                   playable != nullptr ? playable->_loopCount : 0,
                   static_cast<double>(framesPerSecond));
-    text(line, {w * 0.96f, h * 0.965f}, small, TextAlign::Right);
-    std::snprintf(line, sizeof line, "HP %d/%d   best %.0f", hp._currentHP.Value(), hp._maxHP,
-                  static_cast<double>(_best));
-    text(line, {w * 0.04f, h * 0.94f}, small, TextAlign::Left);
+    // The right column ends short of the ad debugger's control in the corner.
+    text(line, {w * 0.84f, h * 0.965f}, small, TextAlign::Right);
+    std::snprintf(line, sizeof line, "HP %d/%d", hp._currentHP.Value(), hp._maxHP);
+    text(line, {w * 0.84f, h * 0.94f}, small, TextAlign::Right);
+
+    // The keys that tap each rail, under the band.
+    if (!_autoplay) {
+        static constexpr const char* kKeys[] = {"D", "F", "J"};
+        for (int rail = 0; rail < 3; ++rail) {
+            if (const std::optional<engine::Vector2> at = RailPoint(rail)) {
+                painter.DrawText(kKeys[rail], {at->x, at->y - h * 0.085f}, small, {1, 1, 1, 0.55f},
+                                 TextAlign::Center);
+            }
+        }
+    }
 
     if (_lostFrame >= 0) {
         painter.FillRect({0, h * 0.45f, w, h * 0.12f}, {0.1f, 0.05f, 0.1f, 0.55f});

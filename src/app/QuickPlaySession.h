@@ -8,17 +8,23 @@
 #include "app/Session.h"
 #include "boot/GameplaySceneBuilder.h"
 #include "engine/core/Event.h"
+#include "engine/fx/Material.h"
+#include "engine/physics/BoxCollider.h"
 #include "gameplay/gems/GemsController.h"
 #include "gameplay/level/Difficult.h"
 #include "gameplay/level/Song.h"
 
+namespace gameplay {
+struct HitInfo;
+}
 namespace boot {
 class InterimLevelDriver;
 class LevelBot;
 }  // namespace boot
 namespace engine {
 class GameObject;
-}
+class ParticleEffect;
+}  // namespace engine
 namespace platform {
 class Haptics;
 }
@@ -32,8 +38,8 @@ namespace app {
 // and lost level.
 class QuickPlaySession final : public Session {
 public:
-    QuickPlaySession(engine::Runtime& runtime, std::shared_ptr<gameplay::Song> song, float speed,
-                     bool autoplay, platform::Haptics& haptics);
+    QuickPlaySession(engine::Runtime& runtime, std::shared_ptr<gameplay::Song> song,
+                     gameplay::Difficult difficult, bool autoplay, platform::Haptics& haptics);
     ~QuickPlaySession() override;
 
     void BeforeFrame(float dtSeconds) override;
@@ -41,9 +47,13 @@ public:
     void DrawOverlay(platform::desktop::Painter& painter, engine::Runtime& runtime,
                      float framesPerSecond) override;
     [[nodiscard]] std::optional<engine::Vector2> RailPoint(int rail) const override;
+    [[nodiscard]] const engine::Material* Sky() const override { return &_sky; }
+    // The hit area's judging box in the world, which the band's picture covers.
+    [[nodiscard]] engine::Bounds HitBox() const;
 
 private:
     void StartLevel();
+    void BurstAt(const gameplay::HitInfo& hit);
 
     engine::Runtime& _runtime;
     std::shared_ptr<gameplay::Song> _song;
@@ -56,14 +66,14 @@ private:
     gameplay::GemsController _wallet{0};
     engine::GameObject* _bandView = nullptr;
     std::array<engine::GameObject*, 3> _railViews{};
+    std::array<engine::ParticleEffect*, 6> _hitBursts{};
+    std::size_t _nextBurst = 0;
+    engine::Material _sky{"Sky"};
     std::int64_t _lostFrame = -1;
     double _lostAtSeconds = 0.0;
     float _best = 0.0f;
     std::int32_t _levels = 0;
     engine::ScopedConnection _onHit, _onFailed, _onMissed, _onGem, _onLost;
 };
-
-// The catalogue song of that name; until the catalogue is there, the built-in "Metronome".
-std::shared_ptr<gameplay::Song> FindQuickPlaySong(const std::string& name, std::string& error);
 
 }  // namespace app

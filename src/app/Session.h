@@ -5,8 +5,9 @@
 #include "engine/core/Math.h"
 
 namespace engine {
+class Material;
 class Runtime;
-}
+}  // namespace engine
 namespace platform::desktop {
 class Painter;
 }
@@ -27,6 +28,8 @@ public:
     [[nodiscard]] virtual std::optional<engine::Vector2> RailPoint(int /*rail*/) const {
         return std::nullopt;
     }
+    // The sky material the renderer draws, if the session has one.
+    [[nodiscard]] virtual const engine::Material* Sky() const { return nullptr; }
 };
 
 }  // namespace app

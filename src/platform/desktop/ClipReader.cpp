@@ -10,6 +10,17 @@ ClipReader::~ClipReader() {
     Close();
 }
 
+bool ClipReader::Probe(const std::string& path, FileInfo& info) {
+    SF_INFO sf{};
+    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &sf);
+    if (file == nullptr) {
+        return false;
+    }
+    sf_close(file);
+    info = {sf.frames, sf.channels, sf.samplerate};
+    return sf.frames > 0 && sf.channels > 0 && sf.samplerate > 0;
+}
+
 void ClipReader::Close() {
     if (_file != nullptr) {
         sf_close(static_cast<SNDFILE*>(_file));

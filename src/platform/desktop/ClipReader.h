@@ -14,6 +14,15 @@ namespace platform::desktop {
 // the clip's PcmSource. Mono is doubled, channels past the second are dropped.
 class ClipReader {
 public:
+    struct FileInfo {
+        std::int64_t frames = 0;
+        int channels = 0;
+        int sampleRate = 0;
+    };
+    // What libsndfile makes of an audio file without decoding it; false when it cannot read it
+    // or it has no frames.
+    static bool Probe(const std::string& path, FileInfo& info);
+
     ClipReader() = default;
     ~ClipReader();
     ClipReader(const ClipReader&) = delete;

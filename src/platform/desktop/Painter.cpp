@@ -161,6 +161,33 @@ void Painter::FillPolygon(std::span<const engine::Vector2> points, engine::Color
     }
 }
 
+void Painter::FillSoftDot(engine::Vector2 centre, float radiusPx, engine::Color color) {
+    if (color.a <= 0.0f || radiusPx <= 0.05f) {
+        return;
+    }
+    UseTexture(nullptr);
+    constexpr int kSides = 14;
+    const SDL_Color solid = ToSdl(color);
+    const SDL_Color clear = ToSdl(color, 0.0f);
+    const float core = std::max(radiusPx * 0.5f, radiusPx - 1.0f - radiusPx * 0.4f);
+    const int base = static_cast<int>(_vertices.size());
+    AddVertex(centre, solid);
+    for (int i = 0; i < kSides; ++i) {
+        const float a = 2.0f * engine::kPi * static_cast<float>(i) / kSides;
+        const engine::Vector2 d{std::cos(a), std::sin(a)};
+        AddVertex(centre + d * core, solid);
+        AddVertex(centre + d * (radiusPx + kFeather), clear);
+    }
+    for (int i = 0; i < kSides; ++i) {
+        const int inner = base + 1 + i * 2;
+        const int outer = inner + 1;
+        const int nextInner = base + 1 + ((i + 1) % kSides) * 2;
+        const int nextOuter = nextInner + 1;
+        _indices.insert(_indices.end(), {base, inner, nextInner, inner, outer, nextOuter, inner,
+                                         nextOuter, nextInner});
+    }
+}
+
 void Painter::FillRing(std::span<const engine::Vector2> outer,
                        std::span<const engine::Vector2> inner, engine::Color color) {
     const std::size_t n = outer.size();

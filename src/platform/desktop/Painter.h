@@ -37,6 +37,8 @@ public:
     // The band between two outlines of the same vertex count (a rim that lets the inside show).
     void FillRing(std::span<const engine::Vector2> outer, std::span<const engine::Vector2> inner,
                   engine::Color color);
+    // A round glow: `color` out to half the radius, fading to clear at the radius (particles).
+    void FillSoftDot(engine::Vector2 centre, float radiusPx, engine::Color color);
     void FillRect(engine::Rect rect, engine::Color color);
     void FillRoundedRect(engine::Rect rect, float radiusPx, engine::Color color);
     // Colours at the bottom and the top edge.

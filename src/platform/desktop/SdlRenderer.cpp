@@ -4,6 +4,9 @@
 #include <array>
 #include <cmath>
 
+#include "engine/fx/EffectSystem.h"
+#include "engine/fx/Material.h"
+#include "engine/fx/ParticleEffect.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RawImage.h"
@@ -280,18 +283,11 @@ void SdlRenderer::Render(engine::Runtime& runtime) {
     const int height = screen.Height();
     _effects.Advance(runtime.GetTime().DeltaTime());
 
-    SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
-    SDL_SetRenderDrawColor(_renderer, 0, 0, 0, 255);
-    SDL_RenderClear(_renderer);
-
     const engine::Vector2 shake = _effects.ShakeOffset(static_cast<float>(width));
     _painter.Begin(width, height, shake);
     const float w = static_cast<float>(width);
     const float h = static_cast<float>(height);
-    // The sky overhangs by the shake so no black edge shows.
-    const float margin = std::fabs(shake.x) + std::fabs(shake.y) + 2.0f;
-    _painter.FillVerticalGradient({-margin, -margin, w + 2 * margin, h + 2 * margin}, _skyBottom,
-                                  _skyTop);
+    DrawSky(w, h);
 
     if (const engine::Camera* camera = runtime.MainCamera()) {
         _items.clear();
@@ -313,6 +309,7 @@ void SdlRenderer::Render(engine::Runtime& runtime) {
         for (const DrawItem& item : _items) {
             DrawSprite(*camera, *item.sprite);
         }
+        DrawParticles(runtime, *camera);
     }
 
     _painter.Flush();
@@ -332,6 +329,82 @@ void SdlRenderer::Render(engine::Runtime& runtime) {
     _painter.Flush();
     if (_present) {
         SDL_RenderPresent(_renderer);
+    }
+}
+
+void SdlRenderer::DrawSky(float w, float h) {
+    engine::Color bottom = _skyBottom;
+    engine::Color top = _skyTop;
+    float stars = 0.0f;
+    if (_skyMaterial != nullptr) {
+        if (_skyMaterial->HasColor("_HorizonColor")) {
+            bottom = _skyMaterial->GetColor("_HorizonColor");
+        }
+        if (_skyMaterial->HasColor("_TopColor")) {
+            top = _skyMaterial->GetColor("_TopColor");
+        }
+        stars = std::clamp(_skyMaterial->GetFloat("_EnableStars"), 0.0f, 1.0f);
+    }
+    bottom.a = 1.0f;
+    top.a = 1.0f;
+    // Row by row in solid colour, unshaken and without blending: on the software renderer of
+    // headless frames this is a fill, where a shaded polygon over the screen costs a third of
+    // the frame. The rows' colours are the gradient's.
+    SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
+    const int rows = static_cast<int>(h);
+    constexpr int kRowsPerBand = 2;
+    for (int y = 0; y < rows; y += kRowsPerBand) {
+        const float t = rows > 1 ? (static_cast<float>(y) + 0.5f * kRowsPerBand) / h : 0.0f;
+        auto channel = [t](float from, float to) {
+            return static_cast<Uint8>(
+                std::lround(std::clamp(to + (from - to) * t, 0.0f, 1.0f) * 255.0f));
+        };
+        // Target rows grow downwards: row 0 is the top of the sky.
+        SDL_SetRenderDrawColor(_renderer, channel(bottom.r, top.r), channel(bottom.g, top.g),
+                               channel(bottom.b, top.b), 255);
+        const SDL_Rect band{0, y, static_cast<int>(w), kRowsPerBand};
+        SDL_RenderFillRect(_renderer, &band);
+    }
+    SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
+    if (stars <= 0.0f) {
+        return;
+    }
+    // A fixed scatter over the upper two thirds, denser and brighter towards the top.
+    std::uint32_t seed = 0x9e3779b9u;
+    auto next = [&seed] {
+        seed ^= seed << 13;
+        seed ^= seed >> 17;
+        seed ^= seed << 5;
+        return static_cast<float>(seed & 0xffffffu) / static_cast<float>(0xffffff);
+    };
+    const float unit = std::min(w, h) / 540.0f;
+    for (int i = 0; i < 90; ++i) {
+        const float x = next() * w;
+        const float up = next();
+        const float y = h * (1.0f - up * up * 0.7f);
+        const float r = (0.8f + next() * 1.6f) * unit;
+        const float a = stars * (0.35f + 0.65f * next()) * (1.0f - up * 0.5f);
+        _painter.FillSoftDot({x, y}, r, {1.0f, 1.0f, 0.95f, a});
+    }
+}
+
+void SdlRenderer::DrawParticles(engine::Runtime& runtime, const engine::Camera& camera) {
+    const engine::Transform& view = camera.GetTransform();
+    const engine::Vector3 right = view.Rotation() * engine::Vector3{1.0f, 0.0f, 0.0f};
+    for (const engine::ParticleEffect* effect : runtime.Effects().Effects()) {
+        if (!effect->GetGameObject().ActiveInHierarchy()) {
+            continue;
+        }
+        for (const engine::Particle& particle : effect->Particles()) {
+            const engine::Vector3 centre = camera.WorldToScreenPoint(particle.position);
+            if (centre.z <= camera.nearClipPlane) {
+                continue;
+            }
+            const engine::Vector3 edge =
+                camera.WorldToScreenPoint(particle.position + right * (particle.size * 0.5f));
+            const float radius = std::hypot(edge.x - centre.x, edge.y - centre.y);
+            _painter.FillSoftDot({centre.x, centre.y}, radius, particle.color);
+        }
     }
 }
 

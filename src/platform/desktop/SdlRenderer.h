@@ -14,6 +14,7 @@
 
 namespace engine {
 class Camera;
+class Material;
 class SpriteRenderer;
 }  // namespace engine
 
@@ -33,10 +34,15 @@ public:
 
     // Drawn after the world, in the order added (the UI, then debug text).
     void AddOverlay(Overlay overlay) { _overlays.push_back(std::move(overlay)); }
+    // The sky when no sky material is set.
     void SetSky(engine::Color bottom, engine::Color top) {
         _skyBottom = bottom;
         _skyTop = top;
     }
+    // The scene's sky material, read every frame so a cross-fade that rewrites it shows:
+    // colours "_HorizonColor" (bottom edge) and "_TopColor", float "_EnableStars" (0 to 1).
+    // Missing properties keep the plain sky's. nullptr: the plain sky.
+    void SetSkyMaterial(const engine::Material* sky) { _skyMaterial = sky; }
     [[nodiscard]] ScreenEffects& Effects() { return _effects; }
     [[nodiscard]] Painter& GetPainter() { return _painter; }
     // Whether Render presents (a window) or leaves the picture for a read-back (headless).
@@ -47,7 +53,9 @@ private:
         engine::SpriteRenderer* sprite;
         float depth;
     };
+    void DrawSky(float width, float height);
     void DrawSprite(const engine::Camera& camera, const engine::SpriteRenderer& sprite);
+    void DrawParticles(engine::Runtime& runtime, const engine::Camera& camera);
     void DrawUI(engine::Runtime& runtime);
     void DrawImage(const engine::UIDrawItem& item);
     void DrawText(const engine::UIDrawItem& item);
@@ -60,6 +68,7 @@ private:
     std::vector<engine::UIDrawItem> _uiItems;
     engine::Color _skyBottom{0.55f, 0.80f, 0.95f, 1.0f};
     engine::Color _skyTop{0.20f, 0.45f, 0.80f, 1.0f};
+    const engine::Material* _skyMaterial = nullptr;
     bool _present = true;
 };
 

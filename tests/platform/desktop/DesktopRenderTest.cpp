@@ -6,6 +6,7 @@
 #include "engine/loop/Runtime.h"
 #include "engine/scene/GameObject.h"
 #include "engine/view/Camera.h"
+#include "engine/view/Screen.h"
 #include "engine/view/SpriteRenderer.h"
 #include "platform/desktop/DesktopWindow.h"
 #include "platform/desktop/SdlRenderer.h"
@@ -129,4 +130,31 @@ TEST_F(DesktopRender, SpritesBehindTheCameraOrDisabledAreNotDrawn) {
     hidden.GetGameObject().SetActive(false);
     runtime.Tick(1.0f / 60.0f);
     EXPECT_TRUE(Near(At({kWidth / 2.0f, kHeight / 2.0f}), 0, 0, 0));
+}
+
+// With SDL's dummy video driver a window opens without a display; the engine's screen follows
+// its drawable through a resize, orientation and safe area included.
+TEST(DesktopWindowTest, TheScreenFollowsTheWindow) {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    std::string error;
+    platform::desktop::DesktopWindow::Options options;
+    options.width = 270;
+    options.height = 480;
+    auto window = platform::desktop::DesktopWindow::Open(options, error);
+    ASSERT_NE(window, nullptr) << error;
+    Screen screen;
+    window->UpdateScreen(screen);
+    EXPECT_EQ(screen.Width(), 270);
+    EXPECT_EQ(screen.Height(), 480);
+    EXPECT_EQ(screen.GetOrientation(), ScreenOrientation::Portrait);
+    EXPECT_EQ(screen.SafeArea().width, 270.0f);
+    EXPECT_EQ(screen.SafeArea().height, 480.0f);
+
+    SDL_SetWindowSize(window->Window(), 640, 360);
+    SDL_PumpEvents();
+    window->UpdateScreen(screen);
+    EXPECT_EQ(screen.Width(), 640);
+    EXPECT_EQ(screen.Height(), 360);
+    EXPECT_EQ(screen.GetOrientation(), ScreenOrientation::LandscapeLeft);
+    EXPECT_EQ(screen.SafeArea().width, 640.0f);
 }
