@@ -4,8 +4,8 @@ namespace songgen {
 
 namespace {
 
-SongSpec FirstSprout() {
-    SongSpec s;
+SongRecipe FirstSprout() {
+    SongRecipe s;
     s.id = "first_sprout";
     s.title = "First Sprout";
     s.seed = 0x5EED0001;
@@ -33,8 +33,8 @@ SongSpec FirstSprout() {
     return s;
 }
 
-SongSpec SunnyRows() {
-    SongSpec s;
+SongRecipe SunnyRows() {
+    SongRecipe s;
     s.id = "sunny_rows";
     s.title = "Sunny Rows";
     s.seed = 0x5EED0002;
@@ -60,8 +60,8 @@ SongSpec SunnyRows() {
     return s;
 }
 
-SongSpec RainGarden() {
-    SongSpec s;
+SongRecipe RainGarden() {
+    SongRecipe s;
     s.id = "rain_garden";
     s.title = "Rain Garden";
     s.seed = 0x5EED0003;
@@ -90,8 +90,8 @@ SongSpec RainGarden() {
     return s;
 }
 
-SongSpec BumblebeeRun() {
-    SongSpec s;
+SongRecipe BumblebeeRun() {
+    SongRecipe s;
     s.id = "bumblebee_run";
     s.title = "Bumblebee Run";
     s.seed = 0x5EED0004;
@@ -122,8 +122,8 @@ SongSpec BumblebeeRun() {
     return s;
 }
 
-SongSpec MoonlitGreenhouse() {
-    SongSpec s;
+SongRecipe MoonlitGreenhouse() {
+    SongRecipe s;
     s.id = "moonlit_greenhouse";
     s.title = "Moonlit Greenhouse";
     s.seed = 0x5EED0005;
@@ -152,8 +152,8 @@ SongSpec MoonlitGreenhouse() {
     return s;
 }
 
-SongSpec CompostShuffle() {
-    SongSpec s;
+SongRecipe CompostShuffle() {
+    SongRecipe s;
     s.id = "compost_shuffle";
     s.title = "Compost Shuffle";
     s.seed = 0x5EED0006;
@@ -183,8 +183,8 @@ SongSpec CompostShuffle() {
     return s;
 }
 
-SongSpec SprinklerWaltz() {
-    SongSpec s;
+SongRecipe SprinklerWaltz() {
+    SongRecipe s;
     s.id = "sprinkler_waltz";
     s.title = "Sprinkler Waltz";
     s.seed = 0x5EED0007;
@@ -212,8 +212,8 @@ SongSpec SprinklerWaltz() {
     return s;
 }
 
-SongSpec ThunderBloom() {
-    SongSpec s;
+SongRecipe ThunderBloom() {
+    SongRecipe s;
     s.id = "thunder_bloom";
     s.title = "Thunder Bloom";
     s.seed = 0x5EED0008;
@@ -245,8 +245,8 @@ SongSpec ThunderBloom() {
 
 }  // namespace
 
-const std::vector<SongSpec>& SongBook() {
-    static const std::vector<SongSpec> book = {
+const std::vector<SongRecipe>& SongBook() {
+    static const std::vector<SongRecipe> book = {
         FirstSprout(),       SunnyRows(),      RainGarden(),     BumblebeeRun(),
         MoonlitGreenhouse(), CompostShuffle(), SprinklerWaltz(), ThunderBloom()};
     return book;

@@ -2,12 +2,12 @@
 
 #include <vector>
 
-#include "SongSpec.h"
+#include "SongRecipe.h"
 
 namespace songgen {
 
 // The eight demo songs, in menu order. Each has its own seed, so a song never changes when
 // another one is edited.
-[[nodiscard]] const std::vector<SongSpec>& SongBook();
+[[nodiscard]] const std::vector<SongRecipe>& SongBook();
 
 }  // namespace songgen

@@ -76,8 +76,8 @@ std::string WriteAudio(const std::filesystem::path& path, const StereoBuffer& au
     return Commit(temp, path);
 }
 
-std::string WriteTruth(const std::filesystem::path& path, const SongSpec& spec, const Score& score,
-                       const std::string& audioFile) {
+std::string WriteTruth(const std::filesystem::path& path, const SongRecipe& recipe,
+                       const Score& score, const std::string& audioFile) {
     nlohmann::ordered_json events = nlohmann::ordered_json::array();
     for (const NoteEvent& e : score.events) {
         events.push_back({{"time", score.Seconds(e.startSample)},
@@ -87,12 +87,12 @@ std::string WriteTruth(const std::filesystem::path& path, const SongSpec& spec, 
                           {"velocity", e.velocity}});
     }
     nlohmann::ordered_json truth = {
-        {"id", spec.id},
-        {"name", spec.title},
+        {"id", recipe.id},
+        {"name", recipe.title},
         {"audio", audioFile},
-        {"seed", spec.seed},
-        {"bpm", spec.bpm},
-        {"beatsPerBar", spec.beatsPerBar},
+        {"seed", recipe.seed},
+        {"bpm", recipe.bpm},
+        {"beatsPerBar", recipe.beatsPerBar},
         {"sampleRate", score.sampleRate},
         {"lengthSeconds", score.Seconds(score.lengthSamples)},
         {"onsets", score.OnsetSeconds()},

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "Score.h"
-#include "SongSpec.h"
+#include "SongRecipe.h"
 #include "Synth.h"
 
 namespace songgen {
@@ -16,7 +16,7 @@ enum class AudioFormat { Ogg, Wav, Flac };
 // so an interrupted run leaves no half-written file. Returns an empty string or the reason.
 [[nodiscard]] std::string WriteAudio(const std::filesystem::path& path, const StereoBuffer& audio,
                                      AudioFormat format);
-[[nodiscard]] std::string WriteTruth(const std::filesystem::path& path, const SongSpec& spec,
+[[nodiscard]] std::string WriteTruth(const std::filesystem::path& path, const SongRecipe& recipe,
                                      const Score& score, const std::string& audioFile);
 
 }  // namespace songgen

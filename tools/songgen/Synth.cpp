@@ -82,8 +82,8 @@ float PolyBlepSaw(double phase, double dt) {
 
 class Voices {
 public:
-    Voices(const SongSpec& spec, int sampleRate)
-        : _spec(spec), _sr(sampleRate), _rng(spec.seed ^ 0xA5A5A5A5ULL) {}
+    Voices(const SongRecipe& recipe, int sampleRate)
+        : _recipe(recipe), _sr(sampleRate), _rng(recipe.seed ^ 0xA5A5A5A5ULL) {}
 
     // One mono note. The vector's length is the note's whole sounding time, release included;
     // its last milliseconds fade out so that no note ends in a click.
@@ -122,8 +122,8 @@ private:
     double T(std::size_t i) const { return static_cast<double>(i) / _sr; }
 
     std::vector<float> Kick(float velocity) {
-        const bool big = _spec.kit == Kit::Big;
-        const bool soft = _spec.kit == Kit::Soft;
+        const bool big = _recipe.kit == Kit::Big;
+        const bool soft = _recipe.kit == Kit::Soft;
         const double fStart = big ? 190.0 : 160.0;
         const double fEnd = big ? 46.0 : 52.0;
         const double decay = big ? 0.2 : (soft ? 0.16 : 0.12);
@@ -144,8 +144,8 @@ private:
     }
 
     std::vector<float> Snare(float velocity) {
-        const bool soft = _spec.kit == Kit::Soft;
-        const bool big = _spec.kit == Kit::Big;
+        const bool soft = _recipe.kit == Kit::Soft;
+        const bool big = _recipe.kit == Kit::Big;
         const double noiseDecay = big ? 0.16 : (soft ? 0.07 : 0.1);
         std::vector<float> out = Buffer(big ? 0.5 : 0.3);
         OnePole high;
@@ -168,7 +168,7 @@ private:
         std::vector<float> out = Buffer(0.12);
         OnePole h1;
         OnePole h2;
-        const double cutoff = _spec.kit == Kit::Soft ? 5000.0 : 7000.0;
+        const double cutoff = _recipe.kit == Kit::Soft ? 5000.0 : 7000.0;
         h1.SetCutoff(cutoff, _sr);
         h2.SetCutoff(cutoff, _sr);
         for (std::size_t i = 0; i < out.size(); ++i) {
@@ -208,7 +208,7 @@ private:
     std::vector<float> Bass(const NoteEvent& e) {
         const double hz = Hz(e.midi);
         const double release = 0.06;
-        if (_spec.bassVoice == BassVoice::Pluck) {
+        if (_recipe.bassVoice == BassVoice::Pluck) {
             std::vector<float> string = Pluck(hz, e.lengthSeconds, 0.9, 0.5f, e.velocity);
             double phase = 0.0;
             for (std::size_t i = 0; i < string.size(); ++i) {
@@ -230,7 +230,7 @@ private:
             phase += dt;
             const float env = Envelope(t, 0.004, 0.25, 0.75, e.lengthSeconds, release);
             float v = 0.0f;
-            if (_spec.bassVoice == BassVoice::Sub) {
+            if (_recipe.bassVoice == BassVoice::Sub) {
                 const float bite = static_cast<float>(std::exp(-t / 0.05));
                 v = Sine()(phase) + (0.25f + 0.35f * bite) * Sine()(2.0 * phase) +
                     0.25f * bite * Sine()(3.0 * phase);
@@ -247,7 +247,7 @@ private:
 
     std::vector<float> Chord(const NoteEvent& e) {
         const double hz = Hz(e.midi);
-        switch (_spec.chord) {
+        switch (_recipe.chord) {
             case ChordVoice::Harp:
                 return Pluck(hz, e.lengthSeconds, 2.2, 0.35f, e.velocity);
             case ChordVoice::EPiano:
@@ -293,7 +293,7 @@ private:
 
     std::vector<float> Lead(const NoteEvent& e) {
         const double hz = Hz(e.midi);
-        if (_spec.lead == LeadVoice::Pluck)
+        if (_recipe.lead == LeadVoice::Pluck)
             return Pluck(hz, e.lengthSeconds, 1.4, 0.8f, e.velocity);
         const double release = 0.1;
         std::vector<float> out = Buffer(e.lengthSeconds + release);
@@ -308,7 +308,7 @@ private:
                          : 0.0;
             phase += hz * (1.0 + vibrato) / _sr;
             float v = 0.0f;
-            switch (_spec.lead) {
+            switch (_recipe.lead) {
                 case LeadVoice::Bell: {
                     modPhase += 3.5 * hz / _sr;
                     const double index = 1.4 * std::exp(-t / 0.25);
@@ -339,7 +339,7 @@ private:
         return out;
     }
 
-    const SongSpec& _spec;
+    const SongRecipe& _recipe;
     int _sr;
     Rng _rng;
 };
@@ -422,10 +422,10 @@ namespace {
 
 // Voices differ in how loud a note of velocity 1 sounds (a plucked string dies away, a sub bass
 // holds on); these trims level them so the melody is heard above the kick and the bass.
-float VoiceTrim(const SongSpec& spec, Part part) {
+float VoiceTrim(const SongRecipe& recipe, Part part) {
     switch (part) {
         case Part::Kick:
-            switch (spec.kit) {
+            switch (recipe.kit) {
                 case Kit::Soft:
                     return 1.15f;
                 case Kit::Tight:
@@ -435,7 +435,7 @@ float VoiceTrim(const SongSpec& spec, Part part) {
             }
             break;
         case Part::Bass:
-            switch (spec.bassVoice) {
+            switch (recipe.bassVoice) {
                 case BassVoice::Sub:
                     return 0.7f;
                 case BassVoice::Saw:
@@ -445,7 +445,7 @@ float VoiceTrim(const SongSpec& spec, Part part) {
             }
             break;
         case Part::Chord:
-            switch (spec.chord) {
+            switch (recipe.chord) {
                 case ChordVoice::EPiano:
                     return 0.8f;
                 case ChordVoice::Harp:
@@ -455,7 +455,7 @@ float VoiceTrim(const SongSpec& spec, Part part) {
             }
             break;
         case Part::Lead:
-            switch (spec.lead) {
+            switch (recipe.lead) {
                 case LeadVoice::Pluck:
                     return 1.6f;
                 case LeadVoice::Bell:
@@ -467,7 +467,7 @@ float VoiceTrim(const SongSpec& spec, Part part) {
             }
             break;
         case Part::Snare:
-            return spec.kit == Kit::Big ? 1.0f : 1.3f;
+            return recipe.kit == Kit::Big ? 1.0f : 1.3f;
         case Part::Hat:
             return 5.0f;
         case Part::Arp:
@@ -476,15 +476,15 @@ float VoiceTrim(const SongSpec& spec, Part part) {
     return 1.0f;
 }
 
-Placement Place(const SongSpec& spec, Part part, int midi) {
+Placement Place(const SongRecipe& recipe, Part part, int midi) {
     Placement p = PlaceDefault(part, midi);
-    p.gain *= VoiceTrim(spec, part);
+    p.gain *= VoiceTrim(recipe, part);
     return p;
 }
 
 }  // namespace
 
-StereoBuffer Render(const SongSpec& spec, const Score& score) {
+StereoBuffer Render(const SongRecipe& recipe, const Score& score) {
     constexpr double kTailSeconds = 4.0;
     const int sr = score.sampleRate;
     const auto total =
@@ -495,14 +495,14 @@ StereoBuffer Render(const SongSpec& spec, const Score& score) {
     mix.right.assign(total, 0.0f);
     std::vector<float> send(total, 0.0f);
 
-    Voices voices(spec, sr);
+    Voices voices(recipe, sr);
     for (const NoteEvent& e : score.events) {
         const std::vector<float> note = voices.Note(e);
-        const Placement p = Place(spec, e.part, e.midi);
+        const Placement p = Place(recipe, e.part, e.midi);
         const float angle = static_cast<float>((p.pan + 1.0f) * std::numbers::pi / 4.0);
         const float gl = p.gain * std::cos(angle) * std::numbers::sqrt2_v<float>;
         const float gr = p.gain * std::sin(angle) * std::numbers::sqrt2_v<float>;
-        const float gs = p.gain * p.send * spec.reverb * 4.0f;
+        const float gs = p.gain * p.send * recipe.reverb * 4.0f;
         const auto start = static_cast<std::size_t>(e.startSample);
         const std::size_t n = std::min(note.size(), total - std::min(total, start));
         for (std::size_t i = 0; i < n; ++i) {

@@ -34,8 +34,8 @@ int main(int argc, char** argv) {
 
     const auto& book = songgen::SongBook();
     if (list) {
-        for (const auto& spec : book)
-            std::printf("%s\t%s\n", spec.id.c_str(), spec.title.c_str());
+        for (const auto& recipe : book)
+            std::printf("%s\t%s\n", recipe.id.c_str(), recipe.title.c_str());
         return 0;
     }
     if (!report.empty()) {
@@ -55,8 +55,8 @@ int main(int argc, char** argv) {
     }
     for (const std::string& id : only) {
         bool known = false;
-        for (const auto& spec : book)
-            known = known || spec.id == id;
+        for (const auto& recipe : book)
+            known = known || recipe.id == id;
         if (!known) {
             std::fprintf(stderr, "sprout-songgen: no song with id '%s' (see --list)\n", id.c_str());
             return 1;
@@ -72,15 +72,16 @@ int main(int argc, char** argv) {
     const auto audioFormat = format == "wav"    ? songgen::AudioFormat::Wav
                              : format == "flac" ? songgen::AudioFormat::Flac
                                                 : songgen::AudioFormat::Ogg;
-    for (const auto& spec : book) {
-        if (!only.empty() && std::find(only.begin(), only.end(), spec.id) == only.end())
+    for (const auto& recipe : book) {
+        if (!only.empty() && std::find(only.begin(), only.end(), recipe.id) == only.end())
             continue;
-        const songgen::Score score = songgen::Compose(spec, sampleRate);
-        const songgen::StereoBuffer audio = songgen::Render(spec, score);
-        const std::string audioName = spec.id + "." + format;
+        const songgen::Score score = songgen::Compose(recipe, sampleRate);
+        const songgen::StereoBuffer audio = songgen::Render(recipe, score);
+        const std::string audioName = recipe.id + "." + format;
         std::string error = songgen::WriteAudio(out / audioName, audio, audioFormat);
         if (error.empty())
-            error = songgen::WriteTruth(out / (spec.id + ".truth.json"), spec, score, audioName);
+            error =
+                songgen::WriteTruth(out / (recipe.id + ".truth.json"), recipe, score, audioName);
         if (!error.empty()) {
             std::fprintf(stderr, "sprout-songgen: %s\n", error.c_str());
             return 1;

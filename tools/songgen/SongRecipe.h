@@ -36,7 +36,7 @@ struct Section {
 // Everything that makes one demo song: tempo, harmony, the rhythm grid and the arrangement.
 // Steps are sixteenth notes counted from the start of a bar. Every part plays only on steps of
 // `skeleton`, whose spacing is what keeps the song playable as a chart.
-struct SongSpec {
+struct SongRecipe {
     std::string id;     // file stem
     std::string title;  // display name
     std::uint64_t seed = 1;
