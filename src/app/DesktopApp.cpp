@@ -204,6 +204,7 @@ int RunWindowed(const AppOptions& options) {
         double last = Now();
         input.MarkFrame(0.0, SDL_GetTicks());
         bool running = true;
+        bool deviceStopped = false;
         while (running) {
             SDL_Event event;
             while (SDL_PollEvent(&event) != 0) {
@@ -216,10 +217,19 @@ int RunWindowed(const AppOptions& options) {
                 updateSizes();
             }
             if (input.IsMinimised()) {
-                // Nothing to draw; the game waits as a phone app in the background would.
+                // Nothing to draw; the game waits as a phone app in the background would, its
+                // sound stopped too, so the song and the notes stay together.
+                if (audio != nullptr && !deviceStopped) {
+                    audio->SetDevicePaused(true);
+                    deviceStopped = true;
+                }
                 SDL_Delay(50);
                 last = Now();
                 continue;
+            }
+            if (deviceStopped) {
+                audio->SetDevicePaused(false);
+                deviceStopped = false;
             }
             const double now = Now();
             const auto dt = static_cast<float>(std::min<double>(now - last, kMaxFrameSeconds));

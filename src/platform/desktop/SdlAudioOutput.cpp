@@ -231,6 +231,10 @@ bool SdlAudioOutput::IsPlaying(VoiceId id) const {
     return v != nullptr && v->playing;
 }
 
+void SdlAudioOutput::SetDevicePaused(bool paused) {
+    SDL_PauseAudioDevice(_device, paused ? 1 : 0);
+}
+
 double SdlAudioOutput::HeardFramesAt(double nowSeconds) const {
     return _clock->FramesAt(nowSeconds) - static_cast<double>(_latencyFrames) -
            _offsetSeconds * _sampleRate;

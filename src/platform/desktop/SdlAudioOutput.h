@@ -58,6 +58,9 @@ public:
     // Shifts every position the game reads back by this much real time.
     void SetOffsetSeconds(double seconds) { _offsetSeconds = seconds; }
     void SetCallbackProbe(CallbackProbe probe, void* context);
+    // Stops or restarts the device itself, as a phone does for an app in the background: no
+    // sound, and the positions the game reads hold still.
+    void SetDevicePaused(bool paused);
 
     [[nodiscard]] int SampleRate() const { return _sampleRate; }
     [[nodiscard]] int BufferFrames() const { return _bufferFrames; }

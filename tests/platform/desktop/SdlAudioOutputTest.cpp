@@ -221,3 +221,23 @@ TEST(SdlAudioDisk, TheDeviceGetsTheSongsDecodedSamples) {
     }
     EXPECT_LT(worst, 1e-5f);
 }
+
+TEST_F(SdlAudio, AStoppedDeviceHoldsThePositionAndGoesOnFromThere) {
+    source->SetClip(Clip(2.0));
+    source->Play();
+    RunFor(0.2, [] {});
+    output->SetDevicePaused(true);
+    RunFor(0.05, [] {});  // the callback in flight ends
+    const float held = source->Time();
+    EXPECT_GT(held, 0.0f);
+    RunFor(0.3, [&] {
+        // At most half a buffer past the last callback, then still.
+        EXPECT_LE(source->Time(), held + 0.5f * 512.0f / 44100.0f + 1e-4f);
+        EXPECT_GE(source->Time(), held);
+    });
+    const float stopped = source->Time();
+    output->SetDevicePaused(false);
+    RunFor(0.3, [] {});
+    EXPECT_GT(source->Time(), stopped + 0.15f);
+    EXPECT_LT(source->Time(), stopped + 0.45f);
+}
