@@ -38,18 +38,46 @@ constexpr double kAutoplayRestartSeconds = 2.0;
 // The human bot's timing error: about what a steady player manages.
 constexpr float kBotSigmaSeconds = 0.02f;
 
-// Keeps the band's picture on the hit area's judging box as it moves up with the loops.
+// The width of the world the camera shows at this depth.
+float VisibleWidth(const engine::Camera& camera, float depth, int screenWidth) {
+    const engine::Vector3 left = camera.ScreenToWorldPoint({0.0f, 0.0f, depth});
+    const engine::Vector3 right =
+        camera.ScreenToWorldPoint({static_cast<float>(screenWidth), 0.0f, depth});
+    return right.x - left.x;
+}
+
+// Keeps the band's picture on the hit area's judging box as it moves up with the loops, and
+// across the screen's width when the window is resized.
 class BandView final : public engine::Component {
 public:
-    BandView(engine::GameObject& owner, const engine::BoxCollider& band)
-        : Component(owner), _band(band) {}
+    BandView(engine::GameObject& owner, const engine::GameObject& hitArea,
+             const engine::Camera& camera, float depth, float drawnWidth)
+        : Component(owner),
+          _hitArea(hitArea),
+          _camera(camera),
+          _depth(depth),
+          _drawnWidth(drawnWidth) {}
     void LateUpdate() override {
-        const engine::Bounds b = _band.WorldBounds();
-        GetTransform().SetPosition({0.0f, b.Center().y, b.Center().z});
+        engine::Transform& t = GetTransform();
+        // The hit area makes its judging box when a level is set up.
+        if (const auto* box = _hitArea.GetComponent<engine::BoxCollider>()) {
+            const engine::Bounds b = box->WorldBounds();
+            t.SetPosition({0.0f, b.Center().y, b.Center().z});
+        }
+        const int width = GetRuntime().GetScreen().Width();
+        if (width != _screenWidth) {
+            _screenWidth = width;
+            const float scale = VisibleWidth(_camera, _depth, width) / _drawnWidth;
+            t.SetLocalScale({scale, 1.0f, 1.0f});
+        }
     }
 
 private:
-    const engine::BoxCollider& _band;
+    const engine::GameObject& _hitArea;
+    const engine::Camera& _camera;
+    float _depth;
+    float _drawnWidth;
+    int _screenWidth = -1;
 };
 
 void WrapTemplate(engine::Prefab& prefab, std::function<void(engine::GameObject&)> dress) {
@@ -92,12 +120,8 @@ QuickPlaySession::QuickPlaySession(engine::Runtime& runtime, std::shared_ptr<gam
     WrapTemplate(_scene.gemsSpawner->GemPrefab,
                  [gemSize](engine::GameObject& gem) { DressGem(gem, gemSize); });
 
-    const engine::Screen& screen = runtime.GetScreen();
     const float depth = settings.cameraDistance;
-    const engine::Vector3 left = _scene.camera->ScreenToWorldPoint({0.0f, 0.0f, depth});
-    const engine::Vector3 right =
-        _scene.camera->ScreenToWorldPoint({static_cast<float>(screen.Width()), 0.0f, depth});
-    const float visibleWidth = right.x - left.x;
+    const float visibleWidth = VisibleWidth(*_scene.camera, depth, runtime.GetScreen().Width());
 
     _driver = &_scene.gameManagerObject->AddComponent<boot::InterimLevelDriver>();
     _driver->InitialSetUp(_scene);
@@ -107,12 +131,9 @@ QuickPlaySession::QuickPlaySession(engine::Runtime& runtime, std::shared_ptr<gam
         DressRail(*line, 40.0f);
     }
     _bandView = &runtime.CreateObject("BandView");
-    const auto* bandBox = _scene.hitArea->GetGameObject().GetComponent<engine::BoxCollider>();
-    const float bandHeight = _scene.initialHitAreaInfo._size.y;
-    DressBand(*_bandView, {visibleWidth * 0.96f, bandHeight});
-    if (bandBox != nullptr) {
-        _bandView->AddComponent<BandView>(*bandBox);
-    }
+    DressBand(*_bandView, {visibleWidth * 0.96f, _scene.initialHitAreaInfo._size.y});
+    _bandView->AddComponent<BandView>(_scene.hitArea->GetGameObject(), *_scene.camera, depth,
+                                      visibleWidth);
     _bandView->GetTransform().SetPosition(_scene.initialHitAreaInfo._center);
 
     // The gem bursts' pool was filled when the scene was built; each gets its sparkles.

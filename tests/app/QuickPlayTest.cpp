@@ -32,6 +32,7 @@
 #include "gameplay/gems/GemVFXController.h"
 #include "gameplay/gems/GemsSpawner.h"
 #include "gameplay/judging/HitArea.h"
+#include "gameplay/level/HitAreaInfo.h"
 #include "gameplay/notes/SongNote.h"
 #include "platform/desktop/DesktopWindow.h"
 #include "platform/desktop/SdlRenderer.h"
@@ -231,6 +232,40 @@ TEST_F(QuickPlayFrame, PooledGemsAndBurstsHaveTheirLooks) {
     ASSERT_TRUE(vfx != nullptr && vfx->_hitPool);
     for (GameObject* burst : vfx->_hitPool->Objects()) {
         EXPECT_NE(burst->GetComponent<ParticleEffect>(), nullptr);
+    }
+}
+
+// A resized window: the band still spans the screen's width, whatever the new aspect.
+TEST_F(QuickPlayFrame, TheBandFollowsTheScreensWidth) {
+    auto bandEdges = [this] {
+        for (const SpriteRenderer* sprite : runtime.Sprites()) {
+            if (sprite->GetGameObject().Name() == "BandView") {
+                const auto corners = sprite->WorldCorners();
+                return std::pair{Screen(corners[0]).x, Screen(corners[3]).x};
+            }
+        }
+        return std::pair{0.0f, 0.0f};
+    };
+    for (const int width : {270, 480, 200}) {
+        runtime.GetScreen().SetSize(width, kHeight);
+        session->BeforeFrame(1.0f / 60.0f);
+        runtime.Tick(1.0f / 60.0f);
+        const auto [left, right] = bandEdges();
+        EXPECT_NEAR(left, 0.02f * static_cast<float>(width), 1.5f) << width;
+        EXPECT_NEAR(right, 0.98f * static_cast<float>(width), 1.5f) << width;
+    }
+    // And it stays on the judging box when the hit area moves.
+    const Bounds before = session->HitBox();
+    auto* box = session->Scene().hitArea->GetGameObject().GetComponent<BoxCollider>();
+    ASSERT_NE(box, nullptr);
+    session->Scene().hitArea->ModifyCollider(
+        {before.Center() + Vector3{0, 1.5f, 0}, before.max - before.min}, *box);
+    runtime.Tick(1.0f / 60.0f);
+    for (const SpriteRenderer* sprite : runtime.Sprites()) {
+        if (sprite->GetGameObject().Name() == "BandView") {
+            EXPECT_NEAR(sprite->GetTransform().Position().y, session->HitBox().Center().y, 1e-4f);
+            EXPECT_NEAR(session->HitBox().Center().y, before.Center().y + 1.5f, 1e-4f);
+        }
     }
 }
 
