@@ -31,7 +31,8 @@ std::optional<int> ParseOptions(int argc, char** argv, AppOptions& o) {
     cli.add_flag("--headless", o.headless,
                  "Run without a window or sound device, frames of 1/60 s");
     cli.add_option("--screenshot", screenshot,
-                   "Write the frame at --at seconds to this PNG and exit");
+                   "Write the frame at --at seconds to this PNG and exit (drawn off screen, as "
+                   "with --headless)");
     cli.add_option("--at", o.atSeconds,
                    "Game time of the screenshot (headless: run length), seconds")
         ->check(CLI::Range(0.0f, 3600.0f));
@@ -84,7 +85,9 @@ std::optional<int> ParseOptions(int argc, char** argv, AppOptions& o) {
         o.quickPlaySong = quickPlay;
     }
     if (!screenshot.empty()) {
+        // A picture of a given game time is a headless run: a window's frames are real time.
         o.screenshotPath = screenshot;
+        o.headless = true;
     }
     if (!dataDir.empty()) {
         o.dataDir = dataDir;

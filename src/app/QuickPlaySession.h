@@ -49,6 +49,9 @@ public:
     [[nodiscard]] std::optional<engine::Vector2> RailPoint(int rail) const override;
     [[nodiscard]] const engine::Material* Sky() const override { return &_sky; }
     [[nodiscard]] const boot::GameplayScene& Scene() const { return _scene; }
+    [[nodiscard]] bool LevelLost() const { return _lostFrame >= 0; }
+    // Levels started so far, the first included.
+    [[nodiscard]] std::int32_t LevelsStarted() const { return _levels; }
     // The hit area's judging box in the world, which the band's picture covers.
     [[nodiscard]] engine::Bounds HitBox() const;
 

@@ -19,6 +19,7 @@
 #include "engine/audio/AudioClip.h"
 #include "engine/core/Log.h"
 #include "engine/fx/ParticleEffect.h"
+#include "engine/input/Input.h"
 #include "engine/loop/Runtime.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/scene/GameObject.h"
@@ -180,12 +181,13 @@ protected:
         ASSERT_TRUE(level) << error;
         // The bot plays, so the level is still on after a few seconds.
         session = std::make_unique<app::QuickPlaySession>(runtime, level->song, level->difficult,
-                                                          true, haptics);
+                                                          Autoplay(), haptics);
         renderer->SetSkyMaterial(session->Sky());
         renderer->AddOverlay([this](platform::desktop::Painter& p, Runtime& r) {
             session->DrawOverlay(p, r, 60.0f);
         });
     }
+    [[nodiscard]] virtual bool Autoplay() const { return true; }
     void TearDown() override {
         session.reset();
         runtime.SetRenderer(nullptr);
@@ -218,6 +220,40 @@ protected:
     platform::headless::RecordingHaptics haptics;
     std::unique_ptr<app::QuickPlaySession> session;
 };
+
+// Nobody taps: the level is lost, and a key or a tap starts the next one.
+class QuickPlayUnplayed : public QuickPlayFrame {
+protected:
+    [[nodiscard]] bool Autoplay() const override { return false; }
+    void Frames(int count) {
+        for (int i = 0; i < count; ++i) {
+            session->BeforeFrame(1.0f / 60.0f);
+            runtime.Tick(1.0f / 60.0f);
+            session->AfterFrame();
+        }
+    }
+};
+
+TEST_F(QuickPlayUnplayed, ALostLevelStartsAgainOnAKeyOrATap) {
+    Frames(300);
+    ASSERT_TRUE(session->LevelLost());
+    EXPECT_EQ(session->LevelsStarted(), 1);
+    Frames(30);  // waiting alone does not restart it
+    EXPECT_TRUE(session->LevelLost());
+
+    runtime.GetInput().QueueKey(engine::Key::Space, true);
+    Frames(1);
+    EXPECT_FALSE(session->LevelLost());
+    EXPECT_EQ(session->LevelsStarted(), 2);
+    runtime.GetInput().QueueKey(engine::Key::Space, false);
+
+    Frames(300);
+    ASSERT_TRUE(session->LevelLost());
+    runtime.GetInput().QueueTouch({0, {100, 100}, TouchPhase::Began, 0.0});
+    Frames(1);
+    EXPECT_FALSE(session->LevelLost());
+    EXPECT_EQ(session->LevelsStarted(), 3);
+}
 
 // The scene fills its pools of gems and gem bursts as it is built, before the session dresses
 // the templates: the pooled objects must have their looks all the same.
