@@ -69,15 +69,17 @@ private:
     std::shared_ptr<engine::AudioClip> _clip;
 };
 
-// The quick-play level when asked for, else the test scene; nullptr and a reason when the song
-// is not there.
+// The quick-play level asked for; without --quick-play, the catalogue's first song, or the
+// test scene when there is no content to play. nullptr and a reason when the song asked for is
+// not there.
 std::unique_ptr<Session> MakeSession(const AppOptions& options, engine::Runtime& runtime,
                                      platform::Haptics& haptics, std::string& error) {
     const std::string contentDir = boot::ContentDirectory::Resolve(options.contentDir);
-    if (!options.quickPlaySong) {
+    std::optional<QuickPlayLevel> level = ChooseQuickPlayLevel(contentDir, options, error);
+    if (!level && !options.quickPlaySong) {
+        engine::Log::WarningFormat("%s; showing the test scene", error.c_str());
         return std::make_unique<TestSession>(runtime, contentDir);
     }
-    std::optional<QuickPlayLevel> level = ChooseQuickPlayLevel(contentDir, options, error);
     if (!level) {
         return nullptr;
     }

@@ -66,9 +66,12 @@ std::optional<QuickPlayLevel> ChooseQuickPlayLevel(const std::string& contentDir
                 " (build the content with 'make', or pass --content-dir DIR)";
         return std::nullopt;
     }
-    const std::string wanted = options.quickPlaySong.value_or("");
     auto songName = [](const std::shared_ptr<gameplay::Song>& s) { return s->_name; };
     QuickPlayLevel level;
+    // No song named: the tutorial's, the one a first start plays.
+    const std::string wanted = options.quickPlaySong.value_or(catalogue.tutorialSong != nullptr
+                                                                  ? catalogue.tutorialSong->_name
+                                                                  : catalogue.songs.front()->_name);
     level.song = Pick(catalogue.songs, wanted, songName);
     if (level.song == nullptr) {
         error = "no song \"" + wanted + "\" in the catalogue; songs: " +

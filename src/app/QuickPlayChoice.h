@@ -18,10 +18,10 @@ struct QuickPlayLevel {
 
 // Reads the catalogue in contentDir through boot's loader (a bad entry is warned about and
 // skipped; every song's audio is opened with libsndfile to learn its real length) and picks
-// the song named by --quick-play and the difficulty named by --difficulty (default: id 1, the
-// one the menu starts levels with); --speed replaces the difficulty's speed multiplier. Names
-// match exactly or, failing that, ignoring case. Nothing, with a one-line reason that lists what
-// there is, when either is not in the catalogue.
+// the song named by --quick-play (none: the tutorial song, else the first) and the difficulty named
+// by --difficulty (default: id 1, the one the menu starts levels with); --speed replaces the
+// difficulty's speed multiplier. Names match exactly or, failing that, ignoring case. Nothing, with
+// a one-line reason that lists what there is, when either is not in the catalogue.
 std::optional<QuickPlayLevel> ChooseQuickPlayLevel(const std::string& contentDir,
                                                    const AppOptions& options, std::string& error);
 

@@ -90,6 +90,14 @@ TEST(QuickPlayChoice, PicksTheCatalogueSongAndDifficulty) {
     }
 }
 
+TEST(QuickPlayChoice, WithoutASongNameItIsTheTutorialSong) {
+    ASSERT_NE(Content(), "") << "run through ctest";
+    std::string error;
+    const auto level = app::ChooseQuickPlayLevel(Content(), app::AppOptions{}, error);
+    ASSERT_TRUE(level) << error;
+    EXPECT_EQ(level->song->_name, "First Sprout");
+}
+
 TEST(QuickPlayChoice, AnUnknownNameGetsOneLineListingWhatThereIs) {
     ASSERT_NE(Content(), "") << "run through ctest";
     std::string error;
