@@ -73,7 +73,7 @@ engine::Prefab MakeGemBurstPrefab() {
     return {"GemPickUpBurst", [](engine::GameObject& root) {
                 // One golden puff: a single burst, no trickle, gone within half a second.
                 auto& burst = root.AddComponent<engine::ParticleEffect>();
-                burst.maxParticles = 24;
+                burst.maxParticles = 32;
                 burst.durationSeconds = 0.1f;
                 burst.rateOverTime = 0.0f;
                 burst.bursts = {{0.0f, 18}};
