@@ -35,9 +35,10 @@ void ScoreController::HandleNoteMissed(SongNote& /*note*/) {
 
 void ScoreController::AddScore(float score) {
     _score.Set(_score.Value() + _combo.Value() * score);
-    // Two decimals, ties to even, scaled in single precision like every other float here.
-    const float scaled = _score.Value() * 100.0f;
-    _score.Set(std::nearbyint(scaled) / 100.0f);
+    // Two decimals, ties to even. Scaled in double: in single precision a hundredfold whole
+    // score past 671088 can fall between floats, and the score came back off by a fraction.
+    const double scaled = static_cast<double>(_score.Value()) * 100.0;
+    _score.Set(static_cast<float>(std::nearbyint(scaled) / 100.0));
     _combo.Set(_combo.Value() + 1.0f);
     if (_combo.Value() > _maxCombo.Value()) {
         _maxCombo.Set(_combo.Value());

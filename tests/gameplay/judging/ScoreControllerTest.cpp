@@ -92,11 +92,24 @@ TEST_F(ScoreFixture, TheBestScoreRisesOnlyWhenPassed) {
     EXPECT_TRUE(score.IsNewHighScore());
 }
 
-TEST(ScoreController, ScoresKeepTwoDecimalsRoundingHalvesToEven) {
-    gameplay::ScoreController score;
-    score.AddScore(0.125f);  // 12.5 hundredths -> 12
-    EXPECT_FLOAT_EQ(score._score.Value(), 0.12f);
-    gameplay::ScoreController other;
-    other.AddScore(0.375f);  // 37.5 hundredths -> 38
-    EXPECT_FLOAT_EQ(other._score.Value(), 0.38f);
+TEST(ScoreController, ScoresKeepTwoDecimalsRoundingHalvesToEvenAndWholeScoresStayWhole) {
+    struct Case {
+        float start;
+        float reward;
+        float expected;
+    };
+    const Case cases[] = {
+        {0.0f, 0.125f, 0.12f},  // 12.5 hundredths -> 12
+        {0.0f, 0.375f, 0.38f},  // 37.5 hundredths -> 38
+        // Long perfect runs: a hundredfold of these lies between two floats.
+        {671088.0f, 1.0f, 671089.0f},
+        {1342168.0f, 10.0f, 1342178.0f},
+    };
+    for (const Case& c : cases) {
+        gameplay::ScoreController score;
+        score._score.Set(c.start);
+        score.AddScore(c.reward);
+        EXPECT_EQ(score._score.Value(), c.expected)
+            << std::fixed << c.start << " + " << c.reward << " gave " << score._score.Value();
+    }
 }
