@@ -65,6 +65,11 @@ TEST(AnalyticsManager, ASecondManagerWarnsStaysUnregisteredAndStillSendsTheLaunc
     const E init{"initialize", {}, {}, {}};
     EXPECT_EQ(sdk.events, (std::vector<E>{init, launch, init, launch}));
 
+    AnalyticsManager::instance->ReportEventComplete("level");
+    AnalyticsManager::instance->ReportEventFail("level");
+    EXPECT_EQ(sdk.events.at(4),
+              (E{"progression", platform::ProgressionStatus::Complete, "level", {}}));
+    EXPECT_EQ(sdk.events.at(5), (E{"progression", platform::ProgressionStatus::Fail, "level", {}}));
     AnalyticsManager::instance->TrackIAP("USD", 99, "gems", "pack1", "shop", "r", "s");
     EXPECT_EQ(sdk.events.back().purchase,
               (std::vector<std::string>{"USD", "99", "gems", "pack1", "shop", "r", "s"}));
