@@ -42,7 +42,7 @@ std::shared_ptr<UserData> SaveSystem::LoadData(std::shared_ptr<UserData> default
     if (outcome != platform::FileSystem::ReadOutcome::NotFound) {
         const platform::IoStatus kept = KeepAside();
         engine::Log::Info(
-            std::string(kFileName) + " cannot be used (" + problem + "); " +
+            std::string(kFileName) + " cannot be used: " + problem + "; " +
             (kept.Ok() ? "kept as " + _keptAs
                        : "not yet kept aside (" + kept.error + "), the next save tries again"));
     }
