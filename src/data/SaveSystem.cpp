@@ -14,34 +14,60 @@ SaveSystem::SaveSystem(std::string persistentDataDirectory, platform::FileSystem
       _files(files) {}
 
 platform::IoStatus SaveSystem::SaveData(const UserData& userData) {
-    return _files.ReplaceFile(_dataPath, SaveFileFormat::Encode(userData), [this] {
-        if (_keepAsidePending) {
-            KeepAside();
-        }
-    });
+    platform::IoStatus status =
+        _files.ReplaceFile(_dataPath, SaveFileFormat::Encode(userData), [this] {
+            if (_keepAsidePending) {
+                (void)KeepAside();
+            }
+        });
+    if (status.Ok()) {
+        // save.dat is ours now: moving it aside later would only pile up good saves.
+        _keepAsidePending = false;
+    }
+    return status;
 }
 
 std::shared_ptr<UserData> SaveSystem::LoadData(std::shared_ptr<UserData> defaultData) {
     engine::Log::Info(_directory);
     std::vector<std::uint8_t> bytes;
-    std::string error;
-    const auto outcome = _files.ReadAll(_dataPath, kMaxFileBytes, bytes, error);
+    std::string problem;
+    const auto outcome = _files.ReadAll(_dataPath, kMaxFileBytes, bytes, problem);
     if (outcome == platform::FileSystem::ReadOutcome::Ok) {
         SaveFileFormat::Decoded decoded = SaveFileFormat::Decode(bytes);
         if (decoded.userData) {
             return decoded.userData;
         }
+        problem = std::move(decoded.error);
     }
     if (outcome != platform::FileSystem::ReadOutcome::NotFound) {
-        KeepAside();
+        const platform::IoStatus kept = KeepAside();
+        engine::Log::Info(
+            std::string(kFileName) + " cannot be used: " + problem + "; " +
+            (kept.Ok() ? "kept as " + _keptAs
+                       : "not yet kept aside (" + kept.error + "), the next save tries again"));
     }
     engine::Log::Warning("No data exists, using default parameters in project");
     return defaultData;
 }
 
-// The damaged file may still hold the player's progress: keep it for a repair.
-void SaveSystem::KeepAside() {
-    _keepAsidePending = !_files.Rename(_dataPath, _dataPath + kCorruptSuffix).Ok();
+// The damaged file may still hold the player's progress: keep it for a repair, next to any
+// copy kept before, which may hold older progress.
+platform::IoStatus SaveSystem::KeepAside() {
+    const std::string base = _dataPath + kCorruptSuffix;
+    std::string target = base;
+    for (int n = 2; _files.Exists(target); ++n) {
+        if (n > kMaxKeptAside) {
+            _keepAsidePending = true;
+            return platform::IoStatus::Failure("too many kept copies next to " + base);
+        }
+        target = base + "." + std::to_string(n);
+    }
+    platform::IoStatus status = _files.Rename(_dataPath, target);
+    _keepAsidePending = !status.Ok();
+    if (status.Ok()) {
+        _keptAs = target;
+    }
+    return status;
 }
 
 }  // namespace data

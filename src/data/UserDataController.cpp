@@ -1,6 +1,7 @@
 #include "data/UserDataController.h"
 
 #include <cmath>
+#include <limits>
 
 #include "gameplay/gems/GemsController.h"
 #include "gameplay/judging/ScoreController.h"
@@ -52,8 +53,11 @@ void UserDataController::UpdateGemsData(const gameplay::GemsController& gemsCont
     _userData->_numGems = gemsController._numGems.Value();
 }
 
+// A counter read from an edited or damaged save may already be at the top of its range.
 void UserDataController::IncreaseTimesPlayed() {
-    _userData->_timesPlayed += 1;
+    if (_userData->_timesPlayed < std::numeric_limits<std::int32_t>::max()) {
+        _userData->_timesPlayed += 1;
+    }
 }
 
 std::shared_ptr<SongData> UserDataController::GetProgressDataOf(std::string_view name) const {

@@ -38,6 +38,8 @@ public:
     [[nodiscard]] virtual ReadOutcome ReadAll(const std::string& path, std::size_t maxBytes,
                                               std::vector<std::uint8_t>& bytes,
                                               std::string& error) = 0;
+    // Anything at path: a file, a folder or a link.
+    [[nodiscard]] virtual bool Exists(const std::string& path) = 0;
     [[nodiscard]] virtual IoStatus CreateDirectories(const std::string& path) = 0;
     // Creates or truncates the file.
     [[nodiscard]] virtual std::unique_ptr<WritableFile> OpenForWrite(const std::string& path,

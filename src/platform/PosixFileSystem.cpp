@@ -100,6 +100,11 @@ FileSystem::ReadOutcome PosixFileSystem::ReadAll(const std::string& path, std::s
     return ReadOutcome::Ok;
 }
 
+bool PosixFileSystem::Exists(const std::string& path) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0;
+}
+
 IoStatus PosixFileSystem::CreateDirectories(const std::string& path) {
     for (std::size_t i = 1; i <= path.size(); ++i) {
         if (i == path.size() || path[i] == '/') {

@@ -10,6 +10,7 @@ public:
     [[nodiscard]] ReadOutcome ReadAll(const std::string& path, std::size_t maxBytes,
                                       std::vector<std::uint8_t>& bytes,
                                       std::string& error) override;
+    [[nodiscard]] bool Exists(const std::string& path) override;
     [[nodiscard]] IoStatus CreateDirectories(const std::string& path) override;
     [[nodiscard]] std::unique_ptr<WritableFile> OpenForWrite(const std::string& path,
                                                              IoStatus& status) override;

@@ -32,13 +32,13 @@ void MobileServicesController::ReportScoreToLeaderBoard(float newScore) {
     }
     // Truncation toward zero; a total beyond the 64-bit range (or NaN) has no whole-number
     // form, so it is clamped rather than left to undefined conversion.
-    constexpr float kLimit = 9.2233715e18f;  // the largest float below 2^63
+    constexpr float kLimit = 0x1p63f;  // the first float past the 64-bit range
     std::int64_t score = 0;
     if (std::isnan(newScore)) {
         score = 0;
     } else if (newScore >= kLimit) {
         score = std::numeric_limits<std::int64_t>::max();
-    } else if (newScore <= -kLimit) {
+    } else if (newScore < -kLimit) {
         score = std::numeric_limits<std::int64_t>::min();
     } else {
         score = static_cast<std::int64_t>(std::trunc(newScore));

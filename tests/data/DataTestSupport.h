@@ -110,6 +110,7 @@ public:
                         std::vector<std::uint8_t>& bytes, std::string& error) override {
         return _disk.ReadAll(path, maxBytes, bytes, error);
     }
+    bool Exists(const std::string& path) override { return _disk.Exists(path); }
     platform::IoStatus CreateDirectories(const std::string& path) override {
         return Fails(Step::CreateDirectories) ? Injected() : _disk.CreateDirectories(path);
     }

@@ -23,6 +23,15 @@ protected:
         return std::make_shared<data::UserData>(std::vector<std::shared_ptr<data::SongData>>{}, -1,
                                                 0, data::LasSongPlayedData("", -1));
     }
+    // A line that holds part somewhere.
+    [[nodiscard]] bool Mentions(std::string_view part) const {
+        for (const auto& line : log.Lines()) {
+            if (line.text.find(part) != std::string::npos) {
+                return true;
+            }
+        }
+        return false;
+    }
     [[nodiscard]] bool Exists(const std::string& name) const {
         return std::filesystem::exists(dir.File(name));
     }
@@ -53,7 +62,7 @@ TEST_F(SaveSystemTest, FirstStartUsesTheDefaultsThenTheSaveReadsBackEqual) {
     EXPECT_EQ(log.Count(kNoData), 0);
 }
 
-TEST_F(SaveSystemTest, AnUnreadableFileGivesTheDefaultsAndIsKeptAside) {
+TEST_F(SaveSystemTest, AnUnreadableFileGivesTheDefaultsAndIsKeptAsideNextToEarlierOnes) {
     const auto good = data::SaveFileFormat::Encode(*datatest::Sample());
     std::vector<std::uint8_t> random(300);
     std::mt19937 rng(7);
@@ -62,20 +71,55 @@ TEST_F(SaveSystemTest, AnUnreadableFileGivesTheDefaultsAndIsKeptAside) {
     }
     std::vector<std::uint8_t> flipped = good;
     flipped.back() ^= 0x10;  // MessageEnd becomes a record type that does not exist
-    const std::vector<std::vector<std::uint8_t>> damaged = {
-        std::vector<std::uint8_t>(good.begin(), good.begin() + 100), flipped, random, {}};
-    for (const auto& bytes : damaged) {
+    struct Case {
+        std::vector<std::uint8_t> bytes;
+        std::string keptAs;
+        std::string reason;
+    };
+    // One after another in one folder: a copy kept earlier may hold older progress.
+    const std::vector<Case> damaged = {
+        {std::vector<std::uint8_t>(good.begin(), good.begin() + 100), "save.dat.corrupt",
+         "unexpected end of stream"},
+        {flipped, "save.dat.corrupt.2", "unexpected record type"},
+        {random, "save.dat.corrupt.3", "not a serialization stream"},
+        {{}, "save.dat.corrupt.4", "unexpected end of stream"},
+    };
+    for (const Case& c : damaged) {
+        SCOPED_TRACE(c.keptAs);
         SaveSystem saves(dir.Path(), files);
-        datatest::WriteFile(saves.DataPath(), bytes);
+        datatest::WriteFile(saves.DataPath(), c.bytes);
         log.Clear();
         auto defaults = Defaults();
         EXPECT_EQ(saves.LoadData(defaults), defaults);
         EXPECT_EQ(log.Count(kNoData), 1);
+        EXPECT_TRUE(Mentions(c.reason));
+        EXPECT_TRUE(Mentions("kept as " + dir.File(c.keptAs)));
         EXPECT_FALSE(Exists("save.dat"));
-        EXPECT_EQ(datatest::ReadFile(saves.DataPath() + ".corrupt"), bytes);
+        EXPECT_EQ(datatest::ReadFile(dir.File(c.keptAs)), c.bytes);
         ASSERT_TRUE(saves.SaveData(*defaults).Ok());
-        EXPECT_EQ(datatest::ReadFile(saves.DataPath() + ".corrupt"), bytes);
+        ASSERT_TRUE(saves.SaveData(*defaults).Ok());
+        EXPECT_EQ(datatest::ReadFile(dir.File(c.keptAs)), c.bytes);
     }
+    EXPECT_EQ(datatest::ReadFile(dir.File("save.dat.corrupt")), damaged[0].bytes);
+    EXPECT_FALSE(Exists("save.dat.corrupt.5"));
+}
+
+TEST_F(SaveSystemTest, AFileThatCannotBeMovedAsideAtLoadIsMovedByTheNextSave) {
+    SaveSystem saves(dir.Path(), files);
+    const std::vector<std::uint8_t> bytes{1, 2, 3};
+    datatest::WriteFile(saves.DataPath(), bytes);
+    files.failAt = Step::Rename;
+    auto defaults = Defaults();
+    EXPECT_EQ(saves.LoadData(defaults), defaults);
+    EXPECT_TRUE(Mentions("not yet kept aside (injected failure)"));
+    EXPECT_EQ(log.Count(kNoData), 1);
+    EXPECT_FALSE(saves.SaveData(*defaults).Ok());
+    EXPECT_EQ(datatest::ReadFile(saves.DataPath()), bytes);
+    files.failAt = Step::None;
+    ASSERT_TRUE(saves.SaveData(*defaults).Ok());
+    EXPECT_EQ(datatest::ReadFile(saves.DataPath() + ".corrupt"), bytes);
+    ASSERT_TRUE(saves.SaveData(*defaults).Ok());
+    EXPECT_FALSE(Exists("save.dat.corrupt.2"));
 }
 
 TEST_F(SaveSystemTest, AFailureAtAnyStepOfTheWriteLeavesThePreviousSave) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "data/DataTestSupport.h"
 #include "gameplay/gems/GemsController.h"
 #include "gameplay/judging/ScoreController.h"
@@ -83,4 +85,7 @@ TEST_F(UserDataControllerTest, CopiesTheGemBalanceAndCountsStarts) {
     EXPECT_EQ(record->_numGems, 250);
     controller.IncreaseTimesPlayed();
     EXPECT_EQ(record->_timesPlayed, 4);
+    record->_timesPlayed = std::numeric_limits<std::int32_t>::max();  // an edited save
+    controller.IncreaseTimesPlayed();
+    EXPECT_EQ(record->_timesPlayed, std::numeric_limits<std::int32_t>::max());
 }

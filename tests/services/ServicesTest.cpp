@@ -18,16 +18,16 @@ TEST(MobileServicesController, InitialisesWhenMadeAndReportsTruncatedTotals) {
     MobileServicesController controller(platform);
     EXPECT_EQ(platform.calls,
               (std::vector<std::string>{"InitializeRuntime", "InitializeGameServices"}));
-    for (float total : {12345.9f, 0.0f, -0.5f, 1e30f}) {
+    for (float total : {12345.9f, 0.0f, -0.5f, 1e30f, 0x1p63f - 0x1p39f}) {
         controller.ReportScoreToLeaderBoard(total);
     }
     using Report = std::pair<std::int64_t, std::string>;
-    EXPECT_EQ(
-        platform.reports,
-        (std::vector<Report>{{12345, "TotalLeaderboard"},
-                             {0, "TotalLeaderboard"},
-                             {0, "TotalLeaderboard"},
-                             {std::numeric_limits<std::int64_t>::max(), "TotalLeaderboard"}}));
+    EXPECT_EQ(platform.reports,
+              (std::vector<Report>{{12345, "TotalLeaderboard"},
+                                   {0, "TotalLeaderboard"},
+                                   {0, "TotalLeaderboard"},
+                                   {std::numeric_limits<std::int64_t>::max(), "TotalLeaderboard"},
+                                   {9223371487098961920, "TotalLeaderboard"}}));
 }
 
 TEST(MobileServicesController, BeforeTheServiceIsReadyDropsScoresAndRetriesOnShow) {
@@ -65,6 +65,11 @@ TEST(AnalyticsManager, ASecondManagerWarnsStaysUnregisteredAndStillSendsTheLaunc
     const E init{"initialize", {}, {}, {}};
     EXPECT_EQ(sdk.events, (std::vector<E>{init, launch, init, launch}));
 
+    AnalyticsManager::instance->ReportEventComplete("level");
+    AnalyticsManager::instance->ReportEventFail("level");
+    EXPECT_EQ(sdk.events.at(4),
+              (E{"progression", platform::ProgressionStatus::Complete, "level", {}}));
+    EXPECT_EQ(sdk.events.at(5), (E{"progression", platform::ProgressionStatus::Fail, "level", {}}));
     AnalyticsManager::instance->TrackIAP("USD", 99, "gems", "pack1", "shop", "r", "s");
     EXPECT_EQ(sdk.events.back().purchase,
               (std::vector<std::string>{"USD", "99", "gems", "pack1", "shop", "r", "s"}));

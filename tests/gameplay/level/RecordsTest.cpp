@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "gameplay/level/HitAreaInfo.h"
 #include "gameplay/level/HitInfo.h"
 #include "gameplay/level/OnsetInfo.h"
@@ -38,6 +40,23 @@ TEST(HitInfo, PrintsRewardAndQualityInShortestForm) {
     EXPECT_EQ(HitInfo(nullptr, 0.0f, 0.0f).ToString(), "Reward: 0 / How good: 0");
     EXPECT_EQ(HitInfo(nullptr, 1.0f, 0.75f).ToString(), "Reward: 1 / How good: 0.75");
     EXPECT_EQ(HitInfo(nullptr, 3.0f, 0.1f).ToString(), "Reward: 3 / How good: 0.1");
+}
+
+TEST(HitInfo, NumbersAreWrittenAsPlainDecimalsExceptFarFromOne) {
+    struct Case {
+        float value;
+        const char* text;
+    };
+    const Case cases[] = {
+        {100000.0f, "100000"},  // the shortest form alone would be 1e+05
+        {1234567.0f, "1234567"},     {0.0001f, "0.0001"}, {0.00015f, "0.00015"},
+        {1.0f / 3.0f, "0.33333334"}, {-2.5f, "-2.5"},     {250.0f, "250"},
+        {10000000.0f, "1E+07"},      {0.00001f, "1E-05"}, {0.000015f, "1.5E-05"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(HitInfo(nullptr, c.value, 0.5f).ToString(),
+                  std::string("Reward: ") + c.text + " / How good: 0.5");
+    }
 }
 
 TEST(OnsetTrack, GivesTheOnsetsInsideTheClipInAscendingOrder) {
