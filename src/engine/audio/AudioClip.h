@@ -22,7 +22,9 @@ public:
 class AudioClip {
 public:
     AudioClip(std::string name, float lengthSeconds, int channels = 2, int frequency = 44100)
-        : _name(std::move(name)), _lengthSeconds(lengthSeconds), _channels(channels),
+        : _name(std::move(name)),
+          _lengthSeconds(lengthSeconds),
+          _channels(channels),
           _frequency(frequency) {}
 
     [[nodiscard]] const std::string& Name() const { return _name; }

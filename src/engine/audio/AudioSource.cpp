@@ -7,9 +7,13 @@ namespace engine {
 AudioSource::AudioSource(GameObject& owner)
     : Component(owner), _voice(owner.GetRuntime().GetAudio().Output().CreateVoice()) {}
 
-AudioSource::~AudioSource() { Output().DestroyVoice(_voice); }
+AudioSource::~AudioSource() {
+    Output().DestroyVoice(_voice);
+}
 
-AudioOutput& AudioSource::Output() const { return GetRuntime().GetAudio().Output(); }
+AudioOutput& AudioSource::Output() const {
+    return GetRuntime().GetAudio().Output();
+}
 
 void AudioSource::SetClip(std::shared_ptr<AudioClip> clip) {
     Output().Stop(_voice);
@@ -51,7 +55,9 @@ void AudioSource::UnPause() {
     }
 }
 
-bool AudioSource::IsPlaying() const { return Output().IsPlaying(_voice); }
+bool AudioSource::IsPlaying() const {
+    return Output().IsPlaying(_voice);
+}
 
 float AudioSource::Time() const {
     if (IsPlaying() || _paused) {

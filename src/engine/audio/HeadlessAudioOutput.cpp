@@ -21,7 +21,7 @@ AudioOutput::VoiceId HeadlessAudioOutput::CreateVoice() {
 
 HeadlessAudioOutput::Voice* HeadlessAudioOutput::Find(VoiceId voice) {
     return voice >= 1 && voice <= _voices.size() && _voices[voice - 1].used ? &_voices[voice - 1]
-                                                                             : nullptr;
+                                                                            : nullptr;
 }
 const HeadlessAudioOutput::Voice* HeadlessAudioOutput::Find(VoiceId voice) const {
     return const_cast<HeadlessAudioOutput*>(this)->Find(voice);

@@ -240,7 +240,8 @@ private:
 
         void Compact() {
             if (_hasMarks) {
-                std::erase_if(_entries, [](const Entry& e) { return e.removedAtRaise != kNotRemoved; });
+                std::erase_if(_entries,
+                              [](const Entry& e) { return e.removedAtRaise != kNotRemoved; });
                 _hasMarks = false;
             }
             if (!_pending.empty()) {

@@ -19,7 +19,8 @@ public:
     InlineFunction() = default;
     InlineFunction(std::nullptr_t) {}
 
-    template <typename F, typename = std::enable_if_t<!std::is_same_v<std::decay_t<F>, InlineFunction>>>
+    template <typename F,
+              typename = std::enable_if_t<!std::is_same_v<std::decay_t<F>, InlineFunction>>>
     InlineFunction(F&& f) {  // NOLINT(google-explicit-constructor): used like std::function
         using Target = std::decay_t<F>;
         if constexpr (sizeof(Target) <= Capacity && alignof(Target) <= alignof(std::max_align_t) &&

@@ -27,14 +27,18 @@ void WriteFormatted(LogLevel level, const char* format, va_list args) {
         return;
     }
     std::size_t length = static_cast<std::size_t>(n) < sizeof(buffer) ? static_cast<std::size_t>(n)
-                                                                       : sizeof(buffer) - 1;
+                                                                      : sizeof(buffer) - 1;
     gSink->Write(level, std::string_view(buffer, length));
 }
 
 }  // namespace
 
-void Log::Info(std::string_view line) { gSink->Write(LogLevel::Info, line); }
-void Log::Warning(std::string_view line) { gSink->Write(LogLevel::Warning, line); }
+void Log::Info(std::string_view line) {
+    gSink->Write(LogLevel::Info, line);
+}
+void Log::Warning(std::string_view line) {
+    gSink->Write(LogLevel::Warning, line);
+}
 
 void Log::InfoFormat(const char* format, ...) {
     va_list args;
@@ -57,13 +61,17 @@ LogSink* Log::SetSink(LogSink* sink) {
 }
 
 LogCapture::LogCapture() : _previous(Log::SetSink(this)) {}
-LogCapture::~LogCapture() { Log::SetSink(_previous); }
+LogCapture::~LogCapture() {
+    Log::SetSink(_previous);
+}
 
 void LogCapture::Write(LogLevel level, std::string_view line) {
     _lines.push_back({level, std::string(line)});
 }
 
-bool LogCapture::Contains(std::string_view text) const { return Count(text) > 0; }
+bool LogCapture::Contains(std::string_view text) const {
+    return Count(text) > 0;
+}
 
 bool LogCapture::ContainsWarning(std::string_view text) const {
     for (const Line& l : _lines) {

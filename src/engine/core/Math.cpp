@@ -39,7 +39,9 @@ Vector3 Quaternion::operator*(Vector3 v) const {
     return v + t * w + Cross(u, t);
 }
 
-std::int32_t RoundToInt(float value) { return static_cast<std::int32_t>(std::nearbyint(value)); }
+std::int32_t RoundToInt(float value) {
+    return static_cast<std::int32_t>(std::nearbyint(value));
+}
 
 std::string_view ShortestText(float value, char* buffer, std::size_t size) {
     auto result = std::to_chars(buffer, buffer + size, value);

@@ -9,16 +9,22 @@ Input::Input() {
     _queuedKeys.reserve(16);
 }
 
-void Input::QueueTouch(const Touch& touch) { _queuedTouches.push_back(touch); }
+void Input::QueueTouch(const Touch& touch) {
+    _queuedTouches.push_back(touch);
+}
 
 void Input::QueueMouseButton(int button, bool down, Vector2 position) {
     _queuedMouse.push_back({button, down, position});
     _queuedMousePosition = position;
 }
 
-void Input::QueueMousePosition(Vector2 position) { _queuedMousePosition = position; }
+void Input::QueueMousePosition(Vector2 position) {
+    _queuedMousePosition = position;
+}
 
-void Input::QueueKey(Key key, bool down) { _queuedKeys.push_back({key, down}); }
+void Input::QueueKey(Key key, bool down) {
+    _queuedKeys.push_back({key, down});
+}
 
 void Input::BeginFrame() {
     _touches.swap(_queuedTouches);

@@ -18,7 +18,20 @@ struct Touch {
 };
 
 enum class Key : std::uint8_t {
-    D, F, J, Left, Down, Right, Up, Space, Escape, Return, P, R, Backspace, Count
+    D,
+    F,
+    J,
+    Left,
+    Down,
+    Right,
+    Up,
+    Space,
+    Escape,
+    Return,
+    P,
+    R,
+    Backspace,
+    Count
 };
 
 // Touches, mouse and keys of the current frame, fed by the platform between frames and

@@ -19,7 +19,9 @@ struct FreeBlock {
 };
 std::array<FreeBlock*, kClasses> gFreeLists{};
 
-std::size_t ClassOf(std::size_t size) { return (size + kClassBytes - 1) / kClassBytes; }
+std::size_t ClassOf(std::size_t size) {
+    return (size + kClassBytes - 1) / kClassBytes;
+}
 
 }  // namespace
 

@@ -123,7 +123,8 @@ Camera* Runtime::MainCamera() const {
 }
 
 GameObject& Runtime::CreateObject(std::string name, Transform* parent) {
-    Scene& scene = parent != nullptr ? parent->GetGameObject().GetScene() : _scenes->GetActiveScene();
+    Scene& scene =
+        parent != nullptr ? parent->GetGameObject().GetScene() : _scenes->GetActiveScene();
     auto object = std::make_unique<GameObject>(*this, scene, std::move(name));
     GameObject& ref = *object;
     scene.Adopt(std::move(object));
@@ -235,8 +236,8 @@ void Runtime::FlushDestroyed() {
 void Runtime::DestroyNow(GameObject& object) {
     // Children first, so a parent's OnDestroy sees its children already gone.
     while (object.GetTransform().ChildCount() > 0) {
-        DestroyNow(object.GetTransform().GetChild(object.GetTransform().ChildCount() - 1)
-                       .GetGameObject());
+        DestroyNow(
+            object.GetTransform().GetChild(object.GetTransform().ChildCount() - 1).GetGameObject());
     }
     for (auto& c : object._components) {
         if (c->_running) {

@@ -21,7 +21,11 @@ Rigidbody* BoxCollider::AttachedRigidbody() const {
     return body != nullptr && body->IsActiveAndEnabled() ? body : nullptr;
 }
 
-void BoxCollider::OnEnable() { GetRuntime().GetPhysics().Add(*this); }
-void BoxCollider::OnDisable() { GetRuntime().GetPhysics().Remove(*this); }
+void BoxCollider::OnEnable() {
+    GetRuntime().GetPhysics().Add(*this);
+}
+void BoxCollider::OnDisable() {
+    GetRuntime().GetPhysics().Remove(*this);
+}
 
 }  // namespace engine

@@ -25,9 +25,8 @@ void Physics::Add(BoxCollider& collider) {
 void Physics::Remove(BoxCollider& collider) {
     std::erase(_colliders, &collider);
     // Silently: a deactivated collider's contacts end without a report.
-    std::erase_if(_contacts, [&](const Contact& c) {
-        return c.trigger == &collider || c.other == &collider;
-    });
+    std::erase_if(_contacts,
+                  [&](const Contact& c) { return c.trigger == &collider || c.other == &collider; });
 }
 
 void Physics::Add(Rigidbody& body) {
@@ -36,7 +35,9 @@ void Physics::Add(Rigidbody& body) {
     }
 }
 
-void Physics::Remove(Rigidbody& body) { std::erase(_bodies, &body); }
+void Physics::Remove(Rigidbody& body) {
+    std::erase(_bodies, &body);
+}
 
 void Physics::Step(float dtSeconds) {
     for (Rigidbody* body : _bodies) {

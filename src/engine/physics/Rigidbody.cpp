@@ -4,7 +4,11 @@
 
 namespace engine {
 
-void Rigidbody::OnEnable() { GetRuntime().GetPhysics().Add(*this); }
-void Rigidbody::OnDisable() { GetRuntime().GetPhysics().Remove(*this); }
+void Rigidbody::OnEnable() {
+    GetRuntime().GetPhysics().Add(*this);
+}
+void Rigidbody::OnDisable() {
+    GetRuntime().GetPhysics().Remove(*this);
+}
 
 }  // namespace engine

@@ -6,8 +6,12 @@ namespace engine {
 
 Component::~Component() = default;
 
-Transform& Component::GetTransform() const { return _owner.GetTransform(); }
-Runtime& Component::GetRuntime() const { return _owner.GetRuntime(); }
+Transform& Component::GetTransform() const {
+    return _owner.GetTransform();
+}
+Runtime& Component::GetRuntime() const {
+    return _owner.GetRuntime();
+}
 
 void Component::SetEnabled(bool enabled) {
     if (_enabled == enabled) {
@@ -32,8 +36,12 @@ RoutineHandle Component::StartRoutine(Routine routine) {
     return GetRuntime().Routines().Start(*this, std::move(routine));
 }
 
-void Component::StopRoutine(RoutineHandle handle) { GetRuntime().Routines().Stop(handle); }
-void Component::StopAllRoutines() { GetRuntime().Routines().StopAll(*this); }
+void Component::StopRoutine(RoutineHandle handle) {
+    GetRuntime().Routines().Stop(handle);
+}
+void Component::StopAllRoutines() {
+    GetRuntime().Routines().StopAll(*this);
+}
 
 InvokeHandle Component::Invoke(InlineFunction<void()> fn, float delaySeconds) {
     return GetRuntime().Routines().Invoke(*this, std::move(fn), delaySeconds, 0.0f);
@@ -44,8 +52,14 @@ InvokeHandle Component::InvokeRepeating(InlineFunction<void()> fn, float delaySe
     return GetRuntime().Routines().Invoke(*this, std::move(fn), delaySeconds, repeatSeconds);
 }
 
-void Component::CancelInvoke(InvokeHandle handle) { GetRuntime().Routines().CancelInvoke(handle); }
-void Component::CancelInvoke() { GetRuntime().Routines().CancelInvokes(*this); }
-bool Component::IsInvoking() const { return GetRuntime().Routines().IsInvoking(*this); }
+void Component::CancelInvoke(InvokeHandle handle) {
+    GetRuntime().Routines().CancelInvoke(handle);
+}
+void Component::CancelInvoke() {
+    GetRuntime().Routines().CancelInvokes(*this);
+}
+bool Component::IsInvoking() const {
+    return GetRuntime().Routines().IsInvoking(*this);
+}
 
 }  // namespace engine

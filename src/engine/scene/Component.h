@@ -57,7 +57,8 @@ public:
 
     // Calls fn after delaySeconds of game time (then every repeatSeconds if > 0).
     InvokeHandle Invoke(InlineFunction<void()> fn, float delaySeconds);
-    InvokeHandle InvokeRepeating(InlineFunction<void()> fn, float delaySeconds, float repeatSeconds);
+    InvokeHandle InvokeRepeating(InlineFunction<void()> fn, float delaySeconds,
+                                 float repeatSeconds);
     void CancelInvoke(InvokeHandle handle);
     void CancelInvoke();
     [[nodiscard]] bool IsInvoking() const;

@@ -86,7 +86,8 @@ void SceneManager::UnloadNow(Scene& scene) {
     sceneUnloaded.Raise(name);
 }
 
-std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(const std::string& name, LoadSceneMode mode) {
+std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(const std::string& name,
+                                                             LoadSceneMode mode) {
     if (!IsRegistered(name)) {
         Log::Warning("Scene '" + name + "' is not registered; register its builder first.");
         return nullptr;

@@ -46,7 +46,11 @@ Ray Camera::ScreenPointToRay(Vector2 screen) const {
     return {nearPoint, (farPoint - nearPoint).Normalized()};
 }
 
-void Camera::OnEnable() { GetRuntime()._cameras.push_back(this); }
-void Camera::OnDisable() { std::erase(GetRuntime()._cameras, this); }
+void Camera::OnEnable() {
+    GetRuntime()._cameras.push_back(this);
+}
+void Camera::OnDisable() {
+    std::erase(GetRuntime()._cameras, this);
+}
 
 }  // namespace engine

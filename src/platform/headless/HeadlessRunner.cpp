@@ -41,6 +41,8 @@ void HeadlessRunner::Touch(engine::Vector2 screenPoint, engine::TouchPhase phase
     _runtime.GetInput().QueueTouch(t);
 }
 
-void HeadlessRunner::Key(engine::Key key, bool down) { _runtime.GetInput().QueueKey(key, down); }
+void HeadlessRunner::Key(engine::Key key, bool down) {
+    _runtime.GetInput().QueueKey(key, down);
+}
 
 }  // namespace platform::headless

@@ -64,7 +64,8 @@ TEST_F(LifecycleTest, AwakeWaitsForInactiveObjectsAndWholeTemplates) {
     Prefab prefab{"thing", [](GameObject& root) {
                       root.AddComponent<Finder>();
                       root.AddComponent<Probe>("p");
-                      GameObject& child = root.GetRuntime().CreateObject("child", &root.GetTransform());
+                      GameObject& child =
+                          root.GetRuntime().CreateObject("child", &root.GetTransform());
                       child.SetActive(false);
                       child.AddComponent<Probe>("c");
                   }};
