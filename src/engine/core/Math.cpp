@@ -1,6 +1,10 @@
 #include "engine/core/Math.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <system_error>
 
 namespace engine {
 
@@ -44,11 +48,79 @@ std::int32_t RoundToInt(float value) {
 }
 
 std::string_view ShortestText(float value, char* buffer, std::size_t size) {
-    auto result = std::to_chars(buffer, buffer + size, value);
+    constexpr std::size_t kNeeded = 32;
+    if (size < kNeeded) {
+        return {};
+    }
+    std::size_t n = 0;
+    const auto put = [&](std::string_view text) {
+        for (char c : text) {
+            buffer[n++] = c;
+        }
+    };
+    if (std::isnan(value)) {
+        put("NaN");
+        return {buffer, n};
+    }
+    if (std::isinf(value)) {
+        put(value < 0.0f ? "-Infinity" : "Infinity");
+        return {buffer, n};
+    }
+    // The shortest round-trip digits, then laid out by their decimal exponent.
+    char sci[kNeeded];
+    const auto result = std::to_chars(sci, sci + sizeof(sci), value, std::chars_format::scientific);
     if (result.ec != std::errc{}) {
         return {};
     }
-    return {buffer, static_cast<std::size_t>(result.ptr - buffer)};
+    const std::string_view text(sci, static_cast<std::size_t>(result.ptr - sci));  // -d.ddde+XX
+    const std::size_t e = text.find('e');
+    const bool negative = text.front() == '-';
+    char digits[16];
+    int count = 0;
+    for (char c : text.substr(negative ? 1 : 0, e - (negative ? 1 : 0))) {
+        if (c != '.') {
+            digits[count++] = c;
+        }
+    }
+    int exponent = 0;
+    std::from_chars(text.data() + e + (text[e + 1] == '+' ? 2 : 1), text.data() + text.size(),
+                    exponent);
+    const std::string_view all(digits, static_cast<std::size_t>(count));
+
+    if (negative) {
+        put("-");
+    }
+    // Plain decimals from 0.0001 up to a float's seven significant digits.
+    constexpr int kMinPlainExponent = -4;
+    constexpr int kFloatDigits = 7;
+    if (exponent < kMinPlainExponent || exponent > std::max(count, kFloatDigits) - 1) {
+        put(all.substr(0, 1));
+        if (count > 1) {
+            put(".");
+            put(all.substr(1));
+        }
+        put(exponent < 0 ? "E-" : "E+");
+        const int magnitude = std::abs(exponent);
+        const char exponentDigits[2] = {static_cast<char>('0' + magnitude / 10),
+                                        static_cast<char>('0' + magnitude % 10)};
+        put({exponentDigits, 2});
+    } else if (exponent < 0) {
+        put("0.");
+        for (int i = exponent + 1; i < 0; ++i) {
+            put("0");
+        }
+        put(all);
+    } else if (exponent + 1 >= count) {
+        put(all);
+        for (int i = count; i < exponent + 1; ++i) {
+            put("0");
+        }
+    } else {
+        put(all.substr(0, static_cast<std::size_t>(exponent + 1)));
+        put(".");
+        put(all.substr(static_cast<std::size_t>(exponent + 1)));
+    }
+    return {buffer, n};
 }
 
 std::string ShortestText(float value) {

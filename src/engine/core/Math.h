@@ -154,7 +154,9 @@ constexpr float InverseLerp(float a, float b, float v) {
 // Whole number nearest to value; exact halves go to the even neighbour (2.5 → 2, 3.5 → 4).
 std::int32_t RoundToInt(float value);
 
-// Shortest decimal text that reads back as the same float ("0.1", "3", "1e+10").
+// Shortest decimal text that reads back as the same float: its fewest round-trip digits as a
+// plain decimal from 0.0001 up to seven significant digits ("0.1", "3", "100000", "0.0001"),
+// with an exponent only beyond ("1E+07", "1.5E-05"); "NaN", "Infinity", "-Infinity".
 std::string ShortestText(float value);
 // The same into a caller's buffer (at least 32 chars), for code that must not allocate.
 std::string_view ShortestText(float value, char* buffer, std::size_t size);

@@ -26,7 +26,15 @@ TEST(Math, ShortestTextRoundTrips) {
     EXPECT_EQ(ShortestText(3.0f), "3");
     EXPECT_EQ(ShortestText(-2.5f), "-2.5");
     EXPECT_EQ(ShortestText(1.0f / 3.0f), "0.33333334");
-    for (float v : {0.1f, 1e-7f, 123456.79f, std::numeric_limits<float>::denorm_min()}) {
+    // Plain decimals near 1, an exponent only far from it.
+    EXPECT_EQ(ShortestText(100000.0f), "100000");
+    EXPECT_EQ(ShortestText(0.0001f), "0.0001");
+    EXPECT_EQ(ShortestText(10000000.0f), "1E+07");
+    EXPECT_EQ(ShortestText(-0.000015f), "-1.5E-05");
+    EXPECT_EQ(ShortestText(std::numeric_limits<float>::infinity()), "Infinity");
+    EXPECT_EQ(ShortestText(std::numeric_limits<float>::quiet_NaN()), "NaN");
+    for (float v : {0.1f, 1e-7f, 123456.79f, 3.4028235e38f, -1.17549435e-38f,
+                    std::numeric_limits<float>::denorm_min()}) {
         std::string text = ShortestText(v);
         float back = 0;
         std::from_chars(text.data(), text.data() + text.size(), back);
