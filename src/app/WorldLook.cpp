@@ -102,8 +102,7 @@ engine::ParticleEffect& DressHitBurst(engine::GameObject& burst, engine::Color c
 
 engine::ParticleEffect& DressGemBurst(engine::GameObject& burst) {
     // Restyles the template's own effect: the pick-up waits for that one to run out.
-    auto* existing = burst.GetComponent<engine::ParticleEffect>();
-    auto& e = existing != nullptr ? *existing : burst.AddComponent<engine::ParticleEffect>();
+    auto& e = burst.GetOrAddComponent<engine::ParticleEffect>();
     e.maxParticles = 32;
     e.durationSeconds = 0.5f;
     e.rateOverTime = 0.0f;

@@ -4,38 +4,35 @@
 
 namespace engine {
 
-AnimatorController& AnimatorController::AddFloat(std::string name, float value) {
-    AnimatorParameter p;
+namespace {
+
+AnimatorParameter& Append(std::vector<AnimatorParameter>& parameters, std::string name,
+                          AnimatorParameterType type) {
+    AnimatorParameter& p = parameters.emplace_back();
     p.name = std::move(name);
-    p.type = AnimatorParameterType::Float;
-    p.defaultFloat = value;
-    parameters.push_back(std::move(p));
+    p.type = type;
+    return p;
+}
+
+}  // namespace
+
+AnimatorController& AnimatorController::AddFloat(std::string name, float value) {
+    Append(parameters, std::move(name), AnimatorParameterType::Float).defaultFloat = value;
     return *this;
 }
 
 AnimatorController& AnimatorController::AddInt(std::string name, int value) {
-    AnimatorParameter p;
-    p.name = std::move(name);
-    p.type = AnimatorParameterType::Int;
-    p.defaultInt = value;
-    parameters.push_back(std::move(p));
+    Append(parameters, std::move(name), AnimatorParameterType::Int).defaultInt = value;
     return *this;
 }
 
 AnimatorController& AnimatorController::AddBool(std::string name, bool value) {
-    AnimatorParameter p;
-    p.name = std::move(name);
-    p.type = AnimatorParameterType::Bool;
-    p.defaultBool = value;
-    parameters.push_back(std::move(p));
+    Append(parameters, std::move(name), AnimatorParameterType::Bool).defaultBool = value;
     return *this;
 }
 
 AnimatorController& AnimatorController::AddTrigger(std::string name) {
-    AnimatorParameter p;
-    p.name = std::move(name);
-    p.type = AnimatorParameterType::Trigger;
-    parameters.push_back(std::move(p));
+    Append(parameters, std::move(name), AnimatorParameterType::Trigger);
     return *this;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 
 #include <cstddef>
-#include <vector>
+
+#include "engine/core/StableList.h"
 
 namespace engine {
 
@@ -13,13 +14,12 @@ class AnimatorSystem {
 public:
     AnimatorSystem();
     void Advance(float dtSeconds);
-    void Register(Animator& animator);
-    void Unregister(Animator& animator);
-    [[nodiscard]] std::size_t Count() const { return _animators.size(); }
+    void Register(Animator& animator) { _animators.Add(animator); }
+    void Unregister(Animator& animator) { _animators.Remove(animator); }
+    [[nodiscard]] std::size_t Count() const { return _animators.Size(); }
 
 private:
-    std::vector<Animator*> _animators;
-    bool _advancing = false;
+    StableList<Animator> _animators;
 };
 
 }  // namespace engine

@@ -1,7 +1,8 @@
 #pragma once
 
-#include <cstddef>
 #include <vector>
+
+#include "engine/core/StableList.h"
 
 namespace engine {
 
@@ -13,13 +14,12 @@ class EffectSystem {
 public:
     EffectSystem();
     void Advance(float dtSeconds);
-    void Register(ParticleEffect& effect);
-    void Unregister(ParticleEffect& effect);
-    [[nodiscard]] const std::vector<ParticleEffect*>& Effects() const { return _effects; }
+    void Register(ParticleEffect& effect) { _effects.Add(effect); }
+    void Unregister(ParticleEffect& effect) { _effects.Remove(effect); }
+    [[nodiscard]] const std::vector<ParticleEffect*>& Effects() const { return _effects.Items(); }
 
 private:
-    std::vector<ParticleEffect*> _effects;
-    bool _advancing = false;
+    StableList<ParticleEffect> _effects;
 };
 
 }  // namespace engine

@@ -58,6 +58,13 @@ public:
         return nullptr;
     }
 
+    // The object's component of that type, added first when it has none.
+    template <typename T>
+    T& GetOrAddComponent() {
+        T* found = GetComponent<T>();
+        return found != nullptr ? *found : AddComponent<T>();
+    }
+
     // Depth first, this object included; inactive objects only when asked.
     template <typename T>
     [[nodiscard]] T* GetComponentInChildren(bool includeInactive = false) const {

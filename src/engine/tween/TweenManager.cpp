@@ -316,15 +316,7 @@ void TweenManager::Advance(float dtSeconds) {
         }
         r.elapsedSeconds += dtSeconds;
         if (r.loops >= 0 && r.elapsedSeconds >= r.TotalSeconds()) {
-            r.elapsedSeconds = r.TotalSeconds();
-            MoveTo(index, r.elapsedSeconds);
-            if (!r.killed) {
-                r.killed = true;
-                _hasKilled = true;
-                if (r.onComplete) {
-                    r.onComplete();
-                }
-            }
+            Finish(index);
             continue;
         }
         MoveTo(index, r.elapsedSeconds);
@@ -384,6 +376,20 @@ void TweenManager::Kill(std::uint32_t index, std::uint32_t generation, bool comp
     }
 }
 
+void TweenManager::Finish(std::uint32_t index) {
+    TweenRecord& r = *_records[index];
+    r.elapsedSeconds = r.TotalSeconds();
+    MoveTo(index, r.elapsedSeconds);
+    // Moving to the end runs the last callbacks, and one of them may have killed it.
+    if (!r.killed) {
+        r.killed = true;
+        _hasKilled = true;
+        if (r.onComplete) {
+            r.onComplete();
+        }
+    }
+}
+
 void TweenManager::CompleteNow(std::uint32_t index) {
     TweenRecord& r = *_records[index];
     if (r.killed || r.kind == TweenRecord::Kind::Free) {
@@ -399,15 +405,7 @@ void TweenManager::CompleteNow(std::uint32_t index) {
         }
         r.loops = std::max(0, current) + 1;
     }
-    r.elapsedSeconds = r.TotalSeconds();
-    MoveTo(index, r.elapsedSeconds);
-    if (!r.killed) {
-        r.killed = true;
-        _hasKilled = true;
-        if (r.onComplete) {
-            r.onComplete();
-        }
-    }
+    Finish(index);
     if (--_busy == 0) {
         FlushKilled();
     }

@@ -153,6 +153,8 @@ private:
     void Release(std::uint32_t index);
     void MarkKilled(std::uint32_t index);
     void CompleteNow(std::uint32_t index);
+    // Puts it at its end and fires its on-complete once, unless a callback killed it on the way.
+    void Finish(std::uint32_t index);
     void FlushKilled();
 
     void MoveTo(std::uint32_t index, float fullSeconds);

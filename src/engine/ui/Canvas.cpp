@@ -7,16 +7,8 @@
 
 namespace engine {
 
-namespace {
-RectTransform& EnsureRect(GameObject& owner) {
-    if (RectTransform* r = owner.GetComponent<RectTransform>()) {
-        return *r;
-    }
-    return owner.AddComponent<RectTransform>();
-}
-}  // namespace
-
-Canvas::Canvas(GameObject& owner) : Component(owner), _rect(&EnsureRect(owner)) {
+Canvas::Canvas(GameObject& owner)
+    : Component(owner), _rect(&owner.GetOrAddComponent<RectTransform>()) {
     _rect->_rootCanvas = this;
     _rect->SyncSelf();  // in place at once, so children placed by world position land right
 }

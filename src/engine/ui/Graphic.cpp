@@ -6,17 +6,8 @@
 
 namespace engine {
 
-namespace {
-RectTransform& EnsureRect(GameObject& owner) {
-    if (RectTransform* r = owner.GetComponent<RectTransform>()) {
-        return *r;
-    }
-    return owner.AddComponent<RectTransform>();
-}
-}  // namespace
-
 Graphic::Graphic(GameObject& owner, Kind kind)
-    : Component(owner), _kind(kind), _rect(&EnsureRect(owner)) {}
+    : Component(owner), _kind(kind), _rect(&owner.GetOrAddComponent<RectTransform>()) {}
 
 float Graphic::GroupAlpha() const {
     return CanvasGroup::AlphaAbove(GetGameObject());

@@ -8,16 +8,8 @@
 
 namespace engine {
 
-namespace {
-RectTransform& EnsureRect(GameObject& owner) {
-    if (RectTransform* r = owner.GetComponent<RectTransform>()) {
-        return *r;
-    }
-    return owner.AddComponent<RectTransform>();
-}
-}  // namespace
-
-GridLayoutGroup::GridLayoutGroup(GameObject& owner) : Component(owner), _rect(&EnsureRect(owner)) {}
+GridLayoutGroup::GridLayoutGroup(GameObject& owner)
+    : Component(owner), _rect(&owner.GetOrAddComponent<RectTransform>()) {}
 
 int GridLayoutGroup::ColumnCount(int children) {
     switch (constraint) {

@@ -11,12 +11,6 @@
 namespace engine {
 
 namespace {
-RectTransform& EnsureRect(GameObject& owner) {
-    if (RectTransform* r = owner.GetComponent<RectTransform>()) {
-        return *r;
-    }
-    return owner.AddComponent<RectTransform>();
-}
 float Min(const Rect& r, int axis) {
     return axis == 0 ? r.x : r.y;
 }
@@ -25,7 +19,8 @@ float Length(const Rect& r, int axis) {
 }
 }  // namespace
 
-ScrollRect::ScrollRect(GameObject& owner) : Component(owner), _rect(&EnsureRect(owner)) {}
+ScrollRect::ScrollRect(GameObject& owner)
+    : Component(owner), _rect(&owner.GetOrAddComponent<RectTransform>()) {}
 
 RectTransform& ScrollRect::View() const {
     return viewport != nullptr ? *viewport : *_rect;

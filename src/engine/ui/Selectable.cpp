@@ -8,16 +8,8 @@
 
 namespace engine {
 
-namespace {
-RectTransform& EnsureRect(GameObject& owner) {
-    if (RectTransform* r = owner.GetComponent<RectTransform>()) {
-        return *r;
-    }
-    return owner.AddComponent<RectTransform>();
-}
-}  // namespace
-
-Selectable::Selectable(GameObject& owner) : Component(owner), _rect(&EnsureRect(owner)) {}
+Selectable::Selectable(GameObject& owner)
+    : Component(owner), _rect(&owner.GetOrAddComponent<RectTransform>()) {}
 
 bool Selectable::IsInteractable() const {
     return interactable && IsActiveAndEnabled() && CanvasGroup::InteractableAbove(GetGameObject());
