@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/anim/AnimationTrack.h"
+
 namespace engine {
 
 // A call an animation makes when its playback passes a point of its clip: the handler named
@@ -12,13 +14,15 @@ struct AnimationEvent {
     std::string function;
 };
 
-// A clip as data authored in code: its length, whether it loops, and its events. The engine
-// animates no bones: the renderer reads the playing state and its normalised time.
+// A clip: its length, whether it loops, its events and its keyed tracks, which the animator
+// samples at the state's normalised time. Authored in code or loaded from content/anim/.
 struct AnimationClip {
     std::string name;
     float lengthSeconds = 1.0f;
     bool loop = false;
     std::vector<AnimationEvent> events;
+    std::vector<AnimationTrack>
+        tracks{};  // braced so that clips written without tracks stay warning-free
 };
 
 }  // namespace engine

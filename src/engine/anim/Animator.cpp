@@ -21,6 +21,11 @@ constexpr int kMaxLoopsPerFrame = 64;
 
 void Animator::SetController(AnimatorController controller) {
     _controller = std::move(controller);
+    for (AnimatorState& s : _controller.states) {
+        for (AnimationTrack& track : s.clip.tracks) {
+            track.SortKeys();
+        }
+    }
     _params.clear();
     for (const AnimatorParameter& p : _controller.parameters) {
         _params.push_back(Param{p.type});
@@ -41,7 +46,8 @@ void Animator::SetController(AnimatorController controller) {
                      FindState(t.to),
                      {},
                      t.hasExitTime,
-                     t.exitTime};
+                     t.exitTime,
+                     std::isfinite(t.durationSeconds) ? t.durationSeconds : 0.0f};
         bool valid = r.to >= 0 && (t.from.empty() || r.from >= 0);
         for (const AnimatorCondition& c : t.conditions) {
             const int p = FindParameter(c.parameter);
@@ -57,6 +63,9 @@ void Animator::SetController(AnimatorController controller) {
         }
         _transitions.push_back(std::move(r));
     }
+    _bindings.Build(_controller);
+    // A template still being built may not have its children yet: it warns once it plays.
+    _bindings.Resolve(GetGameObject(), IsActiveAndEnabled());
     EnterState(_controller.states.empty() ? -1 : 0, 0.0f);
 }
 
@@ -163,7 +172,20 @@ void Animator::ResetParameters() {
     }
 }
 
-void Animator::EnterState(int state, float normalizedTime) {
+void Animator::EnterState(int state, float normalizedTime, float fadeSeconds) {
+    if (fadeSeconds > 0.0f && _state >= 0 && !_bindings.Empty()) {
+        if (_fadeState != kNoFade) {
+            _bindings.FreezeFading();
+            _fadeState = kFrozenFade;
+        } else {
+            _fadeState = _state;
+            _fadeTime = _time;
+        }
+        _fadeElapsedSeconds = 0.0f;
+        _fadeSeconds = fadeSeconds;
+    } else {
+        _fadeState = kNoFade;
+    }
     _state = state;
     _time = normalizedTime;
     _fresh = true;
@@ -183,6 +205,7 @@ void Animator::Play(std::string_view state, int /*layer*/, float normalizedTime)
 
 void Animator::Rebind() {
     ResetParameters();
+    _bindings.Resolve(GetGameObject(), IsActiveAndEnabled());
     EnterState(_controller.states.empty() ? -1 : 0, 0.0f);
 }
 
@@ -196,13 +219,28 @@ bool Animator::IsInState(std::string_view state) const {
 }
 
 float Animator::PlaybackRate() const {
-    if (_state < 0) {
+    return RateOf(_state);
+}
+
+float Animator::RateOf(int state) const {
+    if (state < 0) {
         return 0.0f;
     }
-    const auto index = static_cast<std::size_t>(_state);
+    const auto index = static_cast<std::size_t>(state);
     const int p = _speedParameter[index];
     const float parameter = p >= 0 ? _params[static_cast<std::size_t>(p)].f : 1.0f;
     return _controller.states[index].speed * parameter * speed;
+}
+
+float Animator::TransitionProgress() const {
+    return _fadeState == kNoFade ? 1.0f : Clamp01(_fadeElapsedSeconds / _fadeSeconds);
+}
+
+float Animator::ClipTime(int state, float normalizedTime) const {
+    if (_controller.states[static_cast<std::size_t>(state)].clip.loop) {
+        return normalizedTime - std::floor(normalizedTime);
+    }
+    return Clamp01(normalizedTime);
 }
 
 void Animator::AddEventHandler(std::string function, InlineFunction<void()> fn) {
@@ -310,7 +348,7 @@ void Animator::TakeTransition(float from, float to) {
                 p.b = false;
             }
         }
-        EnterState(t.to, 0.0f);
+        EnterState(t.to, 0.0f, t.durationSeconds);
         return;
     }
 }
@@ -319,6 +357,46 @@ void Animator::Advance(float dtSeconds) {
     if (_state < 0 || !IsActiveAndEnabled()) {
         return;
     }
+    AdvanceFade(dtSeconds);
+    Step(dtSeconds);
+    // A handler may have stopped the animator or switched its state during the step.
+    if (_state >= 0 && IsActiveAndEnabled()) {
+        WritePose();
+    }
+}
+
+void Animator::AdvanceFade(float dtSeconds) {
+    if (_fadeState == kNoFade) {
+        return;
+    }
+    _fadeElapsedSeconds += std::max(dtSeconds, 0.0f);
+    if (!(_fadeElapsedSeconds < _fadeSeconds)) {
+        _fadeState = kNoFade;
+        return;
+    }
+    if (_fadeState >= 0) {
+        // The state left plays on for its pose only: its events and transitions are over.
+        const AnimatorState& state = _controller.states[static_cast<std::size_t>(_fadeState)];
+        const float length = std::max(state.clip.lengthSeconds, 1e-6f);
+        _fadeTime += dtSeconds * RateOf(_fadeState) / length;
+        _fadeTime = state.clip.loop ? _fadeTime - std::floor(_fadeTime) : Clamp01(_fadeTime);
+    }
+}
+
+void Animator::WritePose() {
+    if (_bindings.Empty()) {
+        return;
+    }
+    _bindings.Sample(static_cast<std::size_t>(_state), ClipTime(_state, _time),
+                     AnimatorBindings::Pose::Playing);
+    if (_fadeState >= 0) {
+        _bindings.Sample(static_cast<std::size_t>(_fadeState), ClipTime(_fadeState, _fadeTime),
+                         AnimatorBindings::Pose::Fading);
+    }
+    _bindings.Write(TransitionProgress());
+}
+
+void Animator::Step(float dtSeconds) {
     const AnimatorState& state = _controller.states[static_cast<std::size_t>(_state)];
     const float length = std::max(state.clip.lengthSeconds, 1e-6f);
     const float from = _time;
@@ -340,6 +418,8 @@ void Animator::Advance(float dtSeconds) {
 
 void Animator::OnEnable() {
     GetRuntime().Animators().Register(*this);
+    // Children may have come or gone while it was off.
+    _bindings.Resolve(GetGameObject(), true);
 }
 
 void Animator::OnDisable() {

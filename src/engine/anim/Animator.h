@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/anim/AnimatorBindings.h"
 #include "engine/anim/AnimatorController.h"
 #include "engine/core/InlineFunction.h"
 #include "engine/scene/Component.h"
@@ -16,8 +17,10 @@ namespace engine {
 // count on past 1), transitions, and clip events dispatched to handlers that components of the
 // same object register by name. Playback rate = state speed × its speed parameter × `speed`:
 // negative plays backwards, 0 holds. Advanced once per frame by the frame loop while active and
-// enabled. Disabling it (or hiding its object) resets it: default state, default parameters,
-// as a freshly made animator — unless keepStateOnDisable is set.
+// enabled; each step then poses the objects the clip's tracks name from the state's normalised
+// time (cross-fading from the state left while a transition lasts), so a pose played backwards
+// is the forward one in reverse. Disabling it (or hiding its object) resets it: default state,
+// default parameters, as a freshly made animator — unless keepStateOnDisable is set.
 class Animator : public Component {
 public:
     using Component::Component;
@@ -25,7 +28,8 @@ public:
     float speed = 1.0f;
     bool keepStateOnDisable = false;
 
-    // Copies the controller and starts its default state (the first) from 0.
+    // Copies the controller, binds its tracks' paths below this object and starts its default
+    // state (the first) from 0.
     void SetController(AnimatorController controller);
     [[nodiscard]] const AnimatorController& Controller() const { return _controller; }
 
@@ -43,7 +47,8 @@ public:
     // Switches to the state at once, at that normalised time. `layer` is accepted for
     // familiarity: there is one layer, and -1 means whichever has the state.
     void Play(std::string_view state, int layer = -1, float normalizedTime = 0.0f);
-    // Back to a fresh start: default parameter values, triggers cleared, the default state at 0.
+    // Back to a fresh start: default parameter values, triggers cleared, the default state at 0,
+    // the tracks' paths bound again (children added or replaced since are picked up).
     void Rebind();
 
     [[nodiscard]] const std::string& CurrentStateName() const;
@@ -51,6 +56,8 @@ public:
     [[nodiscard]] float NormalizedTime() const { return _time; }
     // The rate the current state plays at now (see the class comment).
     [[nodiscard]] float PlaybackRate() const;
+    // While a transition cross-fades: how far, 0 (all the state left) to 1; otherwise 1.
+    [[nodiscard]] float TransitionProgress() const;
 
     // Clip events named `function` call fn. Handlers are kept for the animator's life.
     void AddEventHandler(std::string function, InlineFunction<void()> fn);
@@ -59,8 +66,11 @@ public:
         AddEventHandler(std::move(function), [target, method] { (target->*method)(); });
     }
 
-    // Frame loop: moves playback by dtSeconds, fires the events passed, takes a transition.
+    // Frame loop: moves playback by dtSeconds, fires the events passed, takes a transition,
+    // poses the animated objects.
     void Advance(float dtSeconds);
+    // Frame loop: an object below this one is about to be freed.
+    void HandleObjectDestroyed(const GameObject& object) { _bindings.Forget(object); }
 
     void OnEnable() override;
     void OnDisable() override;
@@ -83,6 +93,7 @@ private:
         std::vector<Condition> conditions;
         bool hasExitTime;
         float exitTime;
+        float durationSeconds;
     };
     struct Handler {
         std::string function;
@@ -95,7 +106,14 @@ private:
     [[nodiscard]] const Param* ParameterFor(std::string_view name,
                                             AnimatorParameterType type) const;
     void ResetParameters();
-    void EnterState(int state, float normalizedTime);
+    // With fadeSeconds > 0 the state left keeps playing and fades out over that time.
+    void EnterState(int state, float normalizedTime, float fadeSeconds = 0.0f);
+    [[nodiscard]] float RateOf(int state) const;
+    // The state's normalised time as its clip reads it: the fraction when looping, else 0..1.
+    [[nodiscard]] float ClipTime(int state, float normalizedTime) const;
+    void Step(float dtSeconds);
+    void AdvanceFade(float dtSeconds);
+    void WritePose();
     // False when a handler switched state or stopped the animator.
     bool FireEvents(float from, float to, bool includeFrom);
     void Fire(const AnimationEvent& event);
@@ -111,6 +129,14 @@ private:
     float _time = 0.0f;
     bool _fresh = true;              // nothing of the state has played yet: events at its time fire
     std::uint32_t _stateSerial = 0;  // changes on every state switch
+
+    static constexpr int kNoFade = -1;
+    static constexpr int kFrozenFade = -2;  // fading out of a pose kept when a fade was cut short
+    AnimatorBindings _bindings;
+    int _fadeState = kNoFade;
+    float _fadeTime = 0.0f;
+    float _fadeElapsedSeconds = 0.0f;
+    float _fadeSeconds = 0.0f;
 };
 
 }  // namespace engine

@@ -29,13 +29,15 @@ struct AnimatorCondition {
 
 // A switch between states, taken at the first frame all conditions hold (and, with an exit
 // time, when playback passes that normalised time of the state). Empty `from` = any state.
-// Taking it consumes the triggers it tested. The switch is immediate (no blending).
+// Taking it consumes the triggers it tested. The new state starts at once; over
+// durationSeconds the pose cross-fades from the state left (still playing) to the new one.
 struct AnimatorTransition {
     std::string from;
     std::string to;
     std::vector<AnimatorCondition> conditions;
     bool hasExitTime = false;
     float exitTime = 1.0f;
+    float durationSeconds = 0.0f;
 };
 
 struct AnimatorState {
@@ -45,8 +47,9 @@ struct AnimatorState {
     std::string speedParameter;  // a float parameter multiplying `speed`, or empty
 };
 
-// The state machine of an animated model, authored in code: parameters, states (the first one
-// is the default) and transitions. An Animator copies it when given it.
+// The state machine of an animated model, authored in code or loaded from content/anim/:
+// parameters, states (the first one is the default) and transitions. An Animator copies it when
+// given it.
 struct AnimatorController {
     std::vector<AnimatorParameter> parameters;
     std::vector<AnimatorState> states;

@@ -14,4 +14,8 @@ void AnimatorSystem::Advance(float dtSeconds) {
     _animators.ForEach([dtSeconds](Animator& a) { a.Advance(dtSeconds); });
 }
 
+void AnimatorSystem::HandleObjectDestroyed(const GameObject& object) {
+    _animators.ForEach([&object](Animator& a) { a.HandleObjectDestroyed(object); });
+}
+
 }  // namespace engine

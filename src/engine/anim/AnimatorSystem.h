@@ -7,6 +7,7 @@
 namespace engine {
 
 class Animator;
+class GameObject;
 
 // Advances every active, enabled Animator of one Runtime once per frame, in the order they
 // were enabled.
@@ -17,6 +18,9 @@ public:
     void Register(Animator& animator) { _animators.Add(animator); }
     void Unregister(Animator& animator) { _animators.Remove(animator); }
     [[nodiscard]] std::size_t Count() const { return _animators.Size(); }
+    // Animators posing that object stop before it is freed. Disabled ones bind afresh when
+    // enabled again.
+    void HandleObjectDestroyed(const GameObject& object);
 
 private:
     StableList<Animator> _animators;

@@ -259,6 +259,7 @@ void Runtime::DestroyNow(GameObject& object) {
     }
     // Tweens of a destroyed object would write to freed memory.
     _tweens->HandleObjectDestroyed(object);
+    _animators->HandleObjectDestroyed(object);
     // Queued destroys of this object are void from here on.
     std::replace(_destroyQueue.begin(), _destroyQueue.end(), &object,
                  static_cast<GameObject*>(nullptr));
