@@ -70,9 +70,8 @@ float AnimationTrack::Sample(float normalizedTime) const {
 }
 
 void AnimationTrack::SortKeys() {
-    std::erase_if(keys, [](const Keyframe& k) {
-        return !std::isfinite(k.time) || !std::isfinite(k.value);
-    });
+    std::erase_if(
+        keys, [](const Keyframe& k) { return !std::isfinite(k.time) || !std::isfinite(k.value); });
     std::stable_sort(keys.begin(), keys.end(),
                      [](const Keyframe& a, const Keyframe& b) { return a.time < b.time; });
 }

@@ -93,9 +93,9 @@ void AnimatorBindings::Build(const AnimatorController& controller) {
 void AnimatorBindings::Resolve(GameObject& root, bool warn) {
     for (Target& target : _targets) {
         Transform* transform = FindPath(root.GetTransform(), target.path);
-        SpriteRenderer* sprite =
-            transform != nullptr ? transform->GetGameObject().GetComponent<SpriteRenderer>()
-                                 : nullptr;
+        SpriteRenderer* sprite = transform != nullptr
+                                     ? transform->GetGameObject().GetComponent<SpriteRenderer>()
+                                     : nullptr;
         if (transform != nullptr && transform != target.transform) {
             const Vector3 p = transform->LocalPosition();
             const Vector3 r = transform->LocalEulerAngles();
@@ -178,8 +178,7 @@ void AnimatorBindings::Sample(std::size_t state, float clipTime, Pose into) {
     for (std::uint32_t i = range.begin; i < range.end; ++i) {
         const Curve& c = _curves[i];
         Target& target = _targets[c.target];
-        (into == Pose::Playing ? target.playing
-                               : target.fading)[Index(c.track->property)] =
+        (into == Pose::Playing ? target.playing : target.fading)[Index(c.track->property)] =
             c.track->Sample(clipTime);
     }
 }
@@ -202,7 +201,7 @@ void AnimatorBindings::Write(float weight) {
                 continue;
             }
             const auto p = static_cast<P>(i);
-            v[i] = weight >= 1.0f   ? target.playing[i]
+            v[i] = weight >= 1.0f  ? target.playing[i]
                    : IsRotation(p) ? LerpAngle(target.fading[i], target.playing[i], weight)
                                    : LerpUnclamped(target.fading[i], target.playing[i], weight);
         }

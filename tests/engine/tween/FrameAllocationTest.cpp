@@ -14,13 +14,15 @@
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "engine/view/SpriteRenderer.h"
 
 using namespace engine;
 
 namespace {
 
 // A level's worth of animation: endless yoyo and restarting tweens, sequences with callbacks,
-// punches and typed text, beside playing particle effects and animators, for ten seconds.
+// punches and typed text, beside playing particle effects and animators posing their models
+// (cross-fading at every switch), for ten seconds.
 TEST(FrameAllocationTest, RunningTweensEffectsAndAnimatorsAllocateNothingPerFrame) {
     Runtime runtime;
     TweenManager& tweens = runtime.Tweens();
@@ -52,6 +54,7 @@ TEST(FrameAllocationTest, RunningTweensEffectsAndAnimatorsAllocateNothingPerFram
     ASSERT_EQ(tweens.ActiveCount(), 200u);  // plus the HUD's below
 
     std::vector<ParticleEffect*> effects;
+    std::vector<GameObject*> leaves;
     runtime.BeginConstruction();
     for (int i = 0; i < 10; ++i) {
         GameObject& o = runtime.CreateObject("effect");
@@ -65,13 +68,25 @@ TEST(FrameAllocationTest, RunningTweensEffectsAndAnimatorsAllocateNothingPerFram
     }
     for (int i = 0; i < 2; ++i) {
         GameObject& o = runtime.CreateObject("plant");
+        GameObject& stem = runtime.CreateObject("Stem", &o.GetTransform());
+        stem.AddComponent<SpriteRenderer>();
+        leaves.push_back(&runtime.CreateObject("Leaf", &stem.GetTransform()));
         Animator& a = o.AddComponent<Animator>();
+        AnimationClip dance{"Dance", 0.4f, true, {{1.0f, "OnDancingFinished"}}};
+        constexpr auto kSmooth = KeyInterpolation::Smooth;
+        dance.tracks = {
+            {"Stem", AnimatedProperty::ScaleY, {{0, 1, kSmooth}, {0.5f, 1.2f, kSmooth}, {1, 1}}},
+            {"Stem/Leaf", AnimatedProperty::RotationZ, {{0, -10}, {0.5f, 10}, {1, -10}}},
+            {"Stem", AnimatedProperty::Alpha, {{0, 1, KeyInterpolation::Step}, {0.5f, 0.8f}}}};
+        AnimationClip cry{"Cry", 0.3f, false, {{1.0f, "OnCryingFinished"}}};
+        cry.tracks = {{"Stem/Leaf", AnimatedProperty::PositionY, {{0, 0}, {1, -0.2f}}},
+                      {"", AnimatedProperty::ScaleX, {{0, 1}, {1, 0.9f}}}};
         AnimatorController c;
         c.AddFloat("Speed", 1.0f).AddTrigger("Cry");
-        c.AddState("Dance", {"Dance", 0.4f, true, {{1.0f, "OnDancingFinished"}}}, "Speed");
-        c.AddState("Cry", {"Cry", 0.3f, false, {{1.0f, "OnCryingFinished"}}}, "Speed");
-        c.AddTransition({"", "Cry", {{"Cry", AnimatorCondition::Mode::If, 0}}, false, 1.0f});
-        c.AddTransition({"Cry", "Dance", {}, true, 1.0f});
+        c.AddState("Dance", dance, "Speed");
+        c.AddState("Cry", cry, "Speed");
+        c.AddTransition({"", "Cry", {{"Cry", AnimatorCondition::Mode::If, 0}}, false, 1.0f, 0.1f});
+        c.AddTransition({"Cry", "Dance", {}, true, 1.0f, 0.2f});
         a.SetController(std::move(c));
         a.AddEventHandler("OnDancingFinished", [&a] { a.SetTrigger("Cry"); });
         a.AddEventHandler("OnCryingFinished", [cp] { ++*cp; });
@@ -109,6 +124,9 @@ TEST(FrameAllocationTest, RunningTweensEffectsAndAnimatorsAllocateNothingPerFram
     for (ParticleEffect* e : effects) {
         EXPECT_TRUE(e->IsAlive());
         EXPECT_GT(e->ParticleCount(), 0u);
+    }
+    for (GameObject* leaf : leaves) {
+        EXPECT_NE(leaf->GetTransform().LocalRotation(), Quaternion::Identity());
     }
 }
 
