@@ -1,4 +1,5 @@
-// Per-frame costs of tweens, UI layout and particle effects, the animation a level runs.
+// Per-frame costs of tweens, UI layout, particle effects and posing animators, the animation a
+// level runs.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -7,6 +8,8 @@
 #include <vector>
 
 #include "AllocationCounter.h"
+#include "engine/anim/Animator.h"
+#include "engine/anim/AnimatorSystem.h"
 #include "engine/fx/ParticleEffect.h"
 #include "engine/loop/Runtime.h"
 #include "engine/scene/GameObject.h"
@@ -16,6 +19,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UISystem.h"
+#include "engine/view/SpriteRenderer.h"
 
 namespace {
 
@@ -93,6 +97,60 @@ void BM_Particles(benchmark::State& state) {
     state.counters["allocs"] = static_cast<double>(allocations.Count());
 }
 BENCHMARK(BM_Particles)->Arg(10)->Arg(40);
+
+// range(0) plant-sized models: a stem of ten leaf sprites, each leaf moved, turned, scaled and
+// faded by smooth keys (40 tracks a clip), switching between two states with a 0.3 s cross-fade
+// every half second.
+void BM_AnimatorPose(benchmark::State& state) {
+    constexpr int kLeaves = 10;
+    engine::Runtime runtime;
+    std::vector<engine::Animator*> animators;
+    for (int i = 0; i < state.range(0); ++i) {
+        engine::GameObject& model = runtime.CreateObject("plant");
+        engine::GameObject& stem = runtime.CreateObject("Stem", &model.GetTransform());
+        engine::AnimationClip a{"A", 1.0f, true, {}};
+        engine::AnimationClip b{"B", 0.7f, true, {}};
+        for (int k = 0; k < kLeaves; ++k) {
+            const std::string name = "Leaf" + std::to_string(k);
+            runtime.CreateObject(name, &stem.GetTransform()).AddComponent<engine::SpriteRenderer>();
+            const std::string path = "Stem/" + name;
+            constexpr auto kSmooth = engine::KeyInterpolation::Smooth;
+            for (engine::AnimationClip* clip : {&a, &b}) {
+                for (const auto property :
+                     {engine::AnimatedProperty::PositionY, engine::AnimatedProperty::RotationZ,
+                      engine::AnimatedProperty::ScaleX, engine::AnimatedProperty::Alpha}) {
+                    clip->tracks.push_back(
+                        {path,
+                         property,
+                         {{0, 0, kSmooth}, {0.3f, 1, kSmooth}, {0.7f, 0.5f, kSmooth}, {1, 0}}});
+                }
+            }
+        }
+        engine::AnimatorController c;
+        c.AddBool("B").AddState("A", a).AddState("B", b);
+        c.AddTransition(
+            {"A", "B", {{"B", engine::AnimatorCondition::Mode::If, 0}}, false, 1, 0.3f});
+        c.AddTransition(
+            {"B", "A", {{"B", engine::AnimatorCondition::Mode::IfNot, 0}}, false, 1, 0.3f});
+        engine::Animator& animator = model.AddComponent<engine::Animator>();
+        animator.SetController(std::move(c));
+        animators.push_back(&animator);
+    }
+    engine::AnimatorSystem& system = runtime.Animators();
+    system.Advance(1.0f / 60.0f);
+    bench::AllocationScope allocations;
+    std::int64_t frame = 0;
+    for (auto _ : state) {
+        if (++frame % 30 == 0) {
+            for (engine::Animator* animator : animators) {
+                animator->SetBool("B", !animator->GetBool("B"));
+            }
+        }
+        system.Advance(1.0f / 60.0f);
+    }
+    state.counters["allocs"] = static_cast<double>(allocations.Count());
+}
+BENCHMARK(BM_AnimatorPose)->Arg(2)->Arg(20);
 
 // A level's animation load: 200 running tweens (endless scale yoyos, world-y moves joined with
 // rotation punches in looping sequences, typed text) and 10 playing particle effects, advanced

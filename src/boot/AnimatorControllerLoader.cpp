@@ -46,8 +46,8 @@ void OnlyFields(const Json& object, std::initializer_list<const char*> known,
                 const std::string& where) {
     Require(object.is_object(), where, "must be an object");
     for (auto it = object.begin(); it != object.end(); ++it) {
-        const bool isKnown = std::any_of(known.begin(), known.end(),
-                                         [&it](const char* k) { return it.key() == k; });
+        const bool isKnown =
+            std::any_of(known.begin(), known.end(), [&it](const char* k) { return it.key() == k; });
         Require(isKnown, where, "unknown field " + Quoted(it.key()));
     }
 }
@@ -66,8 +66,8 @@ const Json& Required(const Json& object, const char* key, const std::string& whe
 float Number(const Json& value, const std::string& where, const char* key) {
     Require(value.is_number(), where, Quoted(key) + " must be a number");
     const double number = value.get<double>();
-    Require(std::isfinite(number) && std::fabs(number) <= std::numeric_limits<float>::max(),
-            where, Quoted(key) + " is out of range");
+    Require(std::isfinite(number) && std::fabs(number) <= std::numeric_limits<float>::max(), where,
+            Quoted(key) + " is out of range");
     return static_cast<float>(number);
 }
 
@@ -136,9 +136,10 @@ void ReadParameters(const Json& doc, engine::AnimatorController& c) {
         OnlyFields(p, {"name", "type", "default"}, where);
         const std::string name = Name(p, "name", where);
         where = "parameter " + Quoted(name);
-        Require(std::none_of(c.parameters.begin(), c.parameters.end(),
-                             [&name](const engine::AnimatorParameter& q) { return q.name == name; }),
-                where, "is defined twice");
+        Require(
+            std::none_of(c.parameters.begin(), c.parameters.end(),
+                         [&name](const engine::AnimatorParameter& q) { return q.name == name; }),
+            where, "is defined twice");
         const AnimatorParameterType type = ParameterType(Name(p, "type", where), where);
         const Json* value = Optional(p, "default");
         switch (type) {
@@ -220,10 +221,9 @@ void ReadTrack(const Json& t, const std::string& where, engine::AnimationClip& c
     Require(pathValue.is_string(), where, "\"path\" must be a string (\"\" for the model itself)");
     const std::string path = pathValue.get<std::string>();
     const std::string property = Name(t, "property", where);
-    const auto* known = std::find_if(std::begin(kProperties), std::end(kProperties),
-                                     [&property](const PropertyName& p) {
-                                         return property == p.name;
-                                     });
+    const auto* known =
+        std::find_if(std::begin(kProperties), std::end(kProperties),
+                     [&property](const PropertyName& p) { return property == p.name; });
     Require(known != std::end(kProperties), where,
             "unknown property " + Quoted(property) +
                 " (localPosition, localRotation, localScale, each also .x, .y or .z; color, "
@@ -265,8 +265,8 @@ void ReadTrack(const Json& t, const std::string& where, engine::AnimationClip& c
         Require(value.is_array() && value.size() == count, key,
                 "\"value\" must be a list of " + std::to_string(count) + " numbers");
         for (std::size_t n = 0; n < count; ++n) {
-            clip.tracks[begin + n].keys.push_back({time, Number(value[n], key, "value"),
-                                                   interpolation});
+            clip.tracks[begin + n].keys.push_back(
+                {time, Number(value[n], key, "value"), interpolation});
         }
     }
 }
@@ -286,7 +286,8 @@ engine::AnimationClip ReadClip(const std::string& name, const Json& c) {
     for (std::size_t i = 0; i < events.size(); ++i) {
         const std::string event = "event " + std::to_string(i + 1) + " of " + where;
         OnlyFields(events[i], {"time", "function"}, event);
-        clip.events.push_back({NormalizedTime(events[i], event), Name(events[i], "function", event)});
+        clip.events.push_back(
+            {NormalizedTime(events[i], event), Name(events[i], "function", event)});
     }
     // Events passed in one frame fire in this order.
     std::stable_sort(clip.events.begin(), clip.events.end(),
@@ -413,7 +414,9 @@ void ReadTransitions(const Json& doc, engine::AnimatorController& c) {
 // nlohmann's messages start with their own id: "[json.exception.parse_error.101] parse ...".
 std::string WithoutId(const std::string& message) {
     const std::size_t end = message.find("] ");
-    return !message.empty() && message.front() == '[' && end != std::string::npos ? message.substr(end + 2) : message;
+    return !message.empty() && message.front() == '[' && end != std::string::npos
+               ? message.substr(end + 2)
+               : message;
 }
 
 }  // namespace

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <filesystem>
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -37,7 +37,8 @@ std::vector<std::string> Warnings(const LogCapture& log) {
 TEST(AnimatorControllerLoaderTest, TheExampleLoadsAndPlaysOnAModel) {
     platform::PosixFileSystem files;
     LogCapture log;
-    const AnimatorControllers controllers = AnimatorControllerLoader(files).Load(SPROUT_TEST_ANIM_DIR);
+    const AnimatorControllers controllers =
+        AnimatorControllerLoader(files).Load(SPROUT_TEST_ANIM_DIR);
     EXPECT_TRUE(Warnings(log).empty());
     ASSERT_EQ(controllers.count("Example"), 1u);
     const AnimatorController& c = controllers.find("Example")->second;
@@ -129,13 +130,14 @@ TEST_F(AnimatorControllerFolder, EachBadFileIsOneWarningAndTheRestLoad) {
         {"Field.json", Controller(kGoodTrack, R"(, "transitons": [])"),
          "skipped: unknown field \"transitons\""},
         {"Property.json",
-         Controller(R"({"path": "Stem", "property": "localSkew", "keys": [{"time": 0, "value": 0}]})"),
+         Controller(
+             R"({"path": "Stem", "property": "localSkew", "keys": [{"time": 0, "value": 0}]})"),
          "track 1 of clip \"Grow\": unknown property \"localSkew\""},
         {"Time.json",
-         Controller(R"({"path": "Stem", "property": "alpha", "keys": [{"time": 1.5, "value": 0}]})"),
+         Controller(
+             R"({"path": "Stem", "property": "alpha", "keys": [{"time": 1.5, "value": 0}]})"),
          "key 1 of track 1 of clip \"Grow\" (\"Stem\" alpha): time 1.5 is outside 0 to 1"},
-        {"Order.json",
-         Controller(R"({"path": "", "property": "alpha",
+        {"Order.json", Controller(R"({"path": "", "property": "alpha",
                         "keys": [{"time": 0.5, "value": 0}, {"time": 0.2, "value": 1}]})"),
          "key 2 of track 1 of clip \"Grow\" (\"\" alpha): keys must be in time order"},
         {"Interpolation.json",
@@ -143,14 +145,15 @@ TEST_F(AnimatorControllerFolder, EachBadFileIsOneWarningAndTheRestLoad) {
                         "keys": [{"time": 0, "value": 0}]})"),
          "unknown interpolation \"cubic\" (step, linear or smooth)"},
         {"Vector.json",
-         Controller(R"({"path": "Stem", "property": "localScale", "keys": [{"time": 0, "value": [1, 2]}]})"),
+         Controller(
+             R"({"path": "Stem", "property": "localScale", "keys": [{"time": 0, "value": [1, 2]}]})"),
          "\"value\" must be a list of 3 numbers"},
-        {"Clip.json",
-         R"({"clips": {}, "states": [{"name": "Growing", "clip": "Grow"}]})",
+        {"Clip.json", R"({"clips": {}, "states": [{"name": "Growing", "clip": "Grow"}]})",
          "state \"Growing\": no clip \"Grow\" in \"clips\""},
         {"Condition.json",
-         Controller(kGoodTrack,
-                    R"(, "transitions": [{"to": "Growing", "conditions": [{"parameter": "Go", "mode": "greater"}]}])"),
+         Controller(
+             kGoodTrack,
+             R"(, "transitions": [{"to": "Growing", "conditions": [{"parameter": "Go", "mode": "greater"}]}])"),
          "condition 1 of transition 1: a bool or trigger is tested with \"if\" or \"ifNot\""},
         {"Always.json", Controller(kGoodTrack, R"(, "transitions": [{"to": "Growing"}])"),
          "transition 1: needs conditions or an exit time, or it is taken every frame"},
