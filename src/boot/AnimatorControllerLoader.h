@@ -29,6 +29,7 @@ public:
     [[nodiscard]] static std::optional<engine::AnimatorController> Parse(std::string_view text,
                                                                          std::string& reason);
 
+    static constexpr const char* kFolder = "anim";  // inside the content folder
     static constexpr std::size_t kMaxFileBytes = 4u << 20;
 
 private:

@@ -21,8 +21,8 @@ struct AnimationClip {
     float lengthSeconds = 1.0f;
     bool loop = false;
     std::vector<AnimationEvent> events;
-    std::vector<AnimationTrack>
-        tracks{};  // braced so that clips written without tracks stay warning-free
+    // A default initialiser keeps `{name, length, loop, events}` free of missing-field warnings.
+    std::vector<AnimationTrack> tracks{};
 };
 
 }  // namespace engine
