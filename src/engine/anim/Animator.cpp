@@ -17,6 +17,24 @@ namespace {
 constexpr float kLoopTimeWrap = 4096.0f;
 // More loops than this in one frame are skipped, not replayed event by event.
 constexpr int kMaxLoopsPerFrame = 64;
+
+// Where the state's playback goes from `from` in dtSeconds at that rate. A rate that is not a
+// number holds; one of absurd size moves at most kMaxLoopsPerFrame loops (times stay small).
+float NextTime(const AnimatorState& state, float from, float dtSeconds, float rate) {
+    const float length = std::max(state.clip.lengthSeconds, 1e-6f);
+    float step = dtSeconds * rate / length;
+    if (!std::isfinite(step)) {
+        return from;
+    }
+    if (!state.clip.loop) {
+        return Clamp01(from + step);
+    }
+    constexpr auto kMaxStep = static_cast<float>(kMaxLoopsPerFrame);
+    if (std::fabs(step) > kMaxStep) {
+        step = std::copysign(kMaxStep, step) + std::fmod(step, 1.0f);
+    }
+    return from + step;
+}
 }  // namespace
 
 void Animator::SetController(AnimatorController controller) {
@@ -200,6 +218,15 @@ void Animator::Play(std::string_view state, int /*layer*/, float normalizedTime)
                            state.data());
         return;
     }
+    // Far-off times of a looping clip keep their fraction, as playback does.
+    const bool loop = _controller.states[static_cast<std::size_t>(s)].clip.loop;
+    if (!std::isfinite(normalizedTime)) {
+        normalizedTime = 0.0f;
+    } else if (!loop) {
+        normalizedTime = Clamp01(normalizedTime);
+    } else if (std::fabs(normalizedTime) > kLoopTimeWrap) {
+        normalizedTime -= std::floor(normalizedTime);
+    }
     EnterState(s, normalizedTime);
 }
 
@@ -377,9 +404,8 @@ void Animator::AdvanceFade(float dtSeconds) {
     if (_fadeState >= 0) {
         // The state left plays on for its pose only: its events and transitions are over.
         const AnimatorState& state = _controller.states[static_cast<std::size_t>(_fadeState)];
-        const float length = std::max(state.clip.lengthSeconds, 1e-6f);
-        _fadeTime += dtSeconds * RateOf(_fadeState) / length;
-        _fadeTime = state.clip.loop ? _fadeTime - std::floor(_fadeTime) : Clamp01(_fadeTime);
+        _fadeTime = NextTime(state, _fadeTime, dtSeconds, RateOf(_fadeState));
+        _fadeTime -= state.clip.loop ? std::floor(_fadeTime) : 0.0f;
     }
 }
 
@@ -398,12 +424,8 @@ void Animator::WritePose() {
 
 void Animator::Step(float dtSeconds) {
     const AnimatorState& state = _controller.states[static_cast<std::size_t>(_state)];
-    const float length = std::max(state.clip.lengthSeconds, 1e-6f);
     const float from = _time;
-    float to = from + dtSeconds * PlaybackRate() / length;
-    if (!state.clip.loop) {
-        to = Clamp01(to);
-    }
+    const float to = NextTime(state, from, dtSeconds, PlaybackRate());
     const bool includeFrom = _fresh && to > from;
     _fresh = _fresh && to == from;
     _time = to;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -152,6 +154,29 @@ TEST_F(AnimatorTest, AnEventHandlerMayHideTheModelMidFrame) {
     EXPECT_EQ(events, (std::vector<std::string>{"Halfway", "OnGrowFinished"}));
     Frames(3);
     EXPECT_EQ(events.size(), 2u);
+}
+
+// Numbers from a damaged file or a runaway script: the animator holds or moves boundedly.
+TEST_F(AnimatorTest, AbsurdSpeedsAndTimesNeverLeaveTheClip) {
+    Animator& a = Make(Dancing());
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    for (const float speed : {1e30f, -1e30f, std::numeric_limits<float>::infinity(), nan}) {
+        a.SetFloat("Speed", speed);
+        events.clear();
+        Frames(2);
+        EXPECT_TRUE(std::isfinite(a.NormalizedTime())) << speed;
+        EXPECT_LE(events.size(), 2u * 65u) << speed;
+    }
+    a.SetFloat("Speed", 1.0f);
+    for (const float time : {nan, 1e30f, -1e30f}) {
+        a.Play("DancingRandom", -1, time);
+        Frames(1);
+        EXPECT_TRUE(std::isfinite(a.NormalizedTime())) << time;
+        EXPECT_LT(std::fabs(a.NormalizedTime()), 2.0f) << time;
+        a.Play("Crying", -1, time);
+        EXPECT_GE(a.NormalizedTime(), 0.0f) << time;
+        EXPECT_LE(a.NormalizedTime(), 1.0f) << time;
+    }
 }
 
 // The model's own script takes the clip's events, as scripts beside an animator do.
