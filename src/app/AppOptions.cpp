@@ -7,9 +7,13 @@
 #include <cstdio>
 #include <regex>
 
+#include "cli/Checks.h"
+#include "cli/Tool.h"
+
 namespace app {
 
 std::optional<int> ParseOptions(int argc, char** argv, AppOptions& o) {
+    const cli::Tool tool("sprout");
     CLI::App cli{
         "Sprout: tap the notes as they reach the band; the song loops faster until you miss."};
     cli.get_formatter()->column_width(34);
@@ -26,19 +30,20 @@ std::optional<int> ParseOptions(int argc, char** argv, AppOptions& o) {
                    "Quick-play difficulty by catalogue name (default: the menu's, Normal)");
     cli.add_option("--speed", speed,
                    "Starting speed multiplier of the quick-play level (default: the difficulty's)")
-        ->check(CLI::Range(0.25f, 4.0f));
+        ->check(cli::Finite(0.25, 4.0));
     cli.add_option("--window-size", windowSize, "Window size in points, WxH (default 540x960)");
     cli.add_flag("--headless", o.headless,
                  "Run without a window or sound device, frames of 1/60 s");
     cli.add_option("--screenshot", screenshot,
                    "Write the frame at --at seconds to this PNG and exit (drawn off screen, as "
-                   "with --headless)");
+                   "with --headless)")
+        ->check(cli::OutputFile(".png"));
     cli.add_option("--at", o.atSeconds,
                    "Game time of the screenshot (headless: run length), seconds")
-        ->check(CLI::Range(0.0f, 3600.0f));
+        ->check(cli::Finite(0.0, 3600.0));
     cli.add_option("--audio-offset-ms", o.audioOffsetMs,
                    "Extra delay of your audio output; the song clock reads that much earlier")
-        ->check(CLI::Range(-500.0, 500.0));
+        ->check(cli::Finite(-500.0, 500.0));
     cli.add_option("--fps-cap", o.fpsCap, "Frames per second at most (0: none)")
         ->check(CLI::Range(0, 1000));
     cli.add_option("--vsync", vsync, "Wait for the display's refresh: on or off")
@@ -52,33 +57,24 @@ std::optional<int> ParseOptions(int argc, char** argv, AppOptions& o) {
     cli.add_flag("--autoplay", o.autoplay, "A bot taps every note (for screenshots and demos)");
     AdsOption ads;
     ads.AddTo(cli);
-    try {
-        cli.parse(argc, argv);
-    } catch (const CLI::CallForHelp&) {
-        std::fputs(cli.help().c_str(), stdout);
-        return 0;
-    } catch (const CLI::ParseError& e) {
-        std::fprintf(stderr, "sprout: %s (try --help)\n", e.what());
-        return 2;
+    if (const auto exitCode = tool.Parse(cli, argc, argv)) {
+        return exitCode;
     }
     if (!ads.Resolve(o.ads)) {
-        return 2;
+        return cli::kUsage;
     }
     if (!windowSize.empty()) {
         static const std::regex size(R"((\d{2,5})x(\d{2,5}))");
         std::smatch m;
         if (!std::regex_match(windowSize, m, size)) {
-            std::fprintf(stderr, "sprout: --window-size wants WxH, like 540x960 (got %s)\n",
-                         windowSize.c_str());
-            return 2;
+            return tool.Usage("--window-size wants WxH, like 540x960, not " + windowSize);
         }
         o.windowWidth = std::stoi(m[1]);
         o.windowHeight = std::stoi(m[2]);
         if (o.windowWidth < 64 || o.windowHeight < 64 || o.windowWidth > 8192 ||
             o.windowHeight > 8192) {
-            std::fprintf(stderr,
-                         "sprout: --window-size must be between 64 and 8192 on each side\n");
-            return 2;
+            return tool.Usage("--window-size must be from 64 to 8192 on each side, not " +
+                              windowSize);
         }
     }
     if (!quickPlay.empty()) {

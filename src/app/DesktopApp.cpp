@@ -16,6 +16,7 @@
 #include "app/TestScene.h"
 #include "boot/ContentDirectory.h"
 #include "boot/HouseAdsBuilder.h"
+#include "cli/StopSignal.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Log.h"
 #include "engine/loop/Runtime.h"
@@ -134,12 +135,15 @@ int RunHeadless(const AppOptions& options) {
         std::max(1, static_cast<int>(std::ceil(options.atSeconds / kHeadlessFrameSeconds - 1e-4)));
     FrameStats stats;
     stats.seconds.reserve(static_cast<std::size_t>(frames));
-    for (int i = 0; i < frames; ++i) {
+    for (int i = 0; i < frames && !cli::StopRequested(); ++i) {
         session->BeforeFrame(kHeadlessFrameSeconds);
         const double start = Now();
         runtime.Tick(kHeadlessFrameSeconds);
         stats.seconds.push_back(Now() - start);
         session->AfterFrame();
+    }
+    if (cli::StopRequested()) {
+        return 0;  // the caller reports the stop; no picture of a frame never reached
     }
     if (options.screenshotPath && !target->SavePng(*options.screenshotPath, error)) {
         std::fprintf(stderr, "sprout: %s\n", error.c_str());
@@ -207,7 +211,7 @@ int RunWindowed(const AppOptions& options) {
         input.MarkFrame(0.0, SDL_GetTicks());
         bool running = true;
         bool deviceStopped = false;
-        while (running) {
+        while (running && !cli::StopRequested()) {
             SDL_Event event;
             while (SDL_PollEvent(&event) != 0) {
                 running = input.Handle(event) && running;

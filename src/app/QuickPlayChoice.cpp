@@ -61,6 +61,22 @@ std::optional<QuickPlayLevel> ChooseQuickPlayLevel(const std::string& contentDir
     platform::PosixFileSystem files;
     const boot::SongCatalogue catalogue =
         boot::CatalogueLoader(files, &ProbeAudio).Load(contentDir);
+    if (options.quickPlaySong) {
+        // A song that is listed but could not be loaded is named with its reason, not as absent.
+        auto skippedName = [](const boot::SongCatalogue::Skipped& s) { return s.name; };
+        const auto found =
+            Pick(catalogue.songs, *options.quickPlaySong, [](const auto& s) { return s->_name; });
+        const auto skipped = Pick(catalogue.skippedSongs, *options.quickPlaySong, skippedName);
+        if (found == nullptr && !skipped.name.empty()) {
+            error = "song \"" + skipped.name + "\" was skipped when the catalogue at " +
+                    contentDir + " was loaded: " + skipped.reason;
+            if (!catalogue.songs.empty()) {
+                error += "; songs: " + List(catalogue.songs,
+                                            [](const auto& s) { return "\"" + s->_name + "\""; });
+            }
+            return std::nullopt;
+        }
+    }
     if (catalogue.songs.empty()) {
         error = "no playable songs in the catalogue at " + contentDir +
                 " (build the content with 'make', or pass --content-dir DIR)";

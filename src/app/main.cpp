@@ -1,10 +1,14 @@
 #include "app/AppOptions.h"
 #include "app/DesktopApp.h"
+#include "cli/Tool.h"
 
 int main(int argc, char** argv) {
-    app::AppOptions options;
-    if (const auto exitCode = app::ParseOptions(argc, argv, options)) {
-        return *exitCode;
-    }
-    return app::RunDesktopApp(options);
+    const cli::Tool tool("sprout");
+    return tool.Run([&] {
+        app::AppOptions options;
+        if (const auto exitCode = app::ParseOptions(argc, argv, options)) {
+            return *exitCode;
+        }
+        return app::RunDesktopApp(options);
+    });
 }

@@ -164,53 +164,54 @@ std::optional<AudioFileInfo> ExistingFile(const std::string& path, const Track& 
     return track.audio;
 }
 
-void SkipSong(const std::string& name, const std::string& reason) {
-    engine::Log::Warning("Song \"" + name + "\" skipped: " + reason);
-}
-
 std::shared_ptr<gameplay::Song> LoadSong(platform::FileSystem& files, const AudioProbe& probe,
                                          const std::string& dir, const Json& entry,
-                                         std::size_t index, std::set<std::string>& names) {
+                                         std::size_t index, std::set<std::string>& names,
+                                         std::vector<SongCatalogue::Skipped>& skipped) {
+    auto skip = [&skipped](const std::string& name, const std::string& reason) {
+        engine::Log::Warning("Song \"" + name + "\" skipped: " + reason);
+        skipped.push_back({name, reason});
+    };
     const std::optional<std::string> name = StringMember(entry, "name");
     if (!name) {
         engine::Log::Warning("Song entry " + std::to_string(index) + " skipped: it has no name");
         return nullptr;
     }
     if (!names.insert(*name).second) {
-        SkipSong(*name, "the name is used twice");
+        skip(*name, "the name is used twice");
         return nullptr;
     }
     const std::optional<std::string> audio = StringMember(entry, "audio");
     const std::optional<std::string> onsetFile = StringMember(entry, "onsets");
     if (!audio || !onsetFile) {
-        SkipSong(*name, "it needs an \"audio\" and an \"onsets\" file");
+        skip(*name, "it needs an \"audio\" and an \"onsets\" file");
         return nullptr;
     }
     const std::optional<std::int32_t> price = IntMember(entry, "price");
     if (!price || *price < 0) {
-        SkipSong(*name, "\"price\" must be a whole number of gems, 0 or more");
+        skip(*name, "\"price\" must be a whole number of gems, 0 or more");
         return nullptr;
     }
     const Json* gems = Member(entry, "unlockeableByGems");
     if (gems != nullptr && !gems->is_boolean()) {
-        SkipSong(*name, "\"unlockeableByGems\" must be true or false");
+        skip(*name, "\"unlockeableByGems\" must be true or false");
         return nullptr;
     }
     std::string reason;
     const std::optional<Track> track = ReadTrack(files, Resolve(dir, *onsetFile), reason);
     if (!track) {
-        SkipSong(*name, "onset track " + reason);
+        skip(*name, "onset track " + reason);
         return nullptr;
     }
     const std::string audioPath = Resolve(dir, *audio);
     const std::optional<AudioFileInfo> info =
         probe ? probe(audioPath) : ExistingFile(audioPath, *track);
     if (!info) {
-        SkipSong(*name, "audio file " + audioPath + " is missing or unreadable");
+        skip(*name, "audio file " + audioPath + " is missing or unreadable");
         return nullptr;
     }
     if (!(info->lengthSeconds > 0.0f) || info->channels < 1 || info->frequency < 1) {
-        SkipSong(*name, "audio file " + audioPath + " has no length");
+        skip(*name, "audio file " + audioPath + " has no length");
         return nullptr;
     }
     auto clip = std::make_shared<engine::AudioClip>(*name, info->lengthSeconds, info->channels,
@@ -274,7 +275,8 @@ SongCatalogue CatalogueLoader::Load(const std::string& contentDir) const {
     std::set<std::string> names;
     if (const Json* songs = Member(*doc, "songs"); songs != nullptr && songs->is_array()) {
         for (std::size_t i = 0; i < songs->size(); ++i) {
-            if (auto song = LoadSong(_files, _probe, contentDir, (*songs)[i], i, names)) {
+            if (auto song = LoadSong(_files, _probe, contentDir, (*songs)[i], i, names,
+                                     catalogue.skippedSongs)) {
                 catalogue.songs.push_back(std::move(song));
             }
         }

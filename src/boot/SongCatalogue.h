@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "gameplay/level/Difficult.h"
@@ -13,10 +14,17 @@ namespace boot {
 // menu order, the indices of those available at first start, the tutorial song (one of the
 // songs, or none) and the difficulties in the order they were authored.
 struct SongCatalogue {
+    // A song entry the loader could not use, so that asking for it by name can say why.
+    struct Skipped {
+        std::string name;
+        std::string reason;
+    };
+
     std::vector<std::shared_ptr<gameplay::Song>> songs;
     std::vector<std::int32_t> initialAvailableSongs;
     std::shared_ptr<gameplay::Song> tutorialSong;
     std::vector<std::shared_ptr<gameplay::Difficult>> difficulties;
+    std::vector<Skipped> skippedSongs;
 
     // The song with this _name, or none.
     [[nodiscard]] std::shared_ptr<gameplay::Song> FindSong(const std::string& name) const {

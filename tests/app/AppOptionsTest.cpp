@@ -60,6 +60,11 @@ TEST(AppOptions, AWrongFlagIsExitCodeTwo) {
         {"--audio-offset-ms", "5000"},
         {"--no-such-flag"},
         {"--at", "-1"},
+        {"--speed", "nan"},  // NaN compares false with both ends of a range
+        {"--at", "nan"},
+        {"--audio-offset-ms", "inf"},
+        {"--screenshot", "shot.jpg"},  // PNG is the only format written
+        {"--screenshot", "/"},
     };
     for (const auto& args : wrong) {
         app::AppOptions o;

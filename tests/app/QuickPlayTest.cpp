@@ -137,6 +137,9 @@ TEST(QuickPlayChoice, ASongWhoseAudioCannotBeDecodedIsSkipped) {
         reported = reported || line.text.starts_with("Song \"Broken\" skipped: audio file");
     }
     EXPECT_TRUE(reported);
+    // Asked for by name, it is said to be skipped and why, not to be missing.
+    EXPECT_TRUE(error.starts_with("song \"Broken\" was skipped")) << error;
+    EXPECT_NE(error.find("broken.ogg is missing or unreadable"), std::string::npos) << error;
     EXPECT_NE(error.find("songs: \"Good\""), std::string::npos) << error;
     EXPECT_TRUE(app::ChooseQuickPlayLevel(dir.string(), Options("Good"), error)) << error;
     fs::remove_all(dir);

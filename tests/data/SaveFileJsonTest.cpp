@@ -109,12 +109,15 @@ TEST(SproutSaveTool, WritesDumpsAndRejectsBadInputWithOneLine) {
     datatest::WriteFile(dir.File("garbage"), {0, 1, 2, 3});
     for (const std::string& args :
          {"dump '" + dir.File("garbage") + "'", "dump '" + dir.File("missing") + "'",
-          "write '" + dir.File("garbage") + "' '" + dir.File("out.dat") + "'",
-          std::string("frobnicate")}) {
+          "write '" + dir.File("garbage") + "' '" + dir.File("out.dat") + "'"}) {
         ToolRun r = Tool(args);
         EXPECT_EQ(r.code, 1) << args;
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << args << ": " << r.err;
         EXPECT_TRUE(r.err.starts_with("sprout-save: ")) << r.err;
     }
+    // A wrong command line is a usage error, exit 2, like every tool's.
+    ToolRun usage = Tool("frobnicate");
+    EXPECT_EQ(usage.code, 2);
+    EXPECT_TRUE(usage.err.starts_with("sprout-save: unknown argument frobnicate")) << usage.err;
 }
 #endif

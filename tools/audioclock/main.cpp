@@ -3,6 +3,8 @@
 // frames it has consumed, fitted over the whole run). Prints one JSON object.
 #include <SDL.h>
 
+#include <CLI/CLI.hpp>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -15,6 +17,8 @@
 #include <thread>
 #include <vector>
 
+#include "cli/Checks.h"
+#include "cli/Tool.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/loop/Runtime.h"
@@ -70,45 +74,28 @@ double Percentile(std::vector<double> v, double p) {
     return v[i];
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Measure(const cli::Tool& tool, int argc, char** argv) {
     double seconds = 300.0;
     float pitch = 1.0f;
     std::string clipPath;
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        if (a == "--help") {
-            std::puts(
-                "usage: sprout-audioclock [--seconds N] [--pitch P] [--clip AUDIOFILE]\n"
-                "Plays a looping tone (or the audio file, streamed as the game streams songs) on\n"
-                "the SDL audio device (set SDL_AUDIODRIVER=dummy to run without sound hardware)\n"
-                "and prints, as JSON, how the position the game reads follows the device's\n"
-                "consumed frames.");
-            return 0;
-        }
-        if (a == "--seconds" && i + 1 < argc) {
-            seconds = std::atof(argv[++i]);
-        } else if (a == "--clip" && i + 1 < argc) {
-            clipPath = argv[++i];
-        } else if (a == "--pitch" && i + 1 < argc) {
-            pitch = static_cast<float>(std::atof(argv[++i]));
-        } else {
-            std::fprintf(stderr, "sprout-audioclock: unknown argument %s (try --help)\n",
-                         a.c_str());
-            return 2;
-        }
-    }
-    if (!(seconds > 1.0) || !(pitch > 0.0f)) {
-        std::fprintf(stderr, "sprout-audioclock: --seconds must be > 1 and --pitch > 0\n");
-        return 2;
+    CLI::App app{
+        "Plays a looping tone (or the audio file, streamed as the game streams songs) on\n"
+        "the SDL audio device (set SDL_AUDIODRIVER=dummy to run without sound hardware)\n"
+        "and prints, as JSON, how the position the game reads follows the device's\n"
+        "consumed frames."};
+    // Above a day the per-callback records alone would need gigabytes.
+    app.add_option("--seconds", seconds, "How long to measure (default 300)")
+        ->check(cli::Finite(1.0, 86400.0));
+    app.add_option("--pitch", pitch, "Playback pitch (default 1)")->check(cli::AboveZero(16.0));
+    app.add_option("--clip", clipPath, "An audio file to play instead of the tone");
+    if (const auto exitCode = tool.Parse(app, argc, argv)) {
+        return *exitCode;
     }
 
     std::string error;
     auto output = SdlAudioOutput::Open({}, error);
     if (output == nullptr) {
-        std::fprintf(stderr, "sprout-audioclock: %s\n", error.c_str());
-        return 1;
+        return tool.BadInput(error);
     }
     const double rate = output->SampleRate();
     Callbacks callbacks;
@@ -130,9 +117,7 @@ int main(int argc, char** argv) {
         } else {
             platform::desktop::ClipReader::FileInfo info;
             if (!platform::desktop::ClipReader::Probe(clipPath, info)) {
-                std::fprintf(stderr, "sprout-audioclock: cannot read audio file %s\n",
-                             clipPath.c_str());
-                return 2;
+                return tool.BadInput("cannot read audio file " + clipPath);
             }
             loopSeconds = static_cast<double>(info.frames) / info.sampleRate;
             clip = std::make_shared<engine::AudioClip>("clip", static_cast<float>(loopSeconds),
@@ -156,7 +141,7 @@ int main(int argc, char** argv) {
         const double start = SdlAudioOutput::NowSeconds();
         double next = start;
         double previous = start;
-        while (SdlAudioOutput::NowSeconds() - start < seconds) {
+        while (SdlAudioOutput::NowSeconds() - start < seconds && !cli::StopRequested()) {
             next += 1.0 / 60.0;
             std::this_thread::sleep_for(
                 std::chrono::duration<double>(next - SdlAudioOutput::NowSeconds()));
@@ -174,6 +159,10 @@ int main(int argc, char** argv) {
             positions.push_back(p + unwrap);
         }
         source.Stop();
+        if (cli::StopRequested()) {
+            runtime.GetAudio().SetOutput(nullptr);
+            return cli::kOk;  // Run reports the stop; a cut run measures nothing
+        }
 
         // The device's clock: a straight line through the callbacks' (time, frames) pairs.
         const std::size_t n = callbacks.count.load(std::memory_order_acquire);
@@ -273,4 +262,11 @@ int main(int argc, char** argv) {
     }
     runtime.GetAudio().SetOutput(nullptr);
     return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const cli::Tool tool("sprout-audioclock");
+    return tool.Run([&] { return Measure(tool, argc, argv); });
 }

@@ -5,6 +5,8 @@
 #include <memory>
 #include <vector>
 
+#include "cli/StopSignal.h"
+
 namespace songimport {
 
 namespace {
@@ -38,6 +40,8 @@ std::string DecodeMono(const std::filesystem::path& path,
         const sf_count_t got = sf_readf_float(file.get(), interleaved.data(), kBlockFrames);
         if (got <= 0)
             break;
+        if (cli::StopRequested())
+            return "stopped before the end";
         const auto n = static_cast<std::size_t>(got);
         for (std::size_t i = 0; i < n; ++i) {
             float sum = 0.0f;

@@ -9,6 +9,7 @@
 
 #include "Importer.h"
 #include "OnsetScore.h"
+#include "cli/StopSignal.h"
 
 namespace songimport {
 
@@ -26,6 +27,9 @@ struct Truth {
 };
 
 std::string ReadTruth(const fs::path& path, Truth& truth) {
+    std::error_code ec;
+    if (!fs::is_regular_file(path, ec))
+        return "not a file";
     std::ifstream in(path);
     const nlohmann::json doc = nlohmann::json::parse(in, nullptr, false);
     if (doc.is_discarded() || !doc.is_object())
@@ -67,8 +71,16 @@ int EvaluateFolder(const fs::path& dir, int repeats, const AnalysisSettings& ana
         if (name.size() > 11 && name.ends_with(".truth.json"))
             files.push_back(entry.path());
     }
-    if (ec || files.empty()) {
-        std::fprintf(stderr, "sprout-import: %s: no <id>.truth.json files\n", dir.c_str());
+    if (ec) {
+        std::fprintf(stderr, "sprout-import: cannot read the folder %s: %s\n", dir.c_str(),
+                     ec.message().c_str());
+        return 1;
+    }
+    if (files.empty()) {
+        std::fprintf(stderr,
+                     "sprout-import: %s holds no <id>.truth.json files (sprout-songgen --out %s "
+                     "writes them)\n",
+                     dir.c_str(), dir.c_str());
         return 1;
     }
     std::sort(files.begin(), files.end());
@@ -95,6 +107,8 @@ int EvaluateFolder(const fs::path& dir, int repeats, const AnalysisSettings& ana
             const ImportResult result = Analyse(song.audio, analysis, pick);
             wallSeconds +=
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+            if (cli::StopRequested())
+                return 1;  // the caller reports the stop
             if (!result.error.empty()) {
                 std::fprintf(stderr, "sprout-import: %s: %s\n", song.audio.c_str(),
                              result.error.c_str());

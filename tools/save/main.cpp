@@ -9,6 +9,8 @@
 #include <iterator>
 #include <sstream>
 
+#include "cli/Checks.h"
+#include "cli/Tool.h"
 #include "data/SaveFileFormat.h"
 #include "data/SaveFileJson.h"
 #include "data/SaveSystem.h"
@@ -17,9 +19,10 @@
 
 namespace {
 
+const cli::Tool tool("sprout-save");
+
 int Fail(const std::string& message) {
-    std::cerr << "sprout-save: " << message << "\n";
-    return 1;
+    return tool.BadInput(message);
 }
 
 bool ReadBytes(const std::string& path, std::vector<std::uint8_t>& bytes, std::string& error) {
@@ -71,26 +74,27 @@ int Write(const std::string& jsonPath, const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    CLI::App app{"Reads and writes Sprout save files (MS-NRBF) as JSON."};
-    app.require_subcommand(1);
-    std::string file;
-    std::string json;
-    CLI::App* dump = app.add_subcommand("dump", "Print the save file's record graph as JSON");
-    dump->add_option("FILE", file, "Save file to read")->required();
-    CLI::App* write = app.add_subcommand("write", "Write a save file from JSON as dump prints it");
-    write->add_option("JSON", json, "JSON file to read")->required();
-    write->add_option("FILE", file, "Save file to write")->required();
-    try {
-        app.parse(argc, argv);
-    } catch (const CLI::CallForHelp& e) {
-        return app.exit(e);
-    } catch (const CLI::ParseError& e) {
-        std::string what = e.what();
-        return Fail(what.empty() ? "bad arguments (see --help)" : what + " (see --help)");
-    }
-    try {
-        return dump->parsed() ? Dump(file) : Write(json, file);
-    } catch (const std::exception& e) {
-        return Fail(e.what());
-    }
+    return tool.Run([&] {
+        CLI::App app{"Reads and writes Sprout save files (MS-NRBF) as JSON."};
+        // At most one here, so that an unknown flag is named before a missing subcommand.
+        app.require_subcommand(0, 1);
+        std::string file;
+        std::string json;
+        CLI::App* dump = app.add_subcommand("dump", "Print the save file's record graph as JSON");
+        dump->add_option("FILE", file, "Save file to read")->required();
+        CLI::App* write =
+            app.add_subcommand("write", "Write a save file from JSON as dump prints it");
+        write->add_option("JSON", json, "JSON file to read")->required();
+        write->add_option("FILE", file, "Save file to write")->required()->check(cli::OutputFile());
+        if (const auto exitCode = tool.Parse(app, argc, argv)) {
+            return *exitCode;
+        }
+        if (dump->parsed()) {
+            return Dump(file);
+        }
+        if (write->parsed()) {
+            return Write(json, file);
+        }
+        return tool.Usage("give a subcommand: dump FILE or write JSON FILE");
+    });
 }

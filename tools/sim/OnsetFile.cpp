@@ -1,12 +1,17 @@
 #include "OnsetFile.h"
 
 #include <cmath>
-#include <fstream>
 #include <nlohmann/json.hpp>
+
+#include "platform/PosixFileSystem.h"
 
 namespace sim {
 
 namespace {
+
+// Far above any song; a bound so a damaged file cannot ask for an endless clip.
+constexpr float kMaxLengthSeconds = 86400.0f;
+constexpr std::size_t kMaxFileBytes = 64u << 20;
 
 bool ReadOnset(const nlohmann::json& entry, gameplay::Onset& onset) {
     if (entry.is_number()) {
@@ -22,18 +27,19 @@ bool ReadOnset(const nlohmann::json& entry, gameplay::Onset& onset) {
     } else {
         return false;
     }
-    return std::isfinite(onset.timestamp) && onset.timestamp >= 0.0f;
+    return std::isfinite(onset.timestamp) && onset.timestamp >= 0.0f &&
+           onset.timestamp <= kMaxLengthSeconds;
 }
 
 }  // namespace
 
 std::optional<OnsetFile> ReadOnsetFile(const std::string& path, std::string& error) {
-    std::ifstream in(path);
-    if (!in) {
-        error = "cannot open onset file " + path;
+    std::vector<std::uint8_t> bytes;
+    platform::PosixFileSystem files;
+    if (files.ReadAll(path, kMaxFileBytes, bytes, error) != platform::FileSystem::ReadOutcome::Ok) {
         return std::nullopt;
     }
-    const nlohmann::json doc = nlohmann::json::parse(in, nullptr, false);
+    const nlohmann::json doc = nlohmann::json::parse(bytes.begin(), bytes.end(), nullptr, false);
     if (doc.is_discarded()) {
         error = "onset file " + path + " is not valid JSON";
         return std::nullopt;
@@ -47,7 +53,8 @@ std::optional<OnsetFile> ReadOnsetFile(const std::string& path, std::string& err
             return std::nullopt;
         }
         for (const char* key : {"duration", "length"}) {
-            if (doc.contains(key) && doc[key].is_number() && doc[key].get<float>() > 0.0f) {
+            if (doc.contains(key) && doc[key].is_number() && doc[key].get<float>() > 0.0f &&
+                doc[key].get<float>() <= kMaxLengthSeconds) {
                 file.lengthSeconds = doc[key].get<float>();
                 break;
             }
@@ -66,7 +73,7 @@ std::optional<OnsetFile> ReadOnsetFile(const std::string& path, std::string& err
         gameplay::Onset onset;
         if (!ReadOnset((*list)[i], onset)) {
             error = "onset file " + path + ": entry " + std::to_string(i) +
-                    " is not a non-negative timestamp";
+                    " is not a timestamp from 0 to 86400 s";
             return std::nullopt;
         }
         file.onsets.push_back(onset);

@@ -9,6 +9,7 @@
 #include "AllocationCounter.h"
 #include "boot/GameplaySceneBuilder.h"
 #include "boot/InterimLevelDriver.h"
+#include "cli/StopSignal.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Log.h"
@@ -201,7 +202,8 @@ SimResult RunSimulation(const SimOptions& options) {
     const float frameSeconds = 1.0f / options.fps;
 
     driver.StartGame();
-    while (runtime->GetTime().TimeSinceStartPrecise() < options.seconds && !driver.IsLost()) {
+    while (runtime->GetTime().TimeSinceStartPrecise() < options.seconds && !driver.IsLost() &&
+           !cli::StopRequested()) {
         float dt = frameSeconds;
         if (options.jitterMs > 0.0f) {
             dt += frameRandom.Range(-options.jitterMs, options.jitterMs) / 1000.0f;

@@ -10,16 +10,10 @@
 
 #include "OnsetFile.h"
 #include "Simulation.h"
+#include "cli/Checks.h"
+#include "cli/Tool.h"
 
 namespace {
-
-constexpr int kBadInput = 2;
-
-int Fail(std::string reason) {
-    std::replace(reason.begin(), reason.end(), '\n', ' ');
-    std::cerr << "sprout-sim: " << reason << "\n";
-    return kBadInput;
-}
 
 nlohmann::ordered_json ToJson(const sim::SimResult& r) {
     nlohmann::ordered_json out;
@@ -48,103 +42,83 @@ nlohmann::ordered_json ToJson(const sim::SimResult& r) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    CLI::App app{
-        "Plays one level headless with a bot and prints one JSON object.\n"
-        "Give the song's onsets with --onsets FILE, or a metronome with --bpm N --length S."};
-    std::string onsetsPath;
-    float bpm = 0.0f;
-    float length = 0.0f;
-    float seconds = 60.0f;
-    std::string bot = "perfect";
-    std::uint32_t seed = 1;
-    sim::SimOptions options;
+    const cli::Tool tool("sprout-sim");
+    return tool.Run([&] {
+        CLI::App app{
+            "Plays one level headless with a bot and prints one JSON object.\n"
+            "Give the song's onsets with --onsets FILE, or a metronome with --bpm N --length S."};
+        std::string onsetsPath;
+        float bpm = 0.0f;
+        float length = 0.0f;
+        float seconds = 60.0f;
+        std::string bot = "perfect";
+        std::uint32_t seed = 1;
+        sim::SimOptions options;
 
-    auto* onsetsOpt = app.add_option("--onsets", onsetsPath, "onset track file (JSON)");
-    auto* bpmOpt = app.add_option("--bpm", bpm, "metronome tempo, beats per minute");
-    auto* lengthOpt = app.add_option("--length", length, "song length in seconds");
-    app.add_option("--speed", options.speed, "the difficulty's speed multiplier (default 1)");
-    app.add_option("--fps", options.fps, "frames per second (default 60)");
-    app.add_option("--jitter-ms", options.jitterMs,
-                   "each frame lasts 1/fps plus a uniform variation of up to this many ms");
-    app.add_option("--seconds", seconds, "game seconds to play unless lost first (default 60)");
-    app.add_option("--bot", bot, "perfect, human or none (default perfect)");
-    app.add_option("--bot-sigma-ms", options.botSigmaMs,
-                   "timing error of the human bot, standard deviation in ms (default 30)");
-    app.add_option("--seed", seed, "random seed (default 1)");
-    onsetsOpt->excludes(bpmOpt);
-
-    try {
-        app.parse(argc, argv);
-    } catch (const CLI::CallForHelp&) {
-        std::cout << app.help();
-        return 0;
-    } catch (const CLI::ParseError& e) {
-        return Fail(e.what());
-    }
-
-    if (bot == "perfect") {
-        options.bot = boot::LevelBot::Mode::Perfect;
-    } else if (bot == "human") {
-        options.bot = boot::LevelBot::Mode::Human;
-    } else if (bot == "none") {
-        options.bot = boot::LevelBot::Mode::None;
-    } else {
-        return Fail("--bot must be perfect, human or none, not \"" + bot + "\"");
-    }
-    auto positive = [](float v) { return std::isfinite(v) && v > 0.0f; };
-    if (!positive(options.speed) || options.speed > 10.0f) {
-        return Fail("--speed must be above 0 and at most 10");
-    }
-    if (!positive(options.fps) || options.fps > 2000.0f) {
-        return Fail("--fps must be above 0 and at most 2000");
-    }
-    if (!std::isfinite(options.jitterMs) || options.jitterMs < 0.0f) {
-        return Fail("--jitter-ms must be 0 or more");
-    }
-    if (!positive(seconds) || seconds > 86400.0f) {
-        return Fail("--seconds must be above 0 and at most 86400");
-    }
-    if (!std::isfinite(options.botSigmaMs) || options.botSigmaMs < 0.0f) {
-        return Fail("--bot-sigma-ms must be 0 or more");
-    }
-    if (lengthOpt->count() > 0 && (!positive(length) || length > 86400.0f)) {
-        return Fail("--length must be above 0 and at most 86400");
-    }
-
-    if (onsetsOpt->count() > 0) {
-        std::string error;
-        auto file = sim::ReadOnsetFile(onsetsPath, error);
-        if (!file) {
-            return Fail(error);
+        auto* onsetsOpt = app.add_option("--onsets", onsetsPath, "onset track file (JSON)");
+        auto* bpmOpt = app.add_option("--bpm", bpm, "metronome tempo, beats per minute")
+                           ->check(cli::AboveZero(2000.0));
+        auto* lengthOpt = app.add_option("--length", length, "song length in seconds")
+                              ->check(cli::AboveZero(86400.0));
+        app.add_option("--speed", options.speed, "the difficulty's speed multiplier (default 1)")
+            ->check(cli::AboveZero(10.0));
+        app.add_option("--fps", options.fps, "frames per second (default 60)")
+            ->check(cli::AboveZero(2000.0));
+        app.add_option("--jitter-ms", options.jitterMs,
+                       "each frame lasts 1/fps plus a uniform variation of up to this many ms")
+            ->check(cli::Finite(0.0, 1000.0));
+        app.add_option("--seconds", seconds, "game seconds to play unless lost first (default 60)")
+            ->check(cli::AboveZero(86400.0));
+        app.add_option("--bot", bot, "perfect, human or none (default perfect)")
+            ->check(CLI::IsMember({"perfect", "human", "none"}));
+        app.add_option("--bot-sigma-ms", options.botSigmaMs,
+                       "timing error of the human bot, standard deviation in ms (default 30)")
+            ->check(cli::Finite(0.0, 1000.0));
+        app.add_option("--seed", seed, "random seed (default 1)");
+        onsetsOpt->excludes(bpmOpt);
+        if (const auto exitCode = tool.Parse(app, argc, argv)) {
+            return *exitCode;
         }
-        options.onsets = std::move(file->onsets);
-        if (lengthOpt->count() > 0) {
-            options.lengthSeconds = length;
-        } else if (file->lengthSeconds) {
-            options.lengthSeconds = *file->lengthSeconds;
-        } else {
-            float last = 0.0f;
-            for (const auto& onset : options.onsets) {
-                last = std::max(last, onset.timestamp);
+
+        options.bot = bot == "human"  ? boot::LevelBot::Mode::Human
+                      : bot == "none" ? boot::LevelBot::Mode::None
+                                      : boot::LevelBot::Mode::Perfect;
+        if (onsetsOpt->count() > 0) {
+            std::string error;
+            auto file = sim::ReadOnsetFile(onsetsPath, error);
+            if (!file) {
+                return tool.BadInput(error);
             }
-            options.lengthSeconds = last + 1.0f;
+            options.onsets = std::move(file->onsets);
+            if (lengthOpt->count() > 0) {
+                options.lengthSeconds = length;
+            } else if (file->lengthSeconds) {
+                options.lengthSeconds = *file->lengthSeconds;
+            } else {
+                float last = 0.0f;
+                for (const auto& onset : options.onsets) {
+                    last = std::max(last, onset.timestamp);
+                }
+                options.lengthSeconds = last + 1.0f;
+            }
+        } else if (bpmOpt->count() > 0) {
+            if (lengthOpt->count() == 0) {
+                return tool.Usage("--bpm needs --length S");
+            }
+            options.lengthSeconds = length;
+            options.onsets = sim::MetronomeOnsets(bpm, length);
+        } else {
+            return tool.Usage(
+                "give the onsets with --onsets FILE or a metronome with --bpm N --length S");
         }
-    } else if (bpmOpt->count() > 0) {
-        if (!positive(bpm) || bpm > 2000.0f) {
-            return Fail("--bpm must be above 0 and at most 2000");
-        }
-        if (lengthOpt->count() == 0) {
-            return Fail("--bpm needs --length S");
-        }
-        options.lengthSeconds = length;
-        options.onsets = sim::MetronomeOnsets(bpm, length);
-    } else {
-        return Fail("give the onsets with --onsets FILE or a metronome with --bpm N --length S");
-    }
 
-    options.seconds = seconds;
-    options.seed = seed;
-    const sim::SimResult result = sim::RunSimulation(options);
-    std::cout << ToJson(result).dump() << "\n";
-    return 0;
+        options.seconds = seconds;
+        options.seed = seed;
+        const sim::SimResult result = sim::RunSimulation(options);
+        if (cli::StopRequested()) {
+            return cli::kOk;  // Run reports the stop; half a run is no result
+        }
+        std::cout << ToJson(result).dump() << "\n";
+        return cli::kOk;
+    });
 }

@@ -2,6 +2,10 @@
 
 #include <SDL_image.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
 #include "engine/view/Screen.h"
 
 namespace platform::desktop {
@@ -101,7 +105,17 @@ SDL_Color OffscreenTarget::PixelAt(int x, int y) const {
 }
 
 bool OffscreenTarget::SavePng(const std::string& path, std::string& error) const {
-    if (IMG_SavePNG(_surface, path.c_str()) != 0) {
+    // Opened here rather than by SDL_image, whose error names the file but not the reason.
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) {
+        error = "cannot write " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    SDL_RWops* out = SDL_RWFromFP(file, SDL_TRUE);
+    if (out == nullptr || IMG_SavePNG_RW(_surface, out, 1) != 0) {
+        if (out == nullptr) {
+            std::fclose(file);
+        }
         error = "cannot write " + path + ": " + IMG_GetError();
         return false;
     }
