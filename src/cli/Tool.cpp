@@ -2,11 +2,11 @@
 
 #include <CLI/CLI.hpp>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <new>
-#include <csignal>
 #include <regex>
 
 #include "cli/StopSignal.h"

@@ -7,6 +7,8 @@
 #include <system_error>
 #include <vector>
 
+#include "cli/StopSignal.h"
+
 namespace songgen {
 
 namespace {
@@ -58,7 +60,7 @@ std::string WriteAudio(const std::filesystem::path& path, const StereoBuffer& au
     std::vector<float> interleaved(kBlock * 2);
     const std::size_t frames = audio.left.size();
     bool ok = true;
-    for (std::size_t start = 0; start < frames && ok; start += kBlock) {
+    for (std::size_t start = 0; start < frames && ok && !cli::StopRequested(); start += kBlock) {
         const std::size_t n = std::min(kBlock, frames - start);
         for (std::size_t i = 0; i < n; ++i) {
             interleaved[2 * i] = audio.left[start + i];
@@ -67,8 +69,8 @@ std::string WriteAudio(const std::filesystem::path& path, const StereoBuffer& au
         ok = sf_writef_float(file, interleaved.data(), static_cast<sf_count_t>(n)) ==
              static_cast<sf_count_t>(n);
     }
-    const std::string error = ok ? "" : sf_strerror(file);
-    if (sf_close(file) != 0 || !ok) {
+    const std::string error = cli::StopRequested() ? "stopped" : ok ? "" : sf_strerror(file);
+    if (sf_close(file) != 0 || !error.empty()) {
         std::error_code ec;
         std::filesystem::remove(temp, ec);
         return "cannot write " + path.string() + ": " + error;

@@ -7,6 +7,7 @@
 
 #include "Reverb.h"
 #include "Rng.h"
+#include "cli/StopSignal.h"
 
 namespace songgen {
 
@@ -497,6 +498,8 @@ StereoBuffer Render(const SongRecipe& recipe, const Score& score) {
 
     Voices voices(recipe, sr);
     for (const NoteEvent& e : score.events) {
+        if (cli::StopRequested())
+            return mix;  // the caller writes nothing once asked to stop
         const std::vector<float> note = voices.Note(e);
         const Placement p = Place(recipe, e.part, e.midi);
         const float angle = static_cast<float>((p.pan + 1.0f) * std::numbers::pi / 4.0);

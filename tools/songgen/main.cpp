@@ -90,6 +90,8 @@ int main(int argc, char** argv) {
             if (error.empty())
                 error = songgen::WriteTruth(out / (recipe.id + ".truth.json"), recipe, score,
                                             audioName);
+            if (cli::StopRequested())
+                return cli::kOk;  // Run reports the stop; the unfinished file was removed
             if (!error.empty())
                 return tool.BadInput(error);
         }
