@@ -7,7 +7,8 @@ if [ ! -x "$game" ]; then
     echo "play: the game is not built (no $game); run 'make play' from the repository root."
     exit 1
 fi
-headless="$game --headless --quick-play \"$song\" --autoplay --screenshot shot.png --at 20"
+# The picture goes to /tmp, not into the checkout, where git would list it.
+headless="$game --headless --quick-play \"$song\" --autoplay --screenshot /tmp/sprout-shot.png --at 20"
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
     echo "play: no display found (DISPLAY and WAYLAND_DISPLAY are unset), so no window can open."
     echo "play: try the headless game instead, which plays 20 s and saves the last frame:"

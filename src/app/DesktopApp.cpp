@@ -164,7 +164,8 @@ int RunWindowed(const AppOptions& options) {
     windowOptions.vsync = options.vsync;
     auto window = platform::desktop::DesktopWindow::Open(windowOptions, error);
     if (window == nullptr) {
-        std::fprintf(stderr, "sprout: %s; try --headless --screenshot shot.png\n", error.c_str());
+        std::fprintf(stderr, "sprout: %s; try --headless --screenshot /tmp/sprout-shot.png\n",
+                     error.c_str());
         return 1;
     }
     SdlAudioOutput::Options audioOptions;

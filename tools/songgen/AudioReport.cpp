@@ -61,7 +61,7 @@ std::string ReportAudio(const std::filesystem::path& path, std::FILE* out) {
     SF_INFO info{};
     SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
     if (file == nullptr)
-        return path.string() + ": " + sf_strerror(nullptr);
+        return path.string() + ": not audio libsndfile reads (" + sf_strerror(nullptr) + ")";
     const auto channels = static_cast<std::size_t>(info.channels);
     std::vector<float> samples(static_cast<std::size_t>(info.frames) * channels);
     const sf_count_t got = sf_readf_float(file, samples.data(), info.frames);
