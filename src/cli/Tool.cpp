@@ -19,7 +19,7 @@ namespace {
 char gName[64] = "sprout";
 
 [[noreturn]] void OnTerminate() {
-    std::fprintf(stderr, "%s: internal error: an exception escaped a thread\n", gName);
+    std::fprintf(stderr, "%s: internal error: an exception was not handled\n", gName);
     std::_Exit(kBadInput);
 }
 

@@ -4,6 +4,7 @@
 # case that the run ends within a second of it.
 #   run-case.sh TABLE NAME BIN_DIR CONTENT_DIR
 set -uo pipefail
+elapsed_ms=
 table=$1 name=$2 bin=$3 content=$4
 
 row=$(grep -E "^$name \| " "$table" | head -n 1)
@@ -103,4 +104,4 @@ if [ "$failures" -gt 0 ]; then
     sed 's/^/  /' "$work/err" | tail -n 20
     exit 1
 fi
-echo "$name | $code | ${last:--}"
+echo "$name | $code | ${last:--}${elapsed_ms:+ | stopped ${elapsed_ms} ms after the signal}"
