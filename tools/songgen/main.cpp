@@ -68,7 +68,7 @@ int main(int argc, char** argv) {
             for (const auto& recipe : book)
                 known = known || recipe.id == id;
             if (!known)
-                return tool.Usage("no song with id '" + id + "' (see --list)");
+                return tool.Fail(cli::kUsage, "no song with id '" + id + "' (see --list)");
         }
         std::error_code ec;
         std::filesystem::create_directories(out, ec);
