@@ -7,7 +7,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev
     libsndfile1-dev libsamplerate0-dev libaubio-dev
-    nlohmann-json3-dev libcli11-dev fonts-dejavu-core
+    nlohmann-json3-dev libcli11-dev fonts-dejavu-core fonts-comfortaa
     mono-mcs mono-runtime
 )
 

@@ -117,7 +117,9 @@ int RunHeadless(const AppOptions& options) {
     platform::HouseAdsSdk ads(platform::HouseAdsSettings::For(options.ads));  // outlives runtime
     engine::Runtime runtime;
     runtime.GetScreen().SetSize(options.windowWidth, options.windowHeight);
-    platform::desktop::SdlRenderer renderer(target->Renderer(), SPROUT_FONT_PATH);
+    platform::desktop::SdlRenderer renderer(
+        target->Renderer(),
+        platform::desktop::FontFiles{SPROUT_FONT_PATH, SPROUT_DISPLAY_FONT_PATH});
     renderer.SetPresent(false);
     runtime.SetRenderer(&renderer);
     (void)boot::BuildHouseAds(runtime, ads, boot::AdMediationSettings::HouseAdsPlaceholders());
@@ -181,7 +183,9 @@ int RunWindowed(const AppOptions& options) {
         runtime.GetAudio().SetOutput(audio.get());
     }
     window->UpdateScreen(runtime.GetScreen());
-    platform::desktop::SdlRenderer renderer(window->Renderer(), SPROUT_FONT_PATH);
+    platform::desktop::SdlRenderer renderer(
+        window->Renderer(),
+        platform::desktop::FontFiles{SPROUT_FONT_PATH, SPROUT_DISPLAY_FONT_PATH});
     runtime.SetRenderer(&renderer);
     platform::desktop::DesktopInput input(runtime);
     auto updateSizes = [&] {

@@ -63,7 +63,8 @@ void Runtime::Tick(float dtSeconds) {
     // 7. LateUpdate.
     RunLateUpdate();
 
-    // 8. Render.
+    // 8. Render, with screen-sized targets at the screen's size.
+    FitRenderTexturesToScreen();
     if (_renderer != nullptr) {
         _renderer->Render(*this);
     }
@@ -109,6 +110,16 @@ void Runtime::RunLateUpdate() {
         Component* c = _components[i];
         if (c != nullptr && c->_running && c->_started) {
             c->LateUpdate();
+        }
+    }
+}
+
+void Runtime::FitRenderTexturesToScreen() {
+    for (Camera* camera : _cameras) {
+        RenderTexture* target = camera->targetTexture;
+        if (target != nullptr && target->followsScreen &&
+            (target->Width() != _screen.Width() || target->Height() != _screen.Height())) {
+            target->Resize(_screen.Width(), _screen.Height());
         }
     }
 }

@@ -104,6 +104,7 @@ private:
     void RunStartAndUpdate();
     void RunLateUpdate();
     void RunFixedUpdate();
+    void FitRenderTexturesToScreen();
     void FlushDestroyed();
     void DestroyNow(GameObject& object);
     void ForEachComponent(void (*call)(Component&));

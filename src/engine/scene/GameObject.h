@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -38,6 +39,10 @@ public:
     [[nodiscard]] Scene& GetScene() const { return *_scene; }
     [[nodiscard]] Runtime& GetRuntime() const { return _runtime; }
     [[nodiscard]] bool IsDestroyed() const { return _destroyPending; }
+
+    // Which cameras draw the object's sprites and particles: a camera draws layer n when bit n
+    // of its culling mask is set (0..31; any other layer is drawn by none).
+    std::int32_t layer = 0;
 
     template <typename T, typename... Args>
     T& AddComponent(Args&&... args) {

@@ -7,15 +7,16 @@
 
 namespace engine {
 
-struct RenderTexture;
+class RenderTexture;
 
-// A texture drawn as it is: a camera's render texture (drawn from its pixels) or, without one,
-// a texture asset by name. uvRect picks the part of the texture shown (0..1).
+// A texture drawn as it is, tinted by its colour: a camera's render texture (what the camera drew
+// last) or, without one, a texture asset by name. uvRect picks the part of the texture shown
+// (0..1, origin at the lower left).
 class RawImage : public Graphic {
 public:
     explicit RawImage(GameObject& owner) : Graphic(owner, Kind::RawImage) {}
 
-    RenderTexture* texture = nullptr;
+    RenderTexture* texture = nullptr;  // borrowed
     std::string textureName;
     Rect uvRect{0.0f, 0.0f, 1.0f, 1.0f};
 };

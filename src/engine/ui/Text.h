@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/ui/Font.h"
 #include "engine/ui/Graphic.h"
 
 namespace engine {
@@ -20,15 +21,15 @@ enum class TextAnchor : std::uint8_t {
     LowerRight,
 };
 
-// A line (or lines) of text in its rect: content, colour with alpha, font size in pixels and
-// alignment. The renderer lays it out; the engine measures nothing.
+// A line (or lines) of text in its rect: content, colour with alpha, font size in pixels, face
+// and alignment. The renderer lays it out; the engine measures nothing.
 class Text : public Graphic {
 public:
     explicit Text(GameObject& owner) : Graphic(owner, Kind::Text) {}
 
     int fontSize = 14;
     TextAnchor alignment = TextAnchor::UpperLeft;
-    std::string fontName;  // empty = the renderer's default font
+    Font font = Font::Body;
     bool richText = true;
 
     [[nodiscard]] const std::string& GetText() const { return _text; }

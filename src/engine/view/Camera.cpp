@@ -4,16 +4,22 @@
 #include <cmath>
 
 #include "engine/loop/Runtime.h"
+#include "engine/scene/GameObject.h"
 
 namespace engine {
 
+bool Camera::Draws(const GameObject& object) const {
+    return object.layer >= 0 && object.layer < 32 &&
+           (cullingMask >> static_cast<std::uint32_t>(object.layer) & 1u) != 0;
+}
+
 float Camera::PixelWidth() const {
-    return targetTexture != nullptr ? static_cast<float>(targetTexture->width)
+    return targetTexture != nullptr ? static_cast<float>(targetTexture->Width())
                                     : static_cast<float>(GetRuntime().GetScreen().Width());
 }
 
 float Camera::PixelHeight() const {
-    return targetTexture != nullptr ? static_cast<float>(targetTexture->height)
+    return targetTexture != nullptr ? static_cast<float>(targetTexture->Height())
                                     : static_cast<float>(GetRuntime().GetScreen().Height());
 }
 

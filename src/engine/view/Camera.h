@@ -1,22 +1,20 @@
 #pragma once
 
-#include <string>
+#include <cstdint>
 
 #include "engine/core/Math.h"
 #include "engine/physics/Physics.h"
 #include "engine/scene/Component.h"
+#include "engine/view/RenderTexture.h"
 
 namespace engine {
 
-// An off-screen target a camera can draw into (the renderer gives it pixels).
-struct RenderTexture {
-    std::string name;
-    int width = 0;
-    int height = 0;
-};
+class GameObject;
 
 // A perspective camera looking along its object's forward (+z), y up.
 // Screen points are pixels with y growing upwards; depth is the distance along the view axis.
+// It draws the objects whose layer its culling mask holds, into its target texture when it
+// has one (cleared to the background colour first), else onto the screen.
 class Camera : public Component {
 public:
     using Component::Component;
@@ -26,7 +24,10 @@ public:
     float farClipPlane = 1000.0f;
     bool isMain = true;
     Color backgroundColor{0.1f, 0.1f, 0.15f, 1.0f};
-    RenderTexture* targetTexture = nullptr;
+    RenderTexture* targetTexture = nullptr;  // borrowed
+    std::uint32_t cullingMask = ~0u;         // bit n: draws objects of layer n
+
+    [[nodiscard]] bool Draws(const GameObject& object) const;
 
     [[nodiscard]] Vector3 ScreenToWorldPoint(Vector3 screen) const;
     [[nodiscard]] Vector3 WorldToScreenPoint(Vector3 world) const;

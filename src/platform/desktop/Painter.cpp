@@ -2,8 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
-#include "platform/desktop/GlyphAtlas.h"
+#include "engine/core/Log.h"
 
 namespace platform::desktop {
 
@@ -19,7 +20,11 @@ SDL_Color ToSdl(engine::Color c, float alphaScale = 1.0f) {
     return SDL_Color{byte(c.r), byte(c.g), byte(c.b), byte(c.a * alphaScale)};
 }
 
-// Next codepoint of UTF-8 text; malformed bytes read as '?'.
+constexpr std::uint32_t kReplacement = 0xFFFD;
+
+// Next codepoint of UTF-8 text. A malformed sequence (a stray continuation byte, a cut-off,
+// overlong or surrogate encoding, beyond U+10FFFF) reads as U+FFFD and consumes only its first
+// byte, so the text after it survives.
 std::uint32_t NextCodepoint(std::string_view s, std::size_t& i) {
     const auto b0 = static_cast<unsigned char>(s[i++]);
     if (b0 < 0x80) {
@@ -27,30 +32,60 @@ std::uint32_t NextCodepoint(std::string_view s, std::size_t& i) {
     }
     int extra = 0;
     std::uint32_t cp = 0;
+    std::uint32_t least = 0;
     if ((b0 & 0xE0) == 0xC0) {
         extra = 1;
-        cp = b0 & 0x1F;
+        cp = b0 & 0x1Fu;
+        least = 0x80;
     } else if ((b0 & 0xF0) == 0xE0) {
         extra = 2;
-        cp = b0 & 0x0F;
+        cp = b0 & 0x0Fu;
+        least = 0x800;
     } else if ((b0 & 0xF8) == 0xF0) {
         extra = 3;
-        cp = b0 & 0x07;
+        cp = b0 & 0x07u;
+        least = 0x10000;
     } else {
-        return '?';
+        return kReplacement;
     }
-    for (int k = 0; k < extra; ++k) {
-        if (i >= s.size() || (static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) {
-            return '?';
+    std::size_t j = i;
+    for (int k = 0; k < extra; ++k, ++j) {
+        if (j >= s.size() || (static_cast<unsigned char>(s[j]) & 0xC0) != 0x80) {
+            return kReplacement;
         }
-        cp = (cp << 6) | (static_cast<unsigned char>(s[i++]) & 0x3F);
+        cp = (cp << 6) | (static_cast<unsigned char>(s[j]) & 0x3Fu);
     }
+    if (cp < least || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+        return kReplacement;
+    }
+    i = j;
     return cp;
+}
+
+// Marks that shape their neighbour (joiners, variation selectors after an emoji) and control
+// characters take no room rather than showing as boxes.
+bool IsInvisible(std::uint32_t cp) {
+    return cp < 0x20 || (cp >= 0x7F && cp < 0xA0) || (cp >= 0x200B && cp <= 0x200F) ||
+           cp == 0x2060 || (cp >= 0xFE00 && cp <= 0xFE0F) || cp == 0xFEFF ||
+           (cp >= 0xE0000 && cp <= 0xE01EF);
 }
 }  // namespace
 
-Painter::Painter(SDL_Renderer* renderer, std::string fontPath)
-    : _renderer(renderer), _fontPath(std::move(fontPath)) {
+Painter::Painter(SDL_Renderer* renderer, FontFiles fonts) : _renderer(renderer) {
+    _body.path = std::move(fonts.body);
+    _display.path = std::move(fonts.display);
+    _display.tabularDigits = true;
+    // Said at start, not at the first title: a missing face is an install fault.
+    for (Face* face : {&_body, &_display}) {
+        if (face->path.empty()) {
+            continue;
+        }
+        if (std::FILE* file = std::fopen(face->path.c_str(), "rb")) {
+            std::fclose(file);
+        } else {
+            Fail(*face, "cannot open font " + face->path);
+        }
+    }
     _vertices.reserve(16384);
     _indices.reserve(32768);
     _scratch.reserve(256);
@@ -297,93 +332,179 @@ void Painter::FillEdgeGlow(engine::Rect r, engine::Color color, int side) {
     _indices.insert(_indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
 }
 
-GlyphAtlas* Painter::Atlas(float sizePx) {
-    const int size = std::clamp(static_cast<int>(std::lround(sizePx)), 4, 400);
-    for (auto& a : _atlases) {
-        if (a->SizePx() == size) {
-            return a->Ok() ? a.get() : nullptr;
-        }
-    }
-    if (_atlases.size() >= kMaxAtlases) {
-        // Many sizes (a text tween): reuse the nearest rather than grow without end.
-        GlyphAtlas* nearest = nullptr;
-        for (auto& a : _atlases) {
-            if (a->Ok() && (nearest == nullptr ||
-                            std::abs(a->SizePx() - size) < std::abs(nearest->SizePx() - size))) {
-                nearest = a.get();
-            }
-        }
-        return nearest;
-    }
-    std::string error;
-    _atlases.push_back(std::make_unique<GlyphAtlas>(_renderer, _fontPath, size, error));
-    if (!error.empty() && _fontError.empty()) {
+void Painter::Fail(Face& face, const std::string& error) {
+    // Once per face: the file is not going to appear mid-game.
+    face.failed = true;
+    if (&face == &_display) {
+        engine::Log::WarningFormat(
+            "display font missing (%s): titles and numbers are set in the body font; install "
+            "fonts-comfortaa",
+            error.c_str());
+    } else {
         _fontError = error;
-        SDL_Log("%s", error.c_str());
+        engine::Log::WarningFormat("%s: no text is drawn; install fonts-dejavu-core",
+                                   error.c_str());
     }
-    return _atlases.back()->Ok() ? _atlases.back().get() : nullptr;
 }
 
-float Painter::MeasureText(std::string_view utf8, float sizePx) {
-    GlyphAtlas* atlas = Atlas(sizePx);
+GlyphAtlas* Painter::Atlas(Face& face, float sizePx) {
+    if (face.failed) {
+        return nullptr;
+    }
+    const int size = std::clamp(static_cast<int>(std::lround(sizePx)), 4, 400);
+    GlyphAtlas* nearest = nullptr;
+    for (auto& a : face.atlases) {
+        if (a->SizePx() == size) {
+            return a.get();
+        }
+        if (nearest == nullptr ||
+            std::abs(a->SizePx() - size) < std::abs(nearest->SizePx() - size)) {
+            nearest = a.get();
+        }
+    }
+    if (face.atlases.size() >= kMaxAtlases) {
+        return nearest;  // many sizes (a text tween): reuse the nearest rather than grow without
+                         // end
+    }
+    std::string error;
+    std::unique_ptr<GlyphAtlas> atlas =
+        GlyphAtlas::Open(_renderer, face.path, size, face.tabularDigits, error);
     if (atlas == nullptr) {
+        Fail(face, error);
+        return nullptr;
+    }
+    face.atlases.push_back(std::move(atlas));
+    return face.atlases.back().get();
+}
+
+Painter::Faces Painter::FacesFor(engine::Font font, float sizePx) {
+    GlyphAtlas* body = Atlas(_body, sizePx);
+    if (font == engine::Font::Display && !_display.path.empty()) {
+        if (GlyphAtlas* display = Atlas(_display, sizePx)) {
+            return {display, body};
+        }
+    }
+    return {body, nullptr};
+}
+
+template <typename Place>
+float Painter::Layout(std::string_view utf8, Faces faces, float sizePx, Place&& place) {
+    float x = 0.0f;
+    std::uint32_t previous = 0;
+    const GlyphAtlas* previousAtlas = nullptr;
+    for (std::size_t i = 0; i < utf8.size();) {
+        std::uint32_t cp = NextCodepoint(utf8, i);
+        if (cp == '\t') {
+            cp = ' ';
+        } else if (IsInvisible(cp)) {
+            continue;
+        }
+        GlyphAtlas* atlas = faces.primary;
+        const GlyphAtlas::Glyph* glyph = atlas->Find(cp);
+        if (glyph == nullptr && faces.fallback != nullptr) {
+            if ((glyph = faces.fallback->Find(cp)) != nullptr) {
+                atlas = faces.fallback;
+            }
+        }
+        if (glyph == nullptr) {
+            atlas = faces.primary;
+            glyph = &atlas->Tofu();
+        }
+        const float scale = sizePx / static_cast<float>(atlas->SizePx());
+        if (atlas == previousAtlas) {
+            x += static_cast<float>(atlas->Kerning(previous, cp)) * scale;
+        }
+        place(*atlas, *glyph, x, scale);
+        x += static_cast<float>(glyph->advance) * scale;
+        previous = cp;
+        previousAtlas = atlas;
+    }
+    return x;
+}
+
+float Painter::MeasureText(std::string_view utf8, float sizePx, engine::Font font) {
+    const Faces faces = FacesFor(font, sizePx);
+    if (faces.primary == nullptr) {
         return 0.0f;
     }
-    const float scale = sizePx / static_cast<float>(atlas->SizePx());
-    float width = 0.0f;
-    std::uint32_t previous = 0;
-    for (std::size_t i = 0; i < utf8.size();) {
-        const std::uint32_t cp = NextCodepoint(utf8, i);
-        if (previous != 0) {
-            width += static_cast<float>(atlas->Kerning(previous, cp)) * scale;
-        }
-        width += static_cast<float>(atlas->Get(cp).advance) * scale;
-        previous = cp;
+    return Layout(utf8, faces, sizePx, [](GlyphAtlas&, const GlyphAtlas::Glyph&, float, float) {});
+}
+
+float Painter::LineHeight(float sizePx, engine::Font font) {
+    const Faces faces = FacesFor(font, sizePx);
+    if (faces.primary == nullptr) {
+        return sizePx;
     }
-    return width;
+    return static_cast<float>(faces.primary->LineHeight()) * sizePx /
+           static_cast<float>(faces.primary->SizePx());
+}
+
+GlyphAtlas::Stats Painter::GlyphStats() const {
+    GlyphAtlas::Stats total;
+    for (const Face* face : {&_body, &_display}) {
+        for (const auto& a : face->atlases) {
+            total.lookups += a->GetStats().lookups;
+            total.rasterised += a->GetStats().rasterised;
+        }
+    }
+    return total;
+}
+
+void Painter::DrawTexture(SDL_Texture* texture, const std::array<engine::Vector2, 4>& corners,
+                          const std::array<SDL_FPoint, 4>& uv, SDL_Color tint) {
+    if (texture == nullptr || tint.a == 0) {
+        return;
+    }
+    UseTexture(texture);
+    const int base = static_cast<int>(_vertices.size());
+    for (std::size_t k = 0; k < 4; ++k) {
+        AddVertex(corners[k], tint, uv[k]);
+    }
+    _indices.insert(_indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
 }
 
 void Painter::DrawText(std::string_view utf8, engine::Vector2 anchor, float sizePx,
-                       engine::Color color, TextAlign align) {
-    GlyphAtlas* atlas = Atlas(sizePx);
-    if (atlas == nullptr || color.a <= 0.0f || utf8.empty()) {
+                       engine::Color color, TextAlign align, engine::Font font) {
+    if (color.a <= 0.0f || utf8.empty()) {
         return;
     }
-    const float scale = sizePx / static_cast<float>(atlas->SizePx());
-    float x = anchor.x;
-    if (align != TextAlign::Left) {
-        const float w = MeasureText(utf8, sizePx);
-        x -= align == TextAlign::Center ? w * 0.5f : w;
+    const Faces faces = FacesFor(font, sizePx);
+    if (faces.primary == nullptr) {
+        return;
     }
-    UseTexture(atlas->Texture());
+    float left = anchor.x;
+    if (align != TextAlign::Left) {
+        const float w = MeasureText(utf8, sizePx, font);
+        left -= align == TextAlign::Center ? w * 0.5f : w;
+    }
     const SDL_Color c = ToSdl(color);
-    const float tw = static_cast<float>(atlas->TextureWidth());
-    const float th = static_cast<float>(atlas->TextureHeight());
-    const float top = anchor.y + static_cast<float>(atlas->LineHeight()) * scale;
-    std::uint32_t previous = 0;
-    for (std::size_t i = 0; i < utf8.size();) {
-        const std::uint32_t cp = NextCodepoint(utf8, i);
-        const GlyphAtlas::Glyph& g = atlas->Get(cp);
-        if (previous != 0) {
-            x += static_cast<float>(atlas->Kerning(previous, cp)) * scale;
-        }
-        previous = cp;
-        if (g.present && cp != ' ') {
+    // Every face stands on the line's baseline: the primary face's descent above the anchor.
+    const GlyphAtlas& line = *faces.primary;
+    const float baseline = anchor.y + static_cast<float>(line.LineHeight() - line.Ascent()) *
+                                          sizePx / static_cast<float>(line.SizePx());
+    Layout(
+        utf8, faces, sizePx,
+        [&](GlyphAtlas& atlas, const GlyphAtlas::Glyph& g, float penX, float scale) {
+            if (g.page == nullptr) {
+                return;
+            }
+            const auto page = static_cast<float>(atlas.PageSize());
+            UseTexture(g.page);
+            const float x = left + penX + static_cast<float>(g.offsetX) * scale;
+            const float top = baseline + static_cast<float>(atlas.Ascent()) * scale;
             const float w = static_cast<float>(g.source.w) * scale;
             const float h = static_cast<float>(g.source.h) * scale;
-            const float u0 = static_cast<float>(g.source.x) / tw;
-            const float v0 = static_cast<float>(g.source.y) / th;
-            const float u1 = static_cast<float>(g.source.x + g.source.w) / tw;
-            const float v1 = static_cast<float>(g.source.y + g.source.h) / th;
+            const float u0 = static_cast<float>(g.source.x) / page;
+            const float v0 = static_cast<float>(g.source.y) / page;
+            const float u1 = static_cast<float>(g.source.x + g.source.w) / page;
+            const float v1 = static_cast<float>(g.source.y + g.source.h) / page;
             const int base = static_cast<int>(_vertices.size());
             AddVertex({x, top}, c, {u0, v0});
             AddVertex({x + w, top}, c, {u1, v0});
             AddVertex({x + w, top - h}, c, {u1, v1});
             AddVertex({x, top - h}, c, {u0, v1});
             _indices.insert(_indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
-        }
-        x += static_cast<float>(g.advance) * scale;
-    }
+        });
 }
 
 }  // namespace platform::desktop

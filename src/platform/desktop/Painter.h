@@ -11,20 +11,30 @@
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "engine/ui/Font.h"
+#include "platform/desktop/GlyphAtlas.h"
 
 namespace platform::desktop {
 
-class GlyphAtlas;
-
 enum class TextAlign : std::uint8_t { Left, Center, Right };
+
+// The font files behind engine::Font. An empty display path sets everything in the body face.
+struct FontFiles {
+    std::string body;
+    std::string display;
+};
 
 // Immediate 2D drawing on an SDL renderer in the engine's screen pixels (y up): convex or
 // star-shaped polygons with a one-pixel feathered rim (the anti-aliasing; works on the software
-// renderer too), gradients and text in DejaVu Sans from per-size glyph atlases. Geometry is
-// batched per texture in buffers that keep their capacity, so a steady frame allocates nothing.
+// renderer too), gradients, textured quads and text from glyph atlases per face and size.
+// Text in the display face takes what it lacks from the body face, and a box for what neither
+// has. Geometry is batched per texture in buffers that keep their capacity, and glyphs are
+// rasterised once, so a steady frame allocates nothing, even when its numbers change.
 class Painter {
 public:
-    Painter(SDL_Renderer* renderer, std::string fontPath);
+    Painter(SDL_Renderer* renderer, FontFiles fonts);
+    Painter(SDL_Renderer* renderer, std::string bodyFontPath)
+        : Painter(renderer, FontFiles{std::move(bodyFontPath), {}}) {}
     ~Painter();
     Painter(const Painter&) = delete;
     Painter& operator=(const Painter&) = delete;
@@ -45,12 +55,22 @@ public:
     void FillVerticalGradient(engine::Rect rect, engine::Color bottom, engine::Color top);
     // Alpha fading from `color` at the given side of the rect to clear at the other.
     void FillEdgeGlow(engine::Rect rect, engine::Color color, int side /*0 l, 1 r, 2 b, 3 t*/);
-    // `anchor` is the left/centre/right of the text's baseline box: its bottom edge in y.
+    // A quad of a texture: corners lower left, upper left, upper right, lower right, each with
+    // its texture coordinate (SDL's: v grows downwards), tinted by `tint`.
+    void DrawTexture(SDL_Texture* texture, const std::array<engine::Vector2, 4>& corners,
+                     const std::array<SDL_FPoint, 4>& uv, SDL_Color tint);
+    // `anchor` is the left/centre/right of the text's line box: its bottom edge in y. UTF-8;
+    // a malformed byte shows as U+FFFD.
     void DrawText(std::string_view utf8, engine::Vector2 anchor, float sizePx, engine::Color color,
-                  TextAlign align = TextAlign::Left);
-    [[nodiscard]] float MeasureText(std::string_view utf8, float sizePx);
-    // Set when a font was missing; text then draws nothing.
+                  TextAlign align = TextAlign::Left, engine::Font font = engine::Font::Body);
+    [[nodiscard]] float MeasureText(std::string_view utf8, float sizePx,
+                                    engine::Font font = engine::Font::Body);
+    // Height of one line of the face at this size (the line box of DrawText).
+    [[nodiscard]] float LineHeight(float sizePx, engine::Font font = engine::Font::Body);
+    // Set when the body font was missing; text then draws nothing.
     [[nodiscard]] const std::string& FontError() const { return _fontError; }
+    // Glyph lookups and rasterisations over every atlas so far.
+    [[nodiscard]] GlyphAtlas::Stats GlyphStats() const;
 
     [[nodiscard]] int Width() const { return _width; }
     [[nodiscard]] int Height() const { return _height; }
@@ -59,10 +79,27 @@ private:
     void UseTexture(SDL_Texture* texture);
     void AddVertex(engine::Vector2 p, SDL_Color c, SDL_FPoint uv = {0, 0});
     [[nodiscard]] SDL_FPoint ToTarget(engine::Vector2 p) const;
-    GlyphAtlas* Atlas(float sizePx);
+    struct Face {
+        std::string path;
+        bool tabularDigits = false;
+        bool failed = false;
+        std::vector<std::unique_ptr<GlyphAtlas>> atlases;
+    };
+    // The atlases a text of this face and size is set from.
+    struct Faces {
+        GlyphAtlas* primary = nullptr;
+        GlyphAtlas* fallback = nullptr;
+    };
+    void Fail(Face& face, const std::string& error);
+    GlyphAtlas* Atlas(Face& face, float sizePx);
+    Faces FacesFor(engine::Font font, float sizePx);
+    // Calls place(atlas, glyph, penX, scale) for each glyph of the line; returns its advance.
+    template <typename Place>
+    float Layout(std::string_view utf8, Faces faces, float sizePx, Place&& place);
 
     SDL_Renderer* _renderer;
-    std::string _fontPath;
+    Face _body;
+    Face _display;
     std::string _fontError;
     int _width = 0;
     int _height = 0;
@@ -71,7 +108,6 @@ private:
     std::vector<SDL_Vertex> _vertices;
     std::vector<int> _indices;
     std::vector<engine::Vector2> _scratch;
-    std::vector<std::unique_ptr<GlyphAtlas>> _atlases;
 };
 
 }  // namespace platform::desktop

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 
+#include "engine/core/Log.h"
 #include "engine/fx/EffectSystem.h"
 #include "engine/fx/Material.h"
 #include "engine/fx/ParticleEffect.h"
@@ -105,10 +106,88 @@ std::size_t ShapeOutline(engine::SpriteShape shape, float hx, float hy, Outline&
 
 }  // namespace
 
-SdlRenderer::SdlRenderer(SDL_Renderer* renderer, std::string fontPath)
-    : _renderer(renderer), _painter(renderer, std::move(fontPath)) {
+SdlRenderer::SdlRenderer(SDL_Renderer* renderer, FontFiles fonts)
+    : _renderer(renderer),
+      _painter(renderer, std::move(fonts)),
+      // Drawing with the standard blend into a target cleared to clear black leaves colours
+      // times alpha there; shown with this blend, soft edges keep their brightness.
+      _premultipliedBlend(SDL_ComposeCustomBlendMode(
+          SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD,
+          SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD)) {
     _items.reserve(1024);
     _uiItems.reserve(512);
+    _targets.reserve(8);
+}
+
+SdlRenderer::~SdlRenderer() {
+    for (const Target& t : _targets) {
+        if (t.texture != nullptr) {
+            SDL_DestroyTexture(t.texture);
+        }
+    }
+}
+
+SdlRenderer::Target* SdlRenderer::TargetOf(const engine::RenderTexture& texture) {
+    Target* target = nullptr;
+    for (Target& t : _targets) {
+        if (t.id == texture.Id()) {
+            target = &t;
+        }
+    }
+    if (target == nullptr) {
+        target = &_targets.emplace_back();
+        target->id = texture.Id();
+    }
+    target->lastUsedFrame = _frame;
+    const bool sameSize = target->width == texture.Width() && target->height == texture.Height();
+    if (sameSize && (target->texture != nullptr || target->failed)) {
+        return target;  // a size the device refused is not asked for again every frame
+    }
+    if (target->texture != nullptr) {
+        SDL_DestroyTexture(target->texture);
+    }
+    target->width = texture.Width();
+    target->height = texture.Height();
+    target->texture = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_ARGB8888,
+                                        SDL_TEXTUREACCESS_TARGET, target->width, target->height);
+    target->failed = target->texture == nullptr;
+    if (target->failed) {
+        engine::Log::WarningFormat("render texture \"%s\" (%dx%d) cannot be made: %s",
+                                   texture.name.c_str(), target->width, target->height,
+                                   SDL_GetError());
+        return target;
+    }
+    SDL_SetTextureScaleMode(target->texture, SDL_ScaleModeLinear);
+    // The software renderer knows only the standard blends: there, edges show a little darker.
+    target->premultiplied = SDL_SetTextureBlendMode(target->texture, _premultipliedBlend) == 0;
+    if (!target->premultiplied) {
+        SDL_SetTextureBlendMode(target->texture, SDL_BLENDMODE_BLEND);
+    }
+    // New pixels are undefined: show clear until a camera draws.
+    SDL_Texture* previous = SDL_GetRenderTarget(_renderer);
+    SDL_SetRenderTarget(_renderer, target->texture);
+    SDL_SetRenderDrawColor(_renderer, 0, 0, 0, 0);
+    SDL_RenderClear(_renderer);
+    SDL_SetRenderTarget(_renderer, previous);
+    return target;
+}
+
+SDL_Texture* SdlRenderer::TextureOf(const engine::RenderTexture& texture) {
+    return TargetOf(texture)->texture;
+}
+
+void SdlRenderer::ReleaseUnusedTargets() {
+    // A texture nothing drew or showed for a second has most likely been destroyed.
+    constexpr std::uint64_t kUnusedFrames = 60;
+    std::erase_if(_targets, [this](const Target& t) {
+        if (t.lastUsedFrame + kUnusedFrames >= _frame) {
+            return false;
+        }
+        if (t.texture != nullptr) {
+            SDL_DestroyTexture(t.texture);
+        }
+        return true;
+    });
 }
 
 namespace {
@@ -165,21 +244,39 @@ void SdlRenderer::DrawUI(engine::Runtime& runtime) {
             case engine::Graphic::Kind::Image:
                 DrawImage(item);
                 break;
-            case engine::Graphic::Kind::RawImage: {
-                // A camera's render texture shows the world, which the main camera already drew.
-                const auto& raw = static_cast<const engine::RawImage&>(*item.graphic);
-                if (raw.texture == nullptr) {
-                    std::array<engine::Vector2, 4> pts{};
-                    RectPoints(item, item.screenRect, pts);
-                    _painter.FillPolygon(pts, item.color);
-                }
+            case engine::Graphic::Kind::RawImage:
+                DrawRawImage(item);
                 break;
-            }
             case engine::Graphic::Kind::Text:
                 DrawText(item);
                 break;
         }
     }
+}
+
+void SdlRenderer::DrawRawImage(const engine::UIDrawItem& item) {
+    const auto& raw = static_cast<const engine::RawImage&>(*item.graphic);
+    std::array<engine::Vector2, 4> corners{};
+    RectPoints(item, item.screenRect, corners);
+    const Target* target = raw.texture != nullptr ? TargetOf(*raw.texture) : nullptr;
+    if (target == nullptr || target->texture == nullptr) {
+        _painter.FillPolygon(corners, item.color);
+        return;
+    }
+    // The engine's uv origin is the lower left; texture rows run downwards.
+    const engine::Rect uv = raw.uvRect;
+    const std::array<SDL_FPoint, 4> coords{SDL_FPoint{uv.x, 1.0f - uv.y},
+                                           {uv.x, 1.0f - uv.yMax()},
+                                           {uv.xMax(), 1.0f - uv.yMax()},
+                                           {uv.xMax(), 1.0f - uv.y}};
+    auto byte = [](float v) {
+        return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+    };
+    const float a = std::clamp(item.color.a, 0.0f, 1.0f);
+    const float k = target->premultiplied ? a : 1.0f;
+    const SDL_Color tint{byte(item.color.r * k), byte(item.color.g * k), byte(item.color.b * k),
+                         byte(a)};
+    _painter.DrawTexture(target->texture, corners, coords, tint);
 }
 
 void SdlRenderer::DrawImage(const engine::UIDrawItem& item) {
@@ -247,7 +344,7 @@ void SdlRenderer::DrawText(const engine::UIDrawItem& item) {
         return;
     }
     const auto size = static_cast<float>(std::max(text.fontSize, 1));
-    const float lineHeight = size * 1.17f;  // DejaVu Sans' line box per pixel of size
+    const float lineHeight = _painter.LineHeight(size, text.font);
     int lines = 1;
     for (const char ch : content) {
         lines += ch == '\n' ? 1 : 0;
@@ -271,49 +368,96 @@ void SdlRenderer::DrawText(const engine::UIDrawItem& item) {
         }
         const std::string_view line =
             StripTags(content.substr(start, end - start), text.richText, buffer);
-        _painter.DrawText(line, {x, top - lineHeight}, size, item.color, align);
+        _painter.DrawText(line, {x, top - lineHeight}, size, item.color, align, text.font);
         top -= lineHeight;
         start = end + 1;
     }
 }
 
+void SdlRenderer::DrawWorld(engine::Runtime& runtime, const engine::Camera& camera) {
+    _items.clear();
+    const engine::Transform& view = camera.GetTransform();
+    const engine::Quaternion toView = view.Rotation().Inverse();
+    for (engine::SpriteRenderer* sprite : runtime.Sprites()) {
+        if (!camera.Draws(sprite->GetGameObject())) {
+            continue;
+        }
+        const engine::Vector3 local =
+            toView * (sprite->GetTransform().Position() - view.Position());
+        if (local.z > camera.nearClipPlane && local.z < camera.farClipPlane) {
+            _items.push_back({sprite, local.z, _items.size()});
+        }
+    }
+    // std::sort with a total order: std::stable_sort takes a heap buffer every frame.
+    std::sort(_items.begin(), _items.end(), [](const DrawItem& a, const DrawItem& b) {
+        if (a.sprite->sortingOrder != b.sprite->sortingOrder) {
+            return a.sprite->sortingOrder < b.sprite->sortingOrder;
+        }
+        if (a.depth != b.depth) {
+            return a.depth > b.depth;
+        }
+        return a.order < b.order;
+    });
+    for (const DrawItem& item : _items) {
+        DrawSprite(camera, *item.sprite);
+    }
+    DrawParticles(runtime, camera);
+}
+
+void SdlRenderer::DrawIntoTarget(engine::Runtime& runtime, const engine::Camera& camera,
+                                 engine::Vector2 shake) {
+    Target* target = TargetOf(*camera.targetTexture);
+    if (target->texture == nullptr) {
+        return;
+    }
+    SDL_SetRenderTarget(_renderer, target->texture);
+    // Cleared to the background colour times its alpha, as everything drawn over it will be.
+    engine::Color bg = camera.backgroundColor;
+    const float a = std::clamp(bg.a, 0.0f, 1.0f);
+    const float k = target->premultiplied ? a : 1.0f;
+    auto byte = [](float v) {
+        return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+    };
+    SDL_SetRenderDrawColor(_renderer, byte(bg.r * k), byte(bg.g * k), byte(bg.b * k), byte(a));
+    SDL_RenderClear(_renderer);
+    // What it draws is part of the world on screen, so it shakes with it.
+    _painter.Begin(target->width, target->height, shake);
+    DrawWorld(runtime, camera);
+    _painter.Flush();
+}
+
 void SdlRenderer::Render(engine::Runtime& runtime) {
+    ++_frame;
     const engine::Screen& screen = runtime.GetScreen();
     const int width = screen.Width();
     const int height = screen.Height();
     _effects.Advance(runtime.GetTime().DeltaTime());
-
     const engine::Vector2 shake = _effects.ShakeOffset(static_cast<float>(width));
+
+    // Render textures first: the UI may show them.
+    bool drewTargets = false;
+    for (const engine::Camera* camera : runtime.Cameras()) {
+        if (camera->targetTexture != nullptr) {
+            DrawIntoTarget(runtime, *camera, shake);
+            drewTargets = true;
+        }
+    }
+    if (drewTargets) {
+        SDL_SetRenderTarget(_renderer, nullptr);
+    }
+
     _painter.Begin(width, height, shake);
     const float w = static_cast<float>(width);
     const float h = static_cast<float>(height);
     DrawSky(w, h);
-
-    if (const engine::Camera* camera = runtime.MainCamera()) {
-        _items.clear();
-        const engine::Transform& view = camera->GetTransform();
-        const engine::Quaternion toView = view.Rotation().Inverse();
-        for (engine::SpriteRenderer* sprite : runtime.Sprites()) {
-            const engine::Vector3 local =
-                toView * (sprite->GetTransform().Position() - view.Position());
-            if (local.z > camera->nearClipPlane && local.z < camera->farClipPlane) {
-                _items.push_back({sprite, local.z, _items.size()});
-            }
+    const engine::Camera* main = runtime.MainCamera();
+    if (main != nullptr && main->targetTexture == nullptr) {
+        DrawWorld(runtime, *main);
+    }
+    for (const engine::Camera* camera : runtime.Cameras()) {
+        if (camera != main && !camera->isMain && camera->targetTexture == nullptr) {
+            DrawWorld(runtime, *camera);
         }
-        // std::sort with a total order: std::stable_sort takes a heap buffer every frame.
-        std::sort(_items.begin(), _items.end(), [](const DrawItem& a, const DrawItem& b) {
-            if (a.sprite->sortingOrder != b.sprite->sortingOrder) {
-                return a.sprite->sortingOrder < b.sprite->sortingOrder;
-            }
-            if (a.depth != b.depth) {
-                return a.depth > b.depth;
-            }
-            return a.order < b.order;
-        });
-        for (const DrawItem& item : _items) {
-            DrawSprite(*camera, *item.sprite);
-        }
-        DrawParticles(runtime, *camera);
     }
 
     _painter.Flush();
@@ -331,6 +475,7 @@ void SdlRenderer::Render(engine::Runtime& runtime) {
         _painter.FillEdgeGlow({0, h - band, w, band}, red, 3);
     }
     _painter.Flush();
+    ReleaseUnusedTargets();
     if (_present) {
         SDL_RenderPresent(_renderer);
     }
@@ -396,7 +541,8 @@ void SdlRenderer::DrawParticles(engine::Runtime& runtime, const engine::Camera& 
     const engine::Transform& view = camera.GetTransform();
     const engine::Vector3 right = view.Rotation() * engine::Vector3{1.0f, 0.0f, 0.0f};
     for (const engine::ParticleEffect* effect : runtime.Effects().Effects()) {
-        if (!effect->GetGameObject().ActiveInHierarchy()) {
+        if (!effect->GetGameObject().ActiveInHierarchy() ||
+            !camera.Draws(effect->GetGameObject())) {
             continue;
         }
         for (const engine::Particle& particle : effect->Particles()) {

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 
 namespace engine {
 class Camera;
+class RenderTexture;
 class Material;
 class SpriteRenderer;
 }  // namespace engine
@@ -21,14 +23,21 @@ class SpriteRenderer;
 namespace platform::desktop {
 
 // Draws a frame of the runtime on an SDL renderer (a window's, or a software one on a surface
-// for headless screenshots): the sky, the world's sprites through the main camera back to front,
-// then the UI canvases (images with fill, text, and the widgets made of them) and the
-// overlays, with the screen effects applied. Knows the engine, never the game.
+// for headless screenshots): first every camera with a target texture into it, then the sky, the
+// world through the main camera (and any other camera without a target) back to front, then
+// the UI canvases (images with fill, raw images showing render textures, text, and the widgets
+// made of them) and the overlays, with the screen effects applied. A camera draws the objects
+// its culling mask holds. Knows the engine, never the game.
 class SdlRenderer final : public engine::FrameRenderer {
 public:
     using Overlay = std::function<void(Painter& painter, engine::Runtime& runtime)>;
 
-    SdlRenderer(SDL_Renderer* renderer, std::string fontPath);
+    SdlRenderer(SDL_Renderer* renderer, FontFiles fonts);
+    SdlRenderer(SDL_Renderer* renderer, std::string bodyFontPath)
+        : SdlRenderer(renderer, FontFiles{std::move(bodyFontPath), {}}) {}
+    ~SdlRenderer() override;
+    SdlRenderer(const SdlRenderer&) = delete;
+    SdlRenderer& operator=(const SdlRenderer&) = delete;
 
     void Render(engine::Runtime& runtime) override;
 
@@ -47,6 +56,9 @@ public:
     [[nodiscard]] Painter& GetPainter() { return _painter; }
     // Whether Render presents (a window) or leaves the picture for a read-back (headless).
     void SetPresent(bool present) { _present = present; }
+    // The pixels behind a render texture (made at its size, remade when it changes); nullptr
+    // when the device cannot make them.
+    [[nodiscard]] SDL_Texture* TextureOf(const engine::RenderTexture& texture);
 
 private:
     struct DrawItem {
@@ -54,6 +66,23 @@ private:
         float depth;
         std::size_t order;  // registration order: the tie-break, so the sort is stable
     };
+    // The pixels of one render texture; `premultiplied`: its colours are already times alpha
+    // and it is shown with a blend that knows it.
+    struct Target {
+        std::uint64_t id = 0;
+        int width = 0;
+        int height = 0;
+        SDL_Texture* texture = nullptr;
+        bool premultiplied = false;
+        bool failed = false;
+        std::uint64_t lastUsedFrame = 0;
+    };
+    Target* TargetOf(const engine::RenderTexture& texture);
+    void DrawIntoTarget(engine::Runtime& runtime, const engine::Camera& camera,
+                        engine::Vector2 shake);
+    void DrawWorld(engine::Runtime& runtime, const engine::Camera& camera);
+    void ReleaseUnusedTargets();
+    void DrawRawImage(const engine::UIDrawItem& item);
     void DrawSky(float width, float height);
     void DrawSprite(const engine::Camera& camera, const engine::SpriteRenderer& sprite);
     void DrawParticles(engine::Runtime& runtime, const engine::Camera& camera);
@@ -67,6 +96,9 @@ private:
     std::vector<Overlay> _overlays;
     std::vector<DrawItem> _items;
     std::vector<engine::UIDrawItem> _uiItems;
+    std::vector<Target> _targets;
+    SDL_BlendMode _premultipliedBlend;
+    std::uint64_t _frame = 0;
     engine::Color _skyBottom{0.55f, 0.80f, 0.95f, 1.0f};
     engine::Color _skyTop{0.20f, 0.45f, 0.80f, 1.0f};
     const engine::Material* _skyMaterial = nullptr;
