@@ -261,9 +261,10 @@ void QuickPlaySession::DrawOverlay(platform::desktop::Painter& painter, engine::
     const float size = h * 0.026f;
     const engine::Color ink{1, 1, 1, 0.95f};
     const engine::Color shadow{0.05f, 0.1f, 0.2f, 0.45f};
-    auto text = [&](const char* s, engine::Vector2 at, float px, TextAlign align) {
-        painter.DrawText(s, at + engine::Vector2{px * 0.06f, -px * 0.06f}, px, shadow, align);
-        painter.DrawText(s, at, px, ink, align);
+    auto text = [&](const char* s, engine::Vector2 at, float px, TextAlign align,
+                    engine::Font font = engine::Font::Body) {
+        painter.DrawText(s, at + engine::Vector2{px * 0.06f, -px * 0.06f}, px, shadow, align, font);
+        painter.DrawText(s, at, px, ink, align, font);
     };
     gameplay::ScoreController& score = _driver->GetScoreController();
     const auto& hp = _driver->GetHPController()._hp;
@@ -271,9 +272,9 @@ void QuickPlaySession::DrawOverlay(platform::desktop::Painter& painter, engine::
     char line[128];
 
     std::snprintf(line, sizeof line, "%.0f", static_cast<double>(score._score.Value()));
-    text(line, {w * 0.5f, h * 0.872f}, size * 2.4f, TextAlign::Center);
+    text(line, {w * 0.5f, h * 0.872f}, size * 2.4f, TextAlign::Center, engine::Font::Display);
     std::snprintf(line, sizeof line, "combo x%.0f", static_cast<double>(score._combo.Value()));
-    text(line, {w * 0.5f, h * 0.843f}, size, TextAlign::Center);
+    text(line, {w * 0.5f, h * 0.843f}, size, TextAlign::Center, engine::Font::Display);
 
     // Health as a bar under the combo.
     const float barW = w * 0.5f;
@@ -320,7 +321,8 @@ void QuickPlaySession::DrawOverlay(platform::desktop::Painter& painter, engine::
 
     if (_lostFrame >= 0) {
         painter.FillRect({0, h * 0.45f, w, h * 0.12f}, {0.1f, 0.05f, 0.1f, 0.55f});
-        text("Level lost", {w * 0.5f, h * 0.515f}, size * 1.6f, TextAlign::Center);
+        text("Level lost", {w * 0.5f, h * 0.515f}, size * 1.6f, TextAlign::Center,
+             engine::Font::Display);
         text(_autoplay ? "starting again..." : "tap or press a key to play again",
              {w * 0.5f, h * 0.47f}, size * 0.8f, TextAlign::Center);
     }

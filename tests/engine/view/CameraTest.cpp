@@ -44,3 +44,55 @@ TEST(Camera, RayThroughAScreenPointHitsWhatIsDrawnThere) {
     ASSERT_TRUE(runtime.GetPhysics().Raycast(camera.ScreenPointToRay({screen.x, screen.y}), hit));
     EXPECT_EQ(hit.collider->GetGameObject().Name(), "box");
 }
+
+TEST(Camera, DrawsTheLayersItsCullingMaskHolds) {
+    Runtime runtime;
+    Camera& camera = runtime.CreateObject("camera").AddComponent<Camera>();
+    GameObject& object = runtime.CreateObject("note");
+    struct Case {
+        std::uint32_t mask;
+        std::int32_t layer;
+        bool drawn;
+    };
+    const Case cases[] = {
+        {~0u, 0, true},         {~0u, 31, true},  {1u << 5, 5, true}, {1u << 5, 0, false},
+        {~(1u << 5), 5, false}, {~0u, 32, false},  // beyond the mask's bits: no camera draws it
+        {~0u, -1, false},
+    };
+    for (const Case& c : cases) {
+        camera.cullingMask = c.mask;
+        object.layer = c.layer;
+        EXPECT_EQ(camera.Draws(object), c.drawn) << "mask " << c.mask << " layer " << c.layer;
+    }
+}
+
+// A target that follows the screen is resized before the frame draws, so the camera projects
+// for the pixels it draws into; one that does not keeps the size it was made with.
+TEST(Camera, AScreenSizedTargetFollowsTheScreenAndTheProjectionWithIt) {
+    Runtime runtime;
+    runtime.GetScreen().SetSize(540, 960);
+    GameObject& o = runtime.CreateObject("notes camera");
+    o.GetTransform().SetPosition({0, 0, -10});
+    Camera& camera = o.AddComponent<Camera>();
+    RenderTexture followed(540, 960, "notes");
+    followed.followsScreen = true;
+    RenderTexture fixed(256, 256);
+    camera.targetTexture = &followed;
+
+    runtime.GetScreen().SetSize(1080, 1920);
+    runtime.Tick(1.0f / 60.0f);
+    EXPECT_EQ(followed.Width(), 1080);
+    EXPECT_EQ(followed.Height(), 1920);
+    EXPECT_NEAR(camera.WorldToScreenPoint({0, 0, 0}).x, 540.0f, 1e-3f);
+
+    camera.targetTexture = &fixed;
+    runtime.Tick(1.0f / 60.0f);
+    EXPECT_EQ(fixed.Width(), 256);
+    EXPECT_NEAR(camera.WorldToScreenPoint({0, 0, 0}).x, 128.0f, 1e-3f);
+
+    // Ids tell textures apart even when one is made where another was freed.
+    EXPECT_NE(followed.Id(), fixed.Id());
+    const RenderTexture degenerate(0, -5);
+    EXPECT_EQ(degenerate.Width(), 1);
+    EXPECT_EQ(degenerate.Height(), 1);
+}

@@ -2,9 +2,13 @@
 
 #include <cstdlib>
 #include <memory>
+#include <utility>
 
 #include "engine/loop/Runtime.h"
 #include "engine/scene/GameObject.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RawImage.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/view/Camera.h"
 #include "engine/view/Screen.h"
 #include "engine/view/SpriteRenderer.h"
@@ -130,6 +134,98 @@ TEST_F(DesktopRender, SpritesBehindTheCameraOrDisabledAreNotDrawn) {
     hidden.GetGameObject().SetActive(false);
     runtime.Tick(1.0f / 60.0f);
     EXPECT_TRUE(Near(At({kWidth / 2.0f, kHeight / 2.0f}), 0, 0, 0));
+}
+
+namespace {
+
+// A second camera where the main one stands, drawing only the notes' layer into a texture.
+class NotesView : public DesktopRender {
+protected:
+    static constexpr std::int32_t kNotesLayer = 5;
+
+    void SetUp() override {
+        DesktopRender::SetUp();
+        camera->cullingMask = ~(1u << kNotesLayer);
+        GameObject& cam = runtime.CreateObject("notes camera");
+        cam.GetTransform().SetPosition({0, 0, -10});
+        notesCamera = &cam.AddComponent<Camera>();
+        notesCamera->isMain = false;
+        notesCamera->backgroundColor = {0, 0, 0, 0};
+        notesCamera->cullingMask = 1u << kNotesLayer;
+        notesCamera->targetTexture = &texture;
+        AddSprite("note", notePosition, {1.0f, 1.0f}, {1, 0, 0, 1}, SpriteShape::Circle)
+            .GetGameObject()
+            .layer = kNotesLayer;
+        AddSprite("band", bandPosition, {6.0f, 0.8f}, {0, 1, 0, 1});
+    }
+
+    RawImage& ShowTexture() {
+        GameObject& canvas = runtime.CreateObject("Canvas");
+        canvas.AddComponent<Canvas>();
+        GameObject& view = runtime.CreateObject("NotesView", &canvas.GetTransform());
+        auto& image = view.AddComponent<RawImage>();
+        image.texture = &texture;
+        image.GetRectTransform().SetAnchors({0, 0}, {1, 1});
+        image.GetRectTransform().SetSizeDelta({0, 0});
+        return image;
+    }
+
+    const Vector3 notePosition{1.5f, 2.0f, 0};
+    const Vector3 bandPosition{0, -3.0f, 0};
+    RenderTexture texture{kWidth, kHeight, "notes"};
+    Camera* notesCamera = nullptr;
+};
+
+}  // namespace
+
+TEST_F(NotesView, ACameraWithATargetDrawsItsLayersThereAndARawImageShowsThem) {
+    runtime.Tick(1.0f / 60.0f);
+    // The main camera leaves the note to the notes camera, whose picture nothing shows yet.
+    EXPECT_TRUE(Near(At(ScreenOf(notePosition)), 0, 0, 0));
+    EXPECT_TRUE(Near(At(ScreenOf(bandPosition)), 0, 255, 0));
+
+    RawImage& image = ShowTexture();
+    runtime.Tick(1.0f / 60.0f);
+    EXPECT_TRUE(Near(At(ScreenOf(notePosition)), 255, 0, 0));
+    // Where the notes camera drew nothing its picture is clear: the band shows through.
+    EXPECT_TRUE(Near(At(ScreenOf(bandPosition)), 0, 255, 0));
+
+    image.color = {1, 1, 1, 0.5f};
+    runtime.Tick(1.0f / 60.0f);
+    EXPECT_TRUE(Near(At(ScreenOf(notePosition)), 128, 0, 0));
+
+    // The right half of the picture stretched over the screen.
+    image.color = {1, 1, 1, 1};
+    image.uvRect = {0.5f, 0.0f, 0.5f, 1.0f};
+    runtime.Tick(1.0f / 60.0f);
+    const Vector2 note = ScreenOf(notePosition);
+    const float shownX = (note.x / kWidth - 0.5f) * 2.0f * kWidth;
+    EXPECT_TRUE(Near(At({shownX, note.y}), 255, 0, 0));
+}
+
+TEST_F(NotesView, AScreenSizedTargetIsRemadeWhenTheScreenChangesSize) {
+    texture.followsScreen = true;
+    ShowTexture();
+    runtime.Tick(1.0f / 60.0f);
+    auto sizeOf = [this] {
+        int w = 0;
+        int h = 0;
+        SDL_QueryTexture(renderer->TextureOf(texture), nullptr, nullptr, &w, &h);
+        return std::pair{w, h};
+    };
+    EXPECT_EQ(sizeOf(), std::pair(kWidth, kHeight));
+
+    constexpr int kSmallWidth = kWidth / 2;
+    constexpr int kSmallHeight = kHeight / 2;
+    runtime.GetScreen().SetSize(kSmallWidth, kSmallHeight);
+    runtime.Tick(1.0f / 60.0f);
+    EXPECT_EQ(texture.Width(), kSmallWidth);
+    EXPECT_EQ(sizeOf(), std::pair(kSmallWidth, kSmallHeight));
+    // The smaller screen is the surface's top left; the note is still where both cameras
+    // put it.
+    const Vector3 p = notesCamera->WorldToScreenPoint(notePosition);
+    EXPECT_NEAR(p.x, camera->WorldToScreenPoint(notePosition).x, 1e-3f);
+    EXPECT_TRUE(Near(At({p.x, p.y + static_cast<float>(kHeight - kSmallHeight)}), 255, 0, 0));
 }
 
 // With SDL's dummy video driver a window opens without a display; the engine's screen follows
