@@ -93,6 +93,10 @@ void GlyphAtlas::Rasterise(std::uint32_t cp, Entry& entry) {
         return;
     }
     entry.glyph.advance = advance;
+    // SDL_ttf grows the picture past the line for ink beyond it (a ring above an Å, a tail
+    // left of a j): its top is the higher of the ascent and the ink, its left the pen or the ink.
+    entry.glyph.top = std::max(_ascent, maxy);
+    entry.glyph.offsetX = std::min(0, minx);
     entry.state = State::Present;
     if (IsSpace(cp)) {
         return;
@@ -110,7 +114,7 @@ void GlyphAtlas::Rasterise(std::uint32_t cp, Entry& entry) {
     SDL_FreeSurface(picture);
     if (_tabularDigits && cp >= '0' && cp <= '9' && _digitAdvance > 0) {
         entry.glyph.advance = _digitAdvance;
-        entry.glyph.offsetX = (_digitAdvance - advance) / 2;
+        entry.glyph.offsetX += (_digitAdvance - advance) / 2;
     }
 }
 
@@ -176,6 +180,7 @@ const GlyphAtlas::Glyph& GlyphAtlas::Tofu() {
     const int boxH = std::clamp(static_cast<int>(std::lround(em * 0.7f)), 4, _ascent);
     const int stroke = std::max(1, static_cast<int>(std::lround(em / 14.0f)));
     _tofu.glyph.advance = boxW + 2 * side;
+    _tofu.glyph.top = _ascent;
     SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormat(0, _tofu.glyph.advance, _lineHeight, 32,
                                                           SDL_PIXELFORMAT_ARGB8888);
     if (picture == nullptr) {

@@ -20,8 +20,9 @@ class GlyphAtlas {
 public:
     struct Glyph {
         SDL_Texture* page = nullptr;  // nullptr: no ink (a space)
-        SDL_Rect source{};            // in the page; as tall as the line, top at the ascent
+        SDL_Rect source{};            // in the page; at least as tall as the line
         int offsetX = 0;              // from the pen to the picture's left edge
+        int top = 0;                  // from the baseline up to the picture's top edge
         int advance = 0;
     };
     struct Stats {

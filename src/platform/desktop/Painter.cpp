@@ -491,7 +491,7 @@ void Painter::DrawText(std::string_view utf8, engine::Vector2 anchor, float size
             const auto page = static_cast<float>(atlas.PageSize());
             UseTexture(g.page);
             const float x = left + penX + static_cast<float>(g.offsetX) * scale;
-            const float top = baseline + static_cast<float>(atlas.Ascent()) * scale;
+            const float top = baseline + static_cast<float>(g.top) * scale;
             const float w = static_cast<float>(g.source.w) * scale;
             const float h = static_cast<float>(g.source.h) * scale;
             const float u0 = static_cast<float>(g.source.x) / page;

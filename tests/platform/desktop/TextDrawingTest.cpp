@@ -112,6 +112,25 @@ TEST_F(TextDrawing, ACharacterTheDisplayFaceLacksComesFromTheBodyFaceAndOneNoFac
                     painter->MeasureText(name, kSize, Font::Display));
 }
 
+TEST_F(TextDrawing, LettersReachingAboveTheLineStandOnTheSameBaseline) {
+    struct Case {
+        const char* plain;
+        const char* tall;
+        Font font;
+    };
+    const Case cases[] = {
+        {"A", "\u00C5", Font::Display},  // Å: its ring rises past the display face's ascent
+        {"U", "\u00DC", Font::Display},
+        {"A", "\u00C5", Font::Body},
+    };
+    for (const Case& c : cases) {
+        const Ink plain = Draw(c.plain, c.font);
+        const Ink tall = Draw(c.tall, c.font);
+        EXPECT_NEAR(tall.bottom, plain.bottom, 1) << c.tall;
+        EXPECT_GT(tall.top, plain.top + 2) << c.tall;
+    }
+}
+
 TEST_F(TextDrawing, MalformedUtf8ShowsAsReplacementCharactersAndKeepsTheTextAfterIt) {
     struct Case {
         const char* bytes;
@@ -121,9 +140,9 @@ TEST_F(TextDrawing, MalformedUtf8ShowsAsReplacementCharactersAndKeepsTheTextAfte
         {"a\xC3"
          "b",
          "a\uFFFD"
-         "b"},                                           // cut short mid-character
-        {"\xC0\xAF", "\uFFFD\uFFFD"},                    // an overlong slash
-        {"\xED\xA0\x80", "\uFFFD\uFFFD\uFFFD"},          // a surrogate
+         "b"},                                             // cut short mid-character
+        {"\xC0\xAF", "\uFFFD\uFFFD"},                      // an overlong slash
+        {"\xED\xA0\x80", "\uFFFD\uFFFD\uFFFD"},            // a surrogate
         {"\xF4\x90\x80\x80", "\uFFFD\uFFFD\uFFFD\uFFFD"},  // beyond U+10FFFF
         {"\xFF"
          "ok",
@@ -195,8 +214,9 @@ TEST(TextFonts, AMissingDisplayFaceWarnsOnceAndTitlesUseTheBodyFace) {
     }
     int warnings = 0;
     for (const engine::LogCapture::Line& line : log.Lines()) {
-        const bool aboutIt = line.text.find("display font missing (cannot open font "
-                                            "/nonexistent/Rounded-Bold.ttf)") == 0;
+        const bool aboutIt = line.text.find(
+                                 "display font missing (cannot open font "
+                                 "/nonexistent/Rounded-Bold.ttf)") == 0;
         warnings += aboutIt && line.level == engine::LogLevel::Warning ? 1 : 0;
     }
     EXPECT_EQ(warnings, 1);
