@@ -276,7 +276,27 @@ void SdlRenderer::DrawRawImage(const engine::UIDrawItem& item) {
     const float k = target->premultiplied ? a : 1.0f;
     const SDL_Color tint{byte(item.color.r * k), byte(item.color.g * k), byte(item.color.b * k),
                          byte(a)};
-    _painter.DrawTexture(target->texture, corners, coords, tint);
+    const bool inside = uv.x >= 0.0f && uv.y >= 0.0f && uv.width > 0.0f && uv.height > 0.0f &&
+                        uv.xMax() <= 1.0f && uv.yMax() <= 1.0f;
+    if (item.rotationDegrees != 0.0f || !inside) {
+        _painter.DrawTexture(target->texture, corners, coords, tint);
+        return;
+    }
+    // Upright, it is a plain copy: on the software renderer a blit, several times cheaper
+    // than textured triangles over the whole screen.
+    _painter.Flush();
+    const auto tw = static_cast<float>(target->width);
+    const auto th = static_cast<float>(target->height);
+    const SDL_Rect source{static_cast<int>(std::lround(uv.x * tw)),
+                          static_cast<int>(std::lround((1.0f - uv.yMax()) * th)),
+                          static_cast<int>(std::lround(uv.width * tw)),
+                          static_cast<int>(std::lround(uv.height * th))};
+    const engine::Rect r = item.screenRect;
+    const SDL_FRect destination{r.x, static_cast<float>(_painter.Height()) - r.yMax(), r.width,
+                                r.height};
+    SDL_SetTextureColorMod(target->texture, tint.r, tint.g, tint.b);
+    SDL_SetTextureAlphaMod(target->texture, tint.a);
+    SDL_RenderCopyF(_renderer, target->texture, &source, &destination);
 }
 
 void SdlRenderer::DrawImage(const engine::UIDrawItem& item) {

@@ -201,6 +201,12 @@ TEST_F(NotesView, ACameraWithATargetDrawsItsLayersThereAndARawImageShowsThem) {
     const Vector2 note = ScreenOf(notePosition);
     const float shownX = (note.x / kWidth - 0.5f) * 2.0f * kWidth;
     EXPECT_TRUE(Near(At({shownX, note.y}), 255, 0, 0));
+
+    // Mirrored, by a uv rect of negative width.
+    image.uvRect = {1.0f, 0.0f, -1.0f, 1.0f};
+    runtime.Tick(1.0f / 60.0f);
+    EXPECT_TRUE(Near(At({kWidth - note.x, note.y}), 255, 0, 0));
+    EXPECT_TRUE(Near(At(note), 0, 0, 0));
 }
 
 TEST_F(NotesView, AScreenSizedTargetIsRemadeWhenTheScreenChangesSize) {
