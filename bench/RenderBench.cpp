@@ -23,9 +23,8 @@ namespace {
 
 constexpr int kWidth = 540;
 constexpr int kHeight = 960;
-const platform::desktop::FontFiles kFonts{
-    "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
-    "/usr/share/fonts/truetype/comfortaa/Comfortaa-Bold.ttf"};
+const platform::desktop::FontFiles kFonts{"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+                                          "/usr/share/fonts/truetype/comfortaa/Comfortaa-Bold.ttf"};
 
 std::unique_ptr<platform::desktop::OffscreenTarget> OpenTarget(benchmark::State& state) {
     setenv("SDL_VIDEODRIVER", "dummy", 1);

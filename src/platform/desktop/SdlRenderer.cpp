@@ -132,6 +132,7 @@ SdlRenderer::Target* SdlRenderer::TargetOf(const engine::RenderTexture& texture)
     for (Target& t : _targets) {
         if (t.id == texture.Id()) {
             target = &t;
+            break;
         }
     }
     if (target == nullptr) {
@@ -211,6 +212,16 @@ void RectPoints(const engine::UIDrawItem& item, engine::Rect r,
     }
 }
 
+// A colour as a render texture holds it: times its alpha when the texture is premultiplied.
+SDL_Color TargetColor(engine::Color c, bool premultiplied) {
+    auto byte = [](float v) {
+        return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+    };
+    const float a = std::clamp(c.a, 0.0f, 1.0f);
+    const float k = premultiplied ? a : 1.0f;
+    return SDL_Color{byte(c.r * k), byte(c.g * k), byte(c.b * k), byte(a)};
+}
+
 // Rich-text tags (<b>, <color=#fff>, ...) are dropped; the text between them is kept.
 std::string_view StripTags(std::string_view line, bool richText, std::array<char, 512>& buffer) {
     if (!richText || line.find('<') == std::string_view::npos) {
@@ -258,10 +269,13 @@ void SdlRenderer::DrawRawImage(const engine::UIDrawItem& item) {
     const auto& raw = static_cast<const engine::RawImage&>(*item.graphic);
     std::array<engine::Vector2, 4> corners{};
     RectPoints(item, item.screenRect, corners);
-    const Target* target = raw.texture != nullptr ? TargetOf(*raw.texture) : nullptr;
-    if (target == nullptr || target->texture == nullptr) {
+    if (raw.texture == nullptr) {
         _painter.FillPolygon(corners, item.color);
         return;
+    }
+    const Target* target = TargetOf(*raw.texture);
+    if (target->texture == nullptr) {
+        return;  // the device refused it, and said so once
     }
     // The engine's uv origin is the lower left; texture rows run downwards.
     const engine::Rect uv = raw.uvRect;
@@ -269,13 +283,7 @@ void SdlRenderer::DrawRawImage(const engine::UIDrawItem& item) {
                                            {uv.x, 1.0f - uv.yMax()},
                                            {uv.xMax(), 1.0f - uv.yMax()},
                                            {uv.xMax(), 1.0f - uv.y}};
-    auto byte = [](float v) {
-        return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
-    };
-    const float a = std::clamp(item.color.a, 0.0f, 1.0f);
-    const float k = target->premultiplied ? a : 1.0f;
-    const SDL_Color tint{byte(item.color.r * k), byte(item.color.g * k), byte(item.color.b * k),
-                         byte(a)};
+    const SDL_Color tint = TargetColor(item.color, target->premultiplied);
     const bool inside = uv.x >= 0.0f && uv.y >= 0.0f && uv.width > 0.0f && uv.height > 0.0f &&
                         uv.xMax() <= 1.0f && uv.yMax() <= 1.0f;
     if (item.rotationDegrees != 0.0f || !inside) {
@@ -432,16 +440,13 @@ void SdlRenderer::DrawIntoTarget(engine::Runtime& runtime, const engine::Camera&
     }
     SDL_SetRenderTarget(_renderer, target->texture);
     // Cleared to the background colour times its alpha, as everything drawn over it will be.
-    engine::Color bg = camera.backgroundColor;
-    const float a = std::clamp(bg.a, 0.0f, 1.0f);
-    const float k = target->premultiplied ? a : 1.0f;
-    auto byte = [](float v) {
-        return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
-    };
-    SDL_SetRenderDrawColor(_renderer, byte(bg.r * k), byte(bg.g * k), byte(bg.b * k), byte(a));
+    const SDL_Color bg = TargetColor(camera.backgroundColor, target->premultiplied);
+    SDL_SetRenderDrawColor(_renderer, bg.r, bg.g, bg.b, bg.a);
     SDL_RenderClear(_renderer);
-    // What it draws is part of the world on screen, so it shakes with it.
-    _painter.Begin(target->width, target->height, shake);
+    // What it draws is part of the world on screen, so it shakes with it, in its own pixels.
+    const float perScreenPixel = static_cast<float>(target->width) /
+                                 static_cast<float>(std::max(runtime.GetScreen().Width(), 1));
+    _painter.Begin(target->width, target->height, shake * perScreenPixel);
     DrawWorld(runtime, camera);
     _painter.Flush();
 }
