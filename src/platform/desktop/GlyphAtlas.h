@@ -14,8 +14,8 @@ namespace platform::desktop {
 
 // One face at one pixel size. A glyph is rasterised the first time it is asked for, into a page
 // texture shared by the glyphs of this atlas, and drawn as a quad from then on; so does the
-// answer "this face has no such glyph". A lookup after the first allocates nothing and never
-// calls FreeType.
+// answer "this face has no such glyph". A lookup after the first allocates and rasterises
+// nothing.
 class GlyphAtlas {
 public:
     struct Glyph {

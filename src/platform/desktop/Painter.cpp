@@ -332,6 +332,23 @@ void Painter::FillEdgeGlow(engine::Rect r, engine::Color color, int side) {
     _indices.insert(_indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
 }
 
+void Painter::DrawTexturedPolygon(SDL_Texture* texture, std::span<const engine::Vector2> points,
+                                  std::span<const SDL_FPoint> uvs, engine::Color color) {
+    const std::size_t n = points.size();
+    if (texture == nullptr || n < 3 || uvs.size() != n || color.a <= 0.0f) {
+        return;
+    }
+    UseTexture(texture);
+    const SDL_Color c = ToSdl(color);
+    const int base = static_cast<int>(_vertices.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        AddVertex(points[i], c, uvs[i]);
+    }
+    for (int i = 1; i + 1 < static_cast<int>(n); ++i) {
+        _indices.insert(_indices.end(), {base, base + i, base + i + 1});
+    }
+}
+
 void Painter::Fail(Face& face, const std::string& error) {
     // Once per face: the file is not going to appear mid-game.
     face.failed = true;
@@ -448,19 +465,6 @@ GlyphAtlas::Stats Painter::GlyphStats() const {
         }
     }
     return total;
-}
-
-void Painter::DrawTexture(SDL_Texture* texture, const std::array<engine::Vector2, 4>& corners,
-                          const std::array<SDL_FPoint, 4>& uv, SDL_Color tint) {
-    if (texture == nullptr || tint.a == 0) {
-        return;
-    }
-    UseTexture(texture);
-    const int base = static_cast<int>(_vertices.size());
-    for (std::size_t k = 0; k < 4; ++k) {
-        AddVertex(corners[k], tint, uv[k]);
-    }
-    _indices.insert(_indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
 }
 
 void Painter::DrawText(std::string_view utf8, engine::Vector2 anchor, float sizePx,

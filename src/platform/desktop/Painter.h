@@ -55,10 +55,10 @@ public:
     void FillVerticalGradient(engine::Rect rect, engine::Color bottom, engine::Color top);
     // Alpha fading from `color` at the given side of the rect to clear at the other.
     void FillEdgeGlow(engine::Rect rect, engine::Color color, int side /*0 l, 1 r, 2 b, 3 t*/);
-    // A quad of a texture: corners lower left, upper left, upper right, lower right, each with
-    // its texture coordinate (SDL's: v grows downwards), tinted by `tint`.
-    void DrawTexture(SDL_Texture* texture, const std::array<engine::Vector2, 4>& corners,
-                     const std::array<SDL_FPoint, 4>& uv, SDL_Color tint);
+    // A convex polygon cut from a texture: `uvs` (0..1, y down) for each point, the texels
+    // tinted by `color`. The texture's own alpha is its edge, so no feather is added.
+    void DrawTexturedPolygon(SDL_Texture* texture, std::span<const engine::Vector2> points,
+                             std::span<const SDL_FPoint> uvs, engine::Color color);
     // `anchor` is the left/centre/right of the text's line box: its bottom edge in y. UTF-8;
     // a malformed byte shows as U+FFFD.
     void DrawText(std::string_view utf8, engine::Vector2 anchor, float sizePx, engine::Color color,

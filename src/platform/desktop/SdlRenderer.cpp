@@ -213,13 +213,17 @@ void RectPoints(const engine::UIDrawItem& item, engine::Rect r,
 }
 
 // A colour as a render texture holds it: times its alpha when the texture is premultiplied.
-SDL_Color TargetColor(engine::Color c, bool premultiplied) {
+engine::Color TargetTint(engine::Color c, bool premultiplied) {
+    const float a = std::clamp(c.a, 0.0f, 1.0f);
+    const float k = premultiplied ? a : 1.0f;
+    return {c.r * k, c.g * k, c.b * k, a};
+}
+
+SDL_Color ToBytes(engine::Color c) {
     auto byte = [](float v) {
         return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
     };
-    const float a = std::clamp(c.a, 0.0f, 1.0f);
-    const float k = premultiplied ? a : 1.0f;
-    return SDL_Color{byte(c.r * k), byte(c.g * k), byte(c.b * k), byte(a)};
+    return SDL_Color{byte(c.r), byte(c.g), byte(c.b), byte(c.a)};
 }
 
 // Rich-text tags (<b>, <color=#fff>, ...) are dropped; the text between them is kept.
@@ -283,11 +287,11 @@ void SdlRenderer::DrawRawImage(const engine::UIDrawItem& item) {
                                            {uv.x, 1.0f - uv.yMax()},
                                            {uv.xMax(), 1.0f - uv.yMax()},
                                            {uv.xMax(), 1.0f - uv.y}};
-    const SDL_Color tint = TargetColor(item.color, target->premultiplied);
+    const engine::Color tint = TargetTint(item.color, target->premultiplied);
     const bool inside = uv.x >= 0.0f && uv.y >= 0.0f && uv.width > 0.0f && uv.height > 0.0f &&
                         uv.xMax() <= 1.0f && uv.yMax() <= 1.0f;
     if (item.rotationDegrees != 0.0f || !inside) {
-        _painter.DrawTexture(target->texture, corners, coords, tint);
+        _painter.DrawTexturedPolygon(target->texture, corners, coords, tint);
         return;
     }
     // Upright, it is a plain copy: on the software renderer a blit, several times cheaper
@@ -302,8 +306,9 @@ void SdlRenderer::DrawRawImage(const engine::UIDrawItem& item) {
     const engine::Rect r = item.screenRect;
     const SDL_FRect destination{r.x, static_cast<float>(_painter.Height()) - r.yMax(), r.width,
                                 r.height};
-    SDL_SetTextureColorMod(target->texture, tint.r, tint.g, tint.b);
-    SDL_SetTextureAlphaMod(target->texture, tint.a);
+    const SDL_Color mod = ToBytes(tint);
+    SDL_SetTextureColorMod(target->texture, mod.r, mod.g, mod.b);
+    SDL_SetTextureAlphaMod(target->texture, mod.a);
     SDL_RenderCopyF(_renderer, target->texture, &source, &destination);
 }
 
@@ -440,7 +445,7 @@ void SdlRenderer::DrawIntoTarget(engine::Runtime& runtime, const engine::Camera&
     }
     SDL_SetRenderTarget(_renderer, target->texture);
     // Cleared to the background colour times its alpha, as everything drawn over it will be.
-    const SDL_Color bg = TargetColor(camera.backgroundColor, target->premultiplied);
+    const SDL_Color bg = ToBytes(TargetTint(camera.backgroundColor, target->premultiplied));
     SDL_SetRenderDrawColor(_renderer, bg.r, bg.g, bg.b, bg.a);
     SDL_RenderClear(_renderer);
     // What it draws is part of the world on screen, so it shakes with it, in its own pixels.
