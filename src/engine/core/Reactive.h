@@ -1,5 +1,6 @@
 #pragma once
 
+#include <type_traits>
 #include <utility>
 
 #include "engine/core/Event.h"
@@ -10,7 +11,9 @@ namespace engine {
 using Subscription = ScopedConnection;
 
 // Holds one value and tells its observers synchronously whenever a Set changes it.
-// Setting an equal value notifies nobody; a new observer is handed the current value at once.
+// Setting an equal value notifies nobody. Observing is const, so a const Reactive is the face
+// to hand to code that may watch but not set. An observer takes (value) or (oldValue, newValue);
+// a new observer is called at once with the current value, as both old and new.
 template <typename T>
 class Reactive {
 public:
@@ -25,21 +28,29 @@ public:
         if (value == _value) {
             return;
         }
-        _value = value;
-        _changed.Raise(_value);
+        const T old = std::exchange(_value, value);
+        _changed.Raise(old, _value);
     }
 
     template <typename F>
-    [[nodiscard]] Subscription Subscribe(F&& observer) {
-        observer(_value);
-        return Subscription(_changed.Connect(std::forward<F>(observer)));
+    [[nodiscard]] Subscription Subscribe(F&& observer) const {
+        if constexpr (std::is_invocable_v<F&, const T&, const T&>) {
+            observer(_value, _value);
+            return Subscription(_changed.Connect(std::forward<F>(observer)));
+        } else {
+            static_assert(std::is_invocable_v<F&, const T&>,
+                          "an observer takes (const T& value) or (const T& old, const T& new)");
+            observer(_value);
+            return Subscription(_changed.Connect(
+                [f = std::forward<F>(observer)](const T&, const T& value) mutable { f(value); }));
+        }
     }
 
     [[nodiscard]] std::size_t ObserverCount() const { return _changed.HandlerCount(); }
 
 private:
     T _value{};
-    Event<const T&> _changed;
+    Event<const T&, const T&> _changed;
 };
 
 }  // namespace engine
