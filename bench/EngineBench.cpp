@@ -54,6 +54,29 @@ void BM_TickObjects(benchmark::State& state) {
 }
 BENCHMARK(BM_TickObjects)->Arg(100)->Arg(1000);
 
+// Components with no per-frame work, like most of a level's widgets and holders: what a frame
+// costs for objects that only wait for events.
+class Idle : public engine::Component {
+public:
+    using Component::Component;
+    void Start() override { ++started; }
+    int started = 0;
+};
+
+void BM_TickIdleObjects(benchmark::State& state) {
+    engine::Runtime runtime;
+    for (int i = 0; i < state.range(0); ++i) {
+        runtime.CreateObject("o").AddComponent<Idle>();
+    }
+    runtime.Tick(1.0f / 60.0f);
+    bench::AllocationScope allocations;
+    for (auto _ : state) {
+        runtime.Tick(1.0f / 60.0f);
+    }
+    state.counters["allocs"] = static_cast<double>(allocations.Count());
+}
+BENCHMARK(BM_TickIdleObjects)->Arg(1000);
+
 // Sixty falling bodies through one trigger band: the shape of a busy level.
 void BM_PhysicsNotes(benchmark::State& state) {
     engine::Runtime runtime;

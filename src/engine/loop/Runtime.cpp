@@ -50,7 +50,8 @@ void Runtime::Tick(float dtSeconds) {
     _ui->ProcessInput(_input);
 
     // 4. Start, then Update.
-    RunStartAndUpdate();
+    RunStart();
+    RunUpdate();
 
     // 5. Routines waiting a frame or seconds; delayed calls.
     _routines.ResumeTimed();
@@ -77,27 +78,77 @@ void Runtime::Tick(float dtSeconds) {
     _scenes->CompletePending();
 }
 
+namespace {
+
+// Nulls the component's slot (searched from the back: young objects die first); the lists are
+// compacted at the end of the frame, so that a visit in progress keeps its indices.
+void VoidSlot(std::vector<Component*>& list, const Component* c) {
+    auto it = std::find(list.rbegin(), list.rend(), c);
+    if (it != list.rend()) {
+        *it = nullptr;
+    }
+}
+
+}  // namespace
+
 void Runtime::RunFixedUpdate() {
-    const std::size_t count = _components.size();
+    const std::size_t count = _fixedUpdates.size();
     for (std::size_t i = 0; i < count; ++i) {
-        Component* c = _components[i];
+        Component* c = _fixedUpdates[i];
         if (c != nullptr && c->_running) {
             c->FixedUpdate();
         }
     }
 }
 
-void Runtime::RunStartAndUpdate() {
-    const std::size_t count = _components.size();
-    for (std::size_t i = 0; i < count; ++i) {
-        Component* c = _components[i];
-        if (c != nullptr && c->_running && !c->_started) {
+// Walks the enabled, unstarted components in creation order, as a walk over every component
+// would: one enabled during the walk starts now if the walk has not passed it, else next frame;
+// one created during the walk starts next frame.
+void Runtime::RunStart() {
+    if (_startQueue.empty()) {
+        return;
+    }
+    const std::uint64_t createdBefore = _nextCreationIndex;
+    std::uint64_t next = 0;  // the walk has passed every creation index below this
+    const auto createdEarlier = [](const Component* a, const Component* b) {
+        if (a == nullptr || b == nullptr) {
+            return a == nullptr && b != nullptr;  // emptied slots first
+        }
+        return a->_creationIndex < b->_creationIndex;
+    };
+    std::sort(_startQueue.begin(), _startQueue.end(), createdEarlier);
+    std::size_t sorted = _startQueue.size();
+    for (std::size_t i = 0; i < _startQueue.size(); ++i) {
+        if (_startQueue.size() != sorted) {
+            // A Start enabled more: merge them into the part of the walk still ahead.
+            std::sort(_startQueue.begin() + static_cast<std::ptrdiff_t>(i), _startQueue.end(),
+                      createdEarlier);
+            sorted = _startQueue.size();
+        }
+        Component* c = _startQueue[i];
+        if (c == nullptr || c->_creationIndex < next || c->_creationIndex >= createdBefore) {
+            continue;
+        }
+        next = c->_creationIndex + 1;
+        if (c->_running && !c->_started) {
             c->_started = true;
             c->Start();
         }
     }
+    std::erase_if(_startQueue, [](Component* c) {
+        if (c == nullptr) {
+            return true;
+        }
+        const bool waits = c->_running && !c->_started;
+        c->_awaitingStart = waits;
+        return !waits;
+    });
+}
+
+void Runtime::RunUpdate() {
+    const std::size_t count = _updates.size();
     for (std::size_t i = 0; i < count; ++i) {
-        Component* c = _components[i];
+        Component* c = _updates[i];
         if (c != nullptr && c->_running && c->_started) {
             c->Update();
         }
@@ -105,9 +156,9 @@ void Runtime::RunStartAndUpdate() {
 }
 
 void Runtime::RunLateUpdate() {
-    const std::size_t count = _components.size();
+    const std::size_t count = _lateUpdates.size();
     for (std::size_t i = 0; i < count; ++i) {
-        Component* c = _components[i];
+        Component* c = _lateUpdates[i];
         if (c != nullptr && c->_running && c->_started) {
             c->LateUpdate();
         }
@@ -122,6 +173,14 @@ void Runtime::FitRenderTexturesToScreen() {
             target->Resize(_screen.Width(), _screen.Height());
         }
     }
+}
+
+Runtime::FrameVisits Runtime::PerFrameVisits() const {
+    auto live = [](const std::vector<Component*>& list) {
+        return static_cast<std::size_t>(list.size() -
+                                        std::count(list.begin(), list.end(), nullptr));
+    };
+    return {live(_updates), live(_lateUpdates), live(_fixedUpdates)};
 }
 
 Camera* Runtime::MainCamera() const {
@@ -186,7 +245,17 @@ void Runtime::EndConstruction() {
 }
 
 void Runtime::RegisterComponent(Component& component) {
+    component._creationIndex = _nextCreationIndex++;
     _components.push_back(&component);
+    if ((component._frameCalls & detail::kUpdate) != 0) {
+        _updates.push_back(&component);
+    }
+    if ((component._frameCalls & detail::kLateUpdate) != 0) {
+        _lateUpdates.push_back(&component);
+    }
+    if ((component._frameCalls & detail::kFixedUpdate) != 0) {
+        _fixedUpdates.push_back(&component);
+    }
     if (_constructionDepth > 0) {
         component._awaitingConstruction = true;
         _awaitingConstruction.push_back(&component);
@@ -209,6 +278,10 @@ void Runtime::Activate(Component& c) {
     }
     if (c._enabled && !c._running) {
         c._running = true;
+        if (!c._started && !c._awaitingStart) {
+            c._awaitingStart = true;
+            _startQueue.push_back(&c);
+        }
         c.OnEnable();
     }
 }
@@ -240,6 +313,9 @@ void Runtime::FlushDestroyed() {
     _destroyQueue.clear();
     if (_componentsHaveHoles) {
         std::erase(_components, nullptr);
+        std::erase(_updates, nullptr);
+        std::erase(_lateUpdates, nullptr);
+        std::erase(_fixedUpdates, nullptr);
         _componentsHaveHoles = false;
     }
 }
@@ -261,11 +337,20 @@ void Runtime::DestroyNow(GameObject& object) {
             c->OnDestroy();
         }
         c->_destroyed = true;
-        auto it = std::find(_components.begin(), _components.end(), c.get());
-        if (it != _components.end()) {
-            *it = nullptr;
-            _componentsHaveHoles = true;
+        VoidSlot(_components, c.get());
+        if ((c->_frameCalls & detail::kUpdate) != 0) {
+            VoidSlot(_updates, c.get());
         }
+        if ((c->_frameCalls & detail::kLateUpdate) != 0) {
+            VoidSlot(_lateUpdates, c.get());
+        }
+        if ((c->_frameCalls & detail::kFixedUpdate) != 0) {
+            VoidSlot(_fixedUpdates, c.get());
+        }
+        if (c->_awaitingStart) {
+            VoidSlot(_startQueue, c.get());
+        }
+        _componentsHaveHoles = true;
         std::erase(_awaitingConstruction, c.get());
     }
     // Tweens of a destroyed object would write to freed memory.

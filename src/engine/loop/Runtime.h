@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -66,6 +67,15 @@ public:
     // Every enabled sprite of the world, in the order they were enabled.
     [[nodiscard]] const std::vector<SpriteRenderer*>& Sprites() const { return _sprites; }
 
+    // How many components a frame visits for each per-frame call: only those whose type
+    // overrides it, enabled or not.
+    struct FrameVisits {
+        std::size_t update = 0;
+        std::size_t lateUpdate = 0;
+        std::size_t fixedUpdate = 0;
+    };
+    [[nodiscard]] FrameVisits PerFrameVisits() const;
+
     void SetRenderer(FrameRenderer* renderer) { _renderer = renderer; }
 
     // A new empty object in the parent's scene (or the active scene).
@@ -101,13 +111,13 @@ private:
     void RegisterComponent(Component& component);
     void Activate(Component& component);    // Awake once, then OnEnable if enabled
     void Deactivate(Component& component);  // OnDisable if running; stops its routines
-    void RunStartAndUpdate();
+    void RunStart();
+    void RunUpdate();
     void RunLateUpdate();
     void RunFixedUpdate();
     void FitRenderTexturesToScreen();
     void FlushDestroyed();
     void DestroyNow(GameObject& object);
-    void ForEachComponent(void (*call)(Component&));
 
     Time _time;
     Random _random;
@@ -123,7 +133,16 @@ private:
     std::unique_ptr<SceneManager> _scenes;
     FrameRenderer* _renderer = nullptr;
 
-    std::vector<Component*> _components;  // creation order; null slots compacted each frame
+    // Creation order; a destroyed component leaves a null slot until the end of the frame.
+    std::vector<Component*> _components;
+    // The components whose type overrides each per-frame call, in creation order, so that a
+    // frame visits only those with work.
+    std::vector<Component*> _updates;
+    std::vector<Component*> _lateUpdates;
+    std::vector<Component*> _fixedUpdates;
+    // Enabled since their last Start step and not started yet; sorted by creation when it runs.
+    std::vector<Component*> _startQueue;
+    std::uint64_t _nextCreationIndex = 0;
     bool _componentsHaveHoles = false;
     std::vector<Component*> _awaitingConstruction;
     int _constructionDepth = 0;

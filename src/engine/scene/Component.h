@@ -17,6 +17,8 @@ class Transform;
 // when first active, OnEnable/OnDisable on every activation change, Start once before the first
 // Update, Update/LateUpdate/FixedUpdate each frame while active and enabled, trigger contacts,
 // application pause/quit, OnDestroy — and for the routines and delayed calls it owns.
+// Per-frame calls are opt-in: the runtime visits a component each frame only for the ones its
+// type overrides (seen when it is added), so one that only reacts to events costs nothing.
 class Component {
 public:
     explicit Component(GameObject& owner) : _owner(owner) {}
@@ -68,10 +70,13 @@ private:
     friend class Runtime;
 
     GameObject& _owner;
+    std::uint64_t _creationIndex = 0;  // orders Start and the per-frame calls
+    std::uint8_t _frameCalls = 0;      // detail::FrameCall bits
     bool _enabled = true;
     bool _running = false;
     bool _awoken = false;
     bool _started = false;
+    bool _awaitingStart = false;  // in the runtime's start queue
     bool _awaitingConstruction = false;
     bool _destroyed = false;
 };

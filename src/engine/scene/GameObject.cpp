@@ -15,8 +15,9 @@ GameObject* GameObject::Parent() const {
     return p != nullptr ? &p->GetGameObject() : nullptr;
 }
 
-void GameObject::AttachComponent(std::unique_ptr<Component> component) {
+void GameObject::AttachComponent(std::unique_ptr<Component> component, std::uint8_t frameCalls) {
     Component& c = *component;
+    c._frameCalls = frameCalls;
     _components.push_back(std::move(component));
     _runtime.RegisterComponent(c);
 }

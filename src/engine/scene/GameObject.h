@@ -1,5 +1,6 @@
 #pragma once
 
+#include <concepts>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -15,6 +16,34 @@ namespace engine {
 class Component;
 class Runtime;
 class Scene;
+
+namespace detail {
+enum FrameCall : std::uint8_t { kUpdate = 1, kLateUpdate = 2, kFixedUpdate = 4 };
+
+// The per-frame calls a component type overrides. One still bound to Component's empty body
+// would do nothing, so the runtime never makes it: such components cost nothing per frame.
+// A name that is inaccessible or overloaded in T counts as overridden.
+template <typename T>
+constexpr std::uint8_t FrameCallsOf() {
+    std::uint8_t calls = 0;
+    if constexpr (!requires {
+                      { &T::Update } -> std::same_as<void (Component::*)()>;
+                  }) {
+        calls |= kUpdate;
+    }
+    if constexpr (!requires {
+                      { &T::LateUpdate } -> std::same_as<void (Component::*)()>;
+                  }) {
+        calls |= kLateUpdate;
+    }
+    if constexpr (!requires {
+                      { &T::FixedUpdate } -> std::same_as<void (Component::*)()>;
+                  }) {
+        calls |= kFixedUpdate;
+    }
+    return calls;
+}
+}  // namespace detail
 
 // A named node of the scene: an active flag, a Transform, children and components.
 // Objects are owned by their Scene and made through Runtime::CreateObject / Instantiate.
@@ -49,7 +78,7 @@ public:
         static_assert(std::is_base_of_v<Component, T>, "components derive from engine::Component");
         auto component = std::make_unique<T>(*this, std::forward<Args>(args)...);
         T& ref = *component;
-        AttachComponent(std::move(component));
+        AttachComponent(std::move(component), detail::FrameCallsOf<T>());
         return ref;
     }
 
@@ -121,7 +150,7 @@ private:
     friend class Runtime;
     friend class Scene;
 
-    void AttachComponent(std::unique_ptr<Component> component);
+    void AttachComponent(std::unique_ptr<Component> component, std::uint8_t frameCalls);
     void HandleParentChanged();
     // Brings activeInHierarchy up to date for this subtree and runs the enable/disable calls.
     void RefreshActive();
