@@ -5,6 +5,8 @@
 
 namespace engine {
 
+using detail::TweenRecord;
+
 TweenRecord* Tween::Record() const {
     return _manager != nullptr ? _manager->Find(_index, _generation) : nullptr;
 }

@@ -4,12 +4,16 @@
 
 #include "engine/core/InlineFunction.h"
 #include "engine/tween/Ease.h"
-#include "engine/tween/TweenRecord.h"
 
 namespace engine {
 
 class GameObject;
 class TweenManager;
+namespace detail {
+struct TweenRecord;
+}
+
+enum class LoopType { Restart, Yoyo };
 
 // A handle to one tween (or sequence) of a TweenManager. Copyable and cheap; once the tween has
 // completed or been killed every call on the handle does nothing and IsActive() is false, so a
@@ -54,7 +58,7 @@ protected:
     friend class Sequence;
     Tween(TweenManager* manager, std::uint32_t index, std::uint32_t generation)
         : _manager(manager), _index(index), _generation(generation) {}
-    [[nodiscard]] TweenRecord* Record() const;
+    [[nodiscard]] detail::TweenRecord* Record() const;
 
     TweenManager* _manager = nullptr;
     std::uint32_t _index = 0;

@@ -7,6 +7,9 @@
 
 namespace engine {
 
+using detail::TweenRecord;
+using detail::TweenValue;
+
 namespace {
 
 // Byte offset of the first `count` UTF-8 characters of text (so typing never splits one).

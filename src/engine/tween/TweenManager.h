@@ -11,11 +11,14 @@
 #include "engine/core/Math.h"
 #include "engine/tween/Sequence.h"
 #include "engine/tween/Tween.h"
-#include "engine/tween/TweenRecord.h"
+#include "engine/tween/detail/TweenRecord.h"
 
 namespace engine {
 
 class GameObject;
+namespace detail {
+struct TweenShortcutAccess;
+}
 
 // Runs every tween and sequence of one Runtime: created through it (or the shortcuts in
 // TweenShortcuts.h), advanced once per frame by Runtime::Tick, whether or not their targets are
@@ -24,9 +27,10 @@ class GameObject;
 // made inside a tween callback starts with the next frame. Destroying an object kills the
 // tweens that animate it (or are linked to it) without completing them.
 class TweenManager {
-public:
-    static constexpr std::size_t kInitialRecords = 256;
+    using TweenRecord = detail::TweenRecord;
+    using TweenValue = detail::TweenValue;
 
+public:
     TweenManager();
     ~TweenManager();
     TweenManager(const TweenManager&) = delete;
@@ -79,11 +83,6 @@ public:
                           durationSeconds);
     }
 
-    // Punch of a rotation given as a quaternion; the swing is in Euler degrees.
-    Tween PunchRotation(InlineFunction<TweenValue()> getQuaternion,
-                        InlineFunction<void(const TweenValue&)> setQuaternion, Vector3 punchDegrees,
-                        float durationSeconds, int vibrato, float elasticity);
-
     [[nodiscard]] Sequence NewSequence();
 
     // Kills every top-level tween whose target is `target` and every sequence holding one.
@@ -98,17 +97,29 @@ public:
     [[nodiscard]] std::size_t ActiveCount() const;
     [[nodiscard]] bool IsTweening(const void* target) const;
 
-    // Used by the handles and shortcuts.
+private:
+    friend class Tween;
+    friend class Sequence;
+    friend struct detail::TweenShortcutAccess;
+
+    static constexpr std::size_t kInitialRecords = 256;
+
+    // Used by the handles.
     [[nodiscard]] TweenRecord* Find(std::uint32_t index, std::uint32_t generation);
     [[nodiscard]] const TweenRecord* Find(std::uint32_t index, std::uint32_t generation) const;
     void Kill(std::uint32_t index, std::uint32_t generation, bool complete);
     void AddToSequence(Sequence& sequence, Tween tween, float atSeconds, bool join);
     void AddCallback(Sequence& sequence, InlineFunction<void()> fn, float atSeconds, bool prepend);
     void AppendInterval(Sequence& sequence, float seconds);
+
+    // Used by the shortcuts.
+    // Punch of a rotation given as a quaternion; the swing is in Euler degrees.
+    Tween PunchRotation(InlineFunction<TweenValue()> getQuaternion,
+                        InlineFunction<void(const TweenValue&)> setQuaternion, Vector3 punchDegrees,
+                        float durationSeconds, int vibrato, float elasticity);
     // Kill(target) finds it; destroying `owner` kills it.
     Tween& Bind(Tween& tween, const void* target, GameObject& owner);
 
-private:
     template <typename T>
     static constexpr int Components() {
         if constexpr (std::is_same_v<T, float>) {

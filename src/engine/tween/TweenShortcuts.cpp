@@ -23,9 +23,31 @@ TweenManager& ManagerOf(Component& c) {
     return c.GetRuntime().Tweens();
 }
 
+}  // namespace
+
+// The manager's entry points that only these shortcuts use.
+struct detail::TweenShortcutAccess {
+    static Tween Bound(Tween tween, const void* target, GameObject& owner) {
+        return owner.GetRuntime().Tweens().Bind(tween, target, owner);
+    }
+    static Tween PunchRotation(TweenManager& m, Transform* t, Vector3 punchDegrees,
+                               float durationSeconds, int vibrato, float elasticity) {
+        return m.PunchRotation(
+            [t] {
+                const Quaternion q = t->LocalRotation();
+                return TweenValue{{q.x, q.y, q.z, q.w}};
+            },
+            [t](const TweenValue& v) {
+                t->SetLocalRotation(Quaternion{v.v[0], v.v[1], v.v[2], v.v[3]});
+            },
+            punchDegrees, durationSeconds, vibrato, elasticity);
+    }
+};
+
+namespace {
+
 Tween Bound(Tween tween, const void* target, GameObject& owner) {
-    TweenManager* m = &owner.GetRuntime().Tweens();
-    return m->Bind(tween, target, owner);
+    return detail::TweenShortcutAccess::Bound(tween, target, owner);
 }
 
 }  // namespace
@@ -95,15 +117,8 @@ Tween PunchScale(Transform& transform, Vector3 punch, float durationSeconds, int
 Tween PunchRotation(Transform& transform, Vector3 punchDegrees, float durationSeconds, int vibrato,
                     float elasticity) {
     Transform* t = &transform;
-    return Bound(ManagerOf(transform).PunchRotation(
-                     [t] {
-                         const Quaternion q = t->LocalRotation();
-                         return TweenValue{{q.x, q.y, q.z, q.w}};
-                     },
-                     [t](const TweenValue& v) {
-                         t->SetLocalRotation(Quaternion{v.v[0], v.v[1], v.v[2], v.v[3]});
-                     },
-                     punchDegrees, durationSeconds, vibrato, elasticity),
+    return Bound(detail::TweenShortcutAccess::PunchRotation(ManagerOf(transform), t, punchDegrees,
+                                                            durationSeconds, vibrato, elasticity),
                  t, t->GetGameObject());
 }
 

@@ -8,12 +8,14 @@
 #include "engine/core/InlineFunction.h"
 #include "engine/core/Math.h"
 #include "engine/tween/Ease.h"
+#include "engine/tween/Tween.h"
 
 namespace engine {
 
 class GameObject;
 
-enum class LoopType { Restart, Yoyo };
+// The TweenManager's own bookkeeping; game code goes through Tween, Sequence and the shortcuts.
+namespace detail {
 
 // Up to four animated floats (a float, a vector, a colour or a rotation).
 struct TweenValue {
@@ -87,4 +89,5 @@ struct TweenRecord {
     }
 };
 
+}  // namespace detail
 }  // namespace engine
