@@ -55,6 +55,10 @@ std::optional<int> ParseOptions(int argc, char** argv, AppOptions& o) {
                    "the build's content folder)");
     cli.add_flag("--frame-stats", o.frameStats, "Print the update+render time per frame at exit");
     cli.add_flag("--autoplay", o.autoplay, "A bot taps every note (for screenshots and demos)");
+    std::string script;
+    cli.add_option("--script", script,
+                   "Run a UI script: exit 0 when every step holds, 1 at the first that fails, 2 "
+                   "for a bad script");
     AdsOption ads;
     ads.AddTo(cli);
     if (const auto exitCode = tool.Parse(cli, argc, argv)) {
@@ -90,6 +94,9 @@ std::optional<int> ParseOptions(int argc, char** argv, AppOptions& o) {
     }
     if (!contentDir.empty()) {
         o.contentDir = contentDir;
+    }
+    if (!script.empty()) {
+        o.scriptPath = script;
     }
     if (!difficulty.empty()) {
         o.difficulty = difficulty;

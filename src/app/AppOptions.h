@@ -24,6 +24,7 @@ struct AppOptions {
     std::optional<std::string> contentDir;
     bool frameStats = false;
     bool autoplay = false;
+    std::optional<std::string> scriptPath;  // a UI script to run (src/app/README.md)
     platform::HouseAdsFill ads = platform::HouseAdsFill::Fill;
 };
 

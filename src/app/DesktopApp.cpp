@@ -14,6 +14,10 @@
 #include "app/QuickPlaySession.h"
 #include "app/Session.h"
 #include "app/TestScene.h"
+#include "app/script/FrameCapture.h"
+#include "app/script/ScriptParser.h"
+#include "app/script/ScriptRunner.h"
+#include "app/script/SessionHooks.h"
 #include "boot/ContentDirectory.h"
 #include "boot/HouseAdsBuilder.h"
 #include "cli/StopSignal.h"
@@ -106,7 +110,20 @@ struct FrameStats {
     }
 };
 
-int RunHeadless(const AppOptions& options) {
+// The script's runner on the session, with the screenshot hook the host gives; nullptr without
+// a script.
+std::unique_ptr<script::ScriptRunner> MakeScriptRunner(std::optional<script::Script>& script,
+                                                       engine::Runtime& runtime, Session& session,
+                                                       script::ScriptHost::Screenshot screenshot) {
+    if (!script) {
+        return nullptr;
+    }
+    script::ScriptHost host = script::SessionHooks(session);
+    host.screenshot = std::move(screenshot);
+    return std::make_unique<script::ScriptRunner>(runtime, std::move(*script), std::move(host));
+}
+
+int RunHeadless(const AppOptions& options, std::optional<script::Script>& script) {
     std::string error;
     auto target =
         platform::desktop::OffscreenTarget::Open(options.windowWidth, options.windowHeight, error);
@@ -133,15 +150,28 @@ int RunHeadless(const AppOptions& options) {
     float fps = 1.0f / kHeadlessFrameSeconds;
     renderer.AddOverlay([&](Painter& p, engine::Runtime& r) { session->DrawOverlay(p, r, fps); });
 
+    const std::unique_ptr<script::ScriptRunner> runner = MakeScriptRunner(
+        script, runtime, *session,
+        [&](const std::string& path, std::string& e) { return target->SavePng(path, e); });
+    // A script runs until its last step, --at otherwise.
     const auto frames =
         std::max(1, static_cast<int>(std::ceil(options.atSeconds / kHeadlessFrameSeconds - 1e-4)));
     FrameStats stats;
-    stats.seconds.reserve(static_cast<std::size_t>(frames));
-    for (int i = 0; i < frames && !cli::StopRequested(); ++i) {
+    stats.seconds.reserve(runner != nullptr ? 1 << 20 : static_cast<std::size_t>(frames));
+    for (int i = 0; (runner != nullptr ? !runner->Finished() : i < frames) && !cli::StopRequested();
+         ++i) {
         session->BeforeFrame(kHeadlessFrameSeconds);
+        if (runner != nullptr) {
+            runner->BeforeFrame();
+        }
         const double start = Now();
         runtime.Tick(kHeadlessFrameSeconds);
-        stats.seconds.push_back(Now() - start);
+        if (stats.seconds.size() < stats.seconds.capacity()) {
+            stats.seconds.push_back(Now() - start);
+        }
+        if (runner != nullptr) {
+            runner->AfterFrame();
+        }
         session->AfterFrame();
     }
     if (cli::StopRequested()) {
@@ -154,11 +184,13 @@ int RunHeadless(const AppOptions& options) {
     if (options.frameStats) {
         stats.Print(options.windowWidth, options.windowHeight);
     }
-    runtime.SendApplicationQuit();
-    return 0;
+    if (runner == nullptr || !runner->QuitSent()) {
+        runtime.SendApplicationQuit();
+    }
+    return runner != nullptr ? runner->ExitCode() : 0;
 }
 
-int RunWindowed(const AppOptions& options) {
+int RunWindowed(const AppOptions& options, std::optional<script::Script>& script) {
     std::string error;
     platform::desktop::DesktopWindow::Options windowOptions;
     windowOptions.width = options.windowWidth;
@@ -209,6 +241,12 @@ int RunWindowed(const AppOptions& options) {
         float fps = 60.0f;
         renderer.AddOverlay(
             [&](Painter& p, engine::Runtime& r) { session->DrawOverlay(p, r, fps); });
+        const std::unique_ptr<script::ScriptRunner> runner = MakeScriptRunner(
+            script, runtime, *session, [&](const std::string& path, std::string& e) {
+                return script::SaveRendererPng(window->Renderer(), path, e);
+            });
+        // A script's screenshot reads the frame back before it is presented.
+        renderer.SetPresent(runner == nullptr);
 
         FrameStats stats;
         stats.seconds.reserve(1 << 20);
@@ -247,12 +285,20 @@ int RunWindowed(const AppOptions& options) {
             last = now;
             fps += (1.0f / std::max(dt, 1e-4f) - fps) * 0.05f;
             session->BeforeFrame(dt);
+            if (runner != nullptr) {
+                runner->BeforeFrame();
+            }
             const double start = Now();
             runtime.Tick(dt);
             if (stats.seconds.size() < stats.seconds.capacity()) {
                 stats.seconds.push_back(Now() - start);
             }
             input.MarkFrame(runtime.GetTime().TimeSinceStartPrecise(), SDL_GetTicks());
+            if (runner != nullptr) {
+                runner->AfterFrame();
+                SDL_RenderPresent(window->Renderer());
+                running = !runner->Finished();
+            }
             session->AfterFrame();
             if (options.fpsCap > 0) {
                 const double until = now + 1.0 / options.fpsCap;
@@ -265,6 +311,13 @@ int RunWindowed(const AppOptions& options) {
         if (options.frameStats) {
             stats.Print(runtime.GetScreen().Width(), runtime.GetScreen().Height());
         }
+        if (runner != nullptr && !runner->Finished() && !cli::StopRequested()) {
+            std::fprintf(stderr, "script: the window closed before the script ended\n");
+            return 1;
+        }
+        if (runner != nullptr) {
+            return runner->ExitCode();
+        }
     }
     // The runtime goes before the audio output it plays on (declared after it).
     return 0;
@@ -273,13 +326,23 @@ int RunWindowed(const AppOptions& options) {
 }  // namespace
 
 int RunDesktopApp(const AppOptions& options) {
+    // A bad script stops the run before any window, sound or level.
+    std::optional<script::Script> script;
+    if (options.scriptPath) {
+        script::ScriptError error;
+        script = script::LoadScript(*options.scriptPath, error);
+        if (!script) {
+            std::fprintf(stderr, "%s\n", error.Message().c_str());
+            return 2;
+        }
+    }
     if (const auto dir = platform::DataDirectory::Resolve(options.dataDir)) {
         engine::Log::InfoFormat("data directory: %s", dir->c_str());
     } else {
         engine::Log::Warning(
             "no data directory (set HOME or SPROUT_DATA_DIR); progress is not kept");
     }
-    return options.headless ? RunHeadless(options) : RunWindowed(options);
+    return options.headless ? RunHeadless(options, script) : RunWindowed(options, script);
 }
 
 }  // namespace app

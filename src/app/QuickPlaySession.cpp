@@ -14,6 +14,9 @@
 #include "engine/loop/Runtime.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/scene/GameObject.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
 #include "engine/view/Camera.h"
 #include "engine/view/SpriteRenderer.h"
 #include "gameplay/gems/GemVFXController.h"
@@ -80,6 +83,84 @@ private:
     int _screenWidth = -1;
 };
 
+// The score and the combo as UI texts (with a soft shadow), so they sit on the UI's canvases
+// with everything else a script or a screen reader can find; until the gameplay screen exists.
+class ScoreLines final : public engine::Component {
+public:
+    ScoreLines(engine::GameObject& owner, boot::InterimLevelDriver& driver)
+        : Component(owner), _driver(driver) {
+        owner.AddComponent<engine::Canvas>();
+        for (std::size_t i = 0; i < _lines.size(); ++i) {
+            Line& line = _lines[i];
+            line.shadow = &MakeText(kLines[i].name, {0.05f, 0.1f, 0.2f, 0.45f});
+            line.ink = &MakeText(kLines[i].name, {1, 1, 1, 0.95f});
+        }
+    }
+    void LateUpdate() override {
+        const int height = GetRuntime().GetScreen().Height();
+        if (height != _screenHeight) {
+            _screenHeight = height;
+            for (std::size_t i = 0; i < _lines.size(); ++i) {
+                Place(_lines[i], kLines[i], static_cast<float>(height) * 0.026f);
+            }
+        }
+        const gameplay::ScoreController& score = _driver.GetScoreController();
+        Show(_lines[0], "%.0f", score._score.Value());
+        Show(_lines[1], "combo x%.0f", score._combo.Value());
+    }
+
+private:
+    struct Line {
+        engine::Text* shadow = nullptr;
+        engine::Text* ink = nullptr;
+        float shown = -1.0f;
+    };
+    struct Layout {
+        const char* name;
+        float height;  // of the line's foot, share of the screen
+        float size;    // times the overlay's text size
+    };
+    static constexpr std::array<Layout, 2> kLines{
+        {{"Score", 0.872f, 2.4f}, {"Combo", 0.843f, 1.0f}}};
+
+    engine::Text& MakeText(const char* name, engine::Color color) {
+        engine::GameObject& o = GetRuntime().CreateObject(name, &GetTransform());
+        auto& rect = o.AddComponent<engine::RectTransform>();
+        rect.SetPivot({0.5f, 0.0f});
+        auto& text = o.AddComponent<engine::Text>();
+        text.color = color;
+        text.alignment = engine::TextAnchor::LowerCenter;
+        text.font = engine::Font::Display;
+        text.raycastTarget = false;
+        return text;
+    }
+    static void Place(Line& line, const Layout& layout, float baseSize) {
+        const float px = baseSize * layout.size;
+        for (engine::Text* text : {line.shadow, line.ink}) {
+            text->fontSize = std::max(1, static_cast<int>(std::lround(px)));
+            engine::RectTransform& rect = text->GetRectTransform();
+            rect.SetAnchors({0.0f, layout.height}, {1.0f, layout.height});
+            rect.SetSizeDelta({0.0f, px * 1.3f});
+            rect.SetAnchoredPosition(text == line.shadow ? engine::Vector2{px * 0.06f, -px * 0.06f}
+                                                         : engine::Vector2{});
+        }
+    }
+    static void Show(Line& line, const char* format, float value) {
+        if (value == line.shown) {
+            return;
+        }
+        line.shown = value;
+        char text[32];
+        std::snprintf(text, sizeof text, format, static_cast<double>(value));
+        line.shadow->SetText(text);
+        line.ink->SetText(text);
+    }
+
+    boot::InterimLevelDriver& _driver;
+    std::array<Line, 2> _lines{};
+    int _screenHeight = -1;
+};
+
 void WrapTemplate(engine::Prefab& prefab, std::function<void(engine::GameObject&)> dress) {
     auto inner = prefab.build;
     prefab.build = [inner = std::move(inner), dress = std::move(dress)](engine::GameObject& root) {
@@ -99,6 +180,7 @@ QuickPlaySession::QuickPlaySession(engine::Runtime& runtime, std::shared_ptr<gam
       _song(std::move(song)),
       _difficult(std::move(difficult)),
       _autoplay(autoplay),
+      _botTaps(autoplay),
       _haptics(haptics) {
     const boot::GameplaySceneSettings settings;
     _scene = boot::BuildGameplayScene(runtime, settings);
@@ -135,6 +217,7 @@ QuickPlaySession::QuickPlaySession(engine::Runtime& runtime, std::shared_ptr<gam
     _bandView->AddComponent<BandView>(_scene.hitArea->GetGameObject(), *_scene.camera, depth,
                                       visibleWidth);
     _bandView->GetTransform().SetPosition(_scene.initialHitAreaInfo._center);
+    runtime.CreateObject("Quick play score").AddComponent<ScoreLines>(*_driver);
 
     // The gem bursts' pool was filled when the scene was built; each gets its sparkles.
     if (auto* vfx = _scene.gemsSpawner->GetGameObject().GetComponent<gameplay::GemVFXController>();
@@ -194,13 +277,12 @@ void QuickPlaySession::StartLevel() {
     _lostFrame = -1;
     ++_levels;
     _driver->InitializeGame(_scene.initialHitAreaInfo, *_song, _best, _difficult, _wallet);
-    _bot.reset();
-    if (_autoplay) {
-        _bot = std::make_unique<boot::LevelBot>(_runtime, _scene, boot::LevelBot::Mode::Human,
-                                                kBotSigmaSeconds,
-                                                0x5eedu + static_cast<std::uint32_t>(_levels));
-        _bot->Attach();
-    }
+    // The bot watches every level, tapping or not, so switching it on meets the notes in flight.
+    _bot = std::make_unique<boot::LevelBot>(_runtime, _scene, boot::LevelBot::Mode::Human,
+                                            kBotSigmaSeconds,
+                                            0x5eedu + static_cast<std::uint32_t>(_levels));
+    _bot->Attach();
+    _bot->SetMode(_botTaps ? boot::LevelBot::Mode::Human : boot::LevelBot::Mode::None);
     if (const gameplay::NotesSpawner* spawner = _scene.notesController->GetNotesSpawner()) {
         for (std::size_t rail = 0; rail < _railViews.size(); ++rail) {
             const engine::Vector3 spawn =
@@ -209,6 +291,14 @@ void QuickPlaySession::StartLevel() {
         }
     }
     _driver->StartGame();
+}
+
+void QuickPlaySession::SetAutoplay(Autoplay autoplay) {
+    _autoplay = autoplay != Autoplay::Off;
+    _botTaps = autoplay == Autoplay::On;
+    if (_bot != nullptr) {
+        _bot->SetMode(_botTaps ? boot::LevelBot::Mode::Human : boot::LevelBot::Mode::None);
+    }
 }
 
 void QuickPlaySession::BeforeFrame(float dtSeconds) {
@@ -266,15 +356,9 @@ void QuickPlaySession::DrawOverlay(platform::desktop::Painter& painter, engine::
         painter.DrawText(s, at + engine::Vector2{px * 0.06f, -px * 0.06f}, px, shadow, align, font);
         painter.DrawText(s, at, px, ink, align, font);
     };
-    gameplay::ScoreController& score = _driver->GetScoreController();
     const auto& hp = _driver->GetHPController()._hp;
     const gameplay::PlayableSong* playable = _driver->GetPlayableSong();
     char line[128];
-
-    std::snprintf(line, sizeof line, "%.0f", static_cast<double>(score._score.Value()));
-    text(line, {w * 0.5f, h * 0.872f}, size * 2.4f, TextAlign::Center, engine::Font::Display);
-    std::snprintf(line, sizeof line, "combo x%.0f", static_cast<double>(score._combo.Value()));
-    text(line, {w * 0.5f, h * 0.843f}, size, TextAlign::Center, engine::Font::Display);
 
     // Health as a bar under the combo.
     const float barW = w * 0.5f;

@@ -42,6 +42,11 @@ public:
                      gameplay::Difficult difficult, bool autoplay, platform::Haptics& haptics);
     ~QuickPlaySession() override;
 
+    // What the bot does: plays every note (On), taps nothing (Miss: the notes go by, and a lost
+    // level still starts again by itself), or is gone and the player plays (Off).
+    enum class Autoplay { Off, On, Miss };
+    void SetAutoplay(Autoplay autoplay);
+
     void BeforeFrame(float dtSeconds) override;
     void AfterFrame() override;
     void DrawOverlay(platform::desktop::Painter& painter, engine::Runtime& runtime,
@@ -49,6 +54,9 @@ public:
     [[nodiscard]] std::optional<engine::Vector2> RailPoint(int rail) const override;
     [[nodiscard]] const engine::Material* Sky() const override { return &_sky; }
     [[nodiscard]] const boot::GameplayScene& Scene() const { return _scene; }
+    [[nodiscard]] boot::InterimLevelDriver& Driver() const { return *_driver; }
+    [[nodiscard]] const gameplay::GemsController& Wallet() const { return _wallet; }
+    [[nodiscard]] const gameplay::Song& CurrentSong() const { return *_song; }
     [[nodiscard]] bool LevelLost() const { return _lostFrame >= 0; }
     // Levels started so far, the first included.
     [[nodiscard]] std::int32_t LevelsStarted() const { return _levels; }
@@ -63,6 +71,7 @@ private:
     std::shared_ptr<gameplay::Song> _song;
     gameplay::Difficult _difficult;
     bool _autoplay;
+    bool _botTaps;
     platform::Haptics& _haptics;
     boot::GameplayScene _scene;
     boot::InterimLevelDriver* _driver = nullptr;

@@ -37,6 +37,9 @@ public:
 
     // Starts watching the spawner; call after the first level set-up made it.
     void Attach();
+    // Taps from now on as the mode says; notes planned meanwhile are kept, so a bot switched
+    // back on still meets the notes already falling. Attach before switching to None.
+    void SetMode(Mode mode) { _mode = mode; }
     // Queues the touches of the frame about to run for dtSeconds.
     void BeforeFrame(float dtSeconds);
 

@@ -1,9 +1,18 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "engine/core/InlineFunction.h"
 #include "engine/loop/Routine.h"
+
+// Names a component class for Component::TypeName; write it in the class's public part:
+//   class GemsUI : public UIPanel { public: ENGINE_COMPONENT_NAME(GemsUI) ... };
+// A class derived from a named one names itself again, or it answers with its base's name.
+#define ENGINE_COMPONENT_NAME(Type)                            \
+    [[nodiscard]] std::string_view TypeName() const override { \
+        return #Type;                                          \
+    }
 
 namespace engine {
 
@@ -38,6 +47,11 @@ public:
     virtual void OnApplicationPause(bool /*paused*/) {}
     virtual void OnApplicationQuit() {}
     virtual void OnDestroy() {}
+
+    // The class's name, for tools that find components by type at run time (a UI script waits
+    // for "GameplayUIController"); empty unless the class names itself with
+    // ENGINE_COMPONENT_NAME.
+    [[nodiscard]] virtual std::string_view TypeName() const { return {}; }
 
     [[nodiscard]] GameObject& GetGameObject() const { return _owner; }
     [[nodiscard]] Transform& GetTransform() const;

@@ -1,0 +1,94 @@
+// `sprout --headless --script FILE` from the command line to the exit code: the scripts under
+// tests/app/scripts play quick play, fail on purpose, or are malformed.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "app/AppOptions.h"
+#include "app/DesktopApp.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Content() {
+    const char* build = std::getenv("SPROUT_BUILD_DIR");
+    return build != nullptr ? std::string(build) + "/content" : "";
+}
+
+// Runs sprout on a script of tests/app/scripts in a fresh folder (where its files land), and
+// keeps what it wrote on stderr.
+class ScriptRun : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_NE(Content(), "") << "run through ctest";
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        scripts = fs::current_path() / "tests/app/scripts";
+        home = fs::current_path();
+        dir = fs::temp_directory_path() / ("sprout-script-run-" + std::to_string(getpid()));
+        fs::create_directories(dir);
+        fs::current_path(dir);
+    }
+    void TearDown() override {
+        fs::current_path(home);
+        fs::remove_all(dir);
+    }
+
+    int Sprout(const std::string& script) {
+        const std::string path = (scripts / script).string();
+        const std::string content = Content();
+        std::vector<const char*> args = {"sprout",        "--headless",   "--quick-play",
+                                         "First Sprout",  "--window-size", "135x240",
+                                         "--content-dir", content.c_str(), "--script",
+                                         path.c_str()};
+        app::AppOptions options;
+        if (const auto code = app::ParseOptions(static_cast<int>(args.size()),
+                                                const_cast<char**>(args.data()), options)) {
+            return *code;
+        }
+        testing::internal::CaptureStderr();
+        const int code = app::RunDesktopApp(options);
+        errors = testing::internal::GetCapturedStderr();
+        return code;
+    }
+
+    fs::path scripts;
+    fs::path home;
+    fs::path dir;
+    std::string errors;
+};
+
+TEST_F(ScriptRun, QuickPlayHoldsEveryStep) {
+    EXPECT_EQ(Sprout("quick-play.script"), 0) << errors;
+    EXPECT_GT(fs::file_size(dir / "quick-play.png"), 1000u);
+    const nlohmann::json state = nlohmann::json::parse(std::ifstream(dir / "quick-play.json"));
+    EXPECT_EQ(state["song"], "First Sprout");
+    EXPECT_GT(state["score"].get<float>(), 0.0f);  // the bot played
+    EXPECT_EQ(state["loopCount"], 0);
+    EXPECT_EQ(state["shownPanels"], nlohmann::json::array());
+}
+
+TEST_F(ScriptRun, AFailingStepExitsWithOneAndSaysWhere) {
+    EXPECT_EQ(Sprout("fails.script"), 1);
+    EXPECT_NE(errors.find("script:4: expect-text Level won: no shown text contains \"Level won\"; "
+                          "shown texts: \"0\", \"combo x1\""),
+              std::string::npos)
+        << errors;
+}
+
+TEST_F(ScriptRun, AMalformedScriptExitsWithTwoBeforeRunning) {
+    EXPECT_EQ(Sprout("malformed.script"), 2);
+    EXPECT_EQ(errors, "script:3: wait: SECONDS must be a number of seconds (got \"soon\")\n");
+    EXPECT_FALSE(fs::exists(dir / "never.png"));
+    EXPECT_EQ(Sprout("no-such.script"), 2);
+    EXPECT_NE(errors.find("script: cannot read "), std::string::npos) << errors;
+}
+
+}  // namespace
