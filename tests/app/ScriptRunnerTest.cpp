@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -86,8 +86,9 @@ protected:
         group = &popup->AddComponent<CanvasGroup>();
         GameObject& shade = Area(*popup, "Shade", {0, 0}, {1, 1});
         shade.AddComponent<Image>().color = {0, 0, 0, 0.5f};
-        ButtonIn(*popup, "Close", {0.6f, 0.9f}, {0.95f, 0.98f}, "Close")
-            .AddListener([this] { popup->SetActive(false); });
+        ButtonIn(*popup, "Close", {0.6f, 0.9f}, {0.95f, 0.98f}, "Close").AddListener([this] {
+            popup->SetActive(false);
+        });
         popup->SetActive(false);
     }
 
@@ -193,13 +194,15 @@ TEST_F(ScriptRunnerTest, ATapAPlayerCouldNotMakeFails) {
         const char* why;
     };
     const Case cases[] = {
-        {"tap Pay", [] {}, "no shown, interactable widget is named or shows \"Pay\"; shown: "
-                           "Menu/Entry Sunny Rows/_payToPlay \"100\""},
+        {"tap Pay", [] {},
+         "no shown, interactable widget is named or shows \"Pay\"; shown: "
+         "Menu/Entry Sunny Rows/_payToPlay \"100\""},
         {"tap _play", [this] { play->interactable = false; },
          "no shown, interactable widget is named or shows \"_play\""},
         {"tap _play", [this] { menu->AddComponent<CanvasGroup>().interactable = false; },
          "no shown, interactable widget"},
-        {"tap Close", [this] {
+        {"tap Close",
+         [this] {
              popup->SetActive(true);
              group->SetAlpha(0.0f);
          },
@@ -245,8 +248,9 @@ TEST_F(ScriptRunnerTest, ShownMeansActiveVisibleAndOnAnEnabledCanvas) {
     EXPECT_EQ(Run("expect-hidden SongListPanel\nexpect-hidden _play"), 0) << err;
 
     EXPECT_EQ(Run("expect-text Sunny"), 1);
-    EXPECT_TRUE(err.starts_with("script:1: expect-text Sunny: no shown text contains \"Sunny\"; "
-                                "shown texts: \"Close\""))
+    EXPECT_TRUE(
+        err.starts_with("script:1: expect-text Sunny: no shown text contains \"Sunny\"; "
+                        "shown texts: \"Close\""))
         << err;
 }
 
@@ -260,8 +264,9 @@ TEST_F(ScriptRunnerTest, WaitsCountGameTime) {
     menu->SetActive(false);
     EXPECT_EQ(Run("wait-for SongListPanel 0.25"), 1);
     EXPECT_EQ(frames, 1 + 15);
-    EXPECT_TRUE(err.starts_with("script:1: wait-for SongListPanel 0.25: \"SongListPanel\" not "
-                                "shown within 0.25 s"))
+    EXPECT_TRUE(
+        err.starts_with("script:1: wait-for SongListPanel 0.25: \"SongListPanel\" not "
+                        "shown within 0.25 s"))
         << err;
 }
 
@@ -330,8 +335,9 @@ TEST_F(ScriptRunnerTest, ListAndStateReportWhatIsShown) {
     std::filesystem::remove(path);
 
     EXPECT_EQ(Run("state /nonexistent/dir/state.json"), 1);
-    EXPECT_EQ(err, "script:1: state /nonexistent/dir/state.json: cannot write "
-                   "/nonexistent/dir/state.json\n");
+    EXPECT_EQ(err,
+              "script:1: state /nonexistent/dir/state.json: cannot write "
+              "/nonexistent/dir/state.json\n");
 }
 
 }  // namespace

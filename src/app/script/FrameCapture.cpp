@@ -16,9 +16,8 @@ bool SaveRendererPng(SDL_Renderer* renderer, const std::string& path, std::strin
     const std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)> surface(
         SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32),
         &SDL_FreeSurface);
-    if (surface == nullptr ||
-        SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_RGBA32, surface->pixels,
-                             surface->pitch) != 0) {
+    if (surface == nullptr || SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_RGBA32,
+                                                   surface->pixels, surface->pitch) != 0) {
         error = std::string("cannot read the frame back: ") + SDL_GetError();
         return false;
     }

@@ -77,7 +77,8 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
 }
 
 bool EndsWithIgnoringCase(std::string_view s, std::string_view suffix) {
-    return s.size() > suffix.size() && EqualsIgnoringCase(s.substr(s.size() - suffix.size()), suffix);
+    return s.size() > suffix.size() &&
+           EqualsIgnoringCase(s.substr(s.size() - suffix.size()), suffix);
 }
 
 std::string Quoted(std::string_view s) {
@@ -143,7 +144,8 @@ bool LooksLikeNumber(std::string_view token) {
     if (digits.front() == '+' || digits.front() == '-') {
         digits.remove_prefix(1);
     }
-    if (!digits.empty() && ((digits.front() >= '0' && digits.front() <= '9') || digits.front() == '.')) {
+    if (!digits.empty() &&
+        ((digits.front() >= '0' && digits.front() <= '9') || digits.front() == '.')) {
         return true;
     }
     for (std::string_view word : {"inf", "infinity", "nan"}) {

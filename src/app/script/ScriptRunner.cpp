@@ -137,7 +137,8 @@ bool ScriptRunner::Start(const ScriptStep& step) {
             }
             const engine::Vector2 centre = ShownUi::Centre(*widget);
             // The press goes where a finger would; refuse a tap a player could not make.
-            if (engine::Selectable* reached = _runtime.UI().SelectableAt(centre); reached != widget) {
+            if (engine::Selectable* reached = _runtime.UI().SelectableAt(centre);
+                reached != widget) {
                 char at[48];
                 std::snprintf(at, sizeof at, "(%.0f, %.0f)", static_cast<double>(centre.x),
                               static_cast<double>(centre.y));

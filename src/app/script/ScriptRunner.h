@@ -57,7 +57,9 @@ public:
     void BeforeFrame();
     void AfterFrame();
 
-    [[nodiscard]] bool Finished() const { return _next >= _script.steps.size() && _busy == Busy::No; }
+    [[nodiscard]] bool Finished() const {
+        return _next >= _script.steps.size() && _busy == Busy::No;
+    }
     // 0 while every step held, 1 after one failed.
     [[nodiscard]] int ExitCode() const { return _failed ? 1 : 0; }
     // Whether the script sent the quit notification (the application must not send it again).

@@ -162,7 +162,8 @@ int ShownUi::PathSpan(engine::GameObject& widget, std::string_view path) {
     while (slash != std::string_view::npos) {
         path = path.substr(0, slash);
         slash = path.rfind('/');
-        const std::string_view segment = path.substr(slash == std::string_view::npos ? 0 : slash + 1);
+        const std::string_view segment =
+            path.substr(slash == std::string_view::npos ? 0 : slash + 1);
         // The nearest ancestor that fits leaves the most room for the segments before it.
         while (above != nullptr && !Matches(*above, segment)) {
             above = above->Parent();
