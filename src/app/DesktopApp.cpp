@@ -157,7 +157,7 @@ int RunHeadless(const AppOptions& options, std::optional<script::Script>& script
     const auto frames =
         std::max(1, static_cast<int>(std::ceil(options.atSeconds / kHeadlessFrameSeconds - 1e-4)));
     FrameStats stats;
-    stats.seconds.reserve(runner != nullptr ? 1 << 20 : static_cast<std::size_t>(frames));
+    stats.seconds.reserve(runner != nullptr ? 1 << 16 : static_cast<std::size_t>(frames));
     for (int i = 0; (runner != nullptr ? !runner->Finished() : i < frames) && !cli::StopRequested();
          ++i) {
         session->BeforeFrame(kHeadlessFrameSeconds);
