@@ -2,6 +2,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <mutex>
 
 namespace engine {
 namespace {
@@ -18,7 +19,15 @@ public:
 };
 
 StderrSink gDefaultSink;
+// Any thread may log; lines reach the sink one at a time, and a sink being replaced is not
+// written to once SetSink returns.
+std::mutex gSinkMutex;
 LogSink* gSink = &gDefaultSink;
+
+void Write(LogLevel level, std::string_view line) {
+    std::lock_guard lock(gSinkMutex);
+    gSink->Write(level, line);
+}
 
 void WriteFormatted(LogLevel level, const char* format, va_list args) {
     char buffer[512];
@@ -28,16 +37,16 @@ void WriteFormatted(LogLevel level, const char* format, va_list args) {
     }
     std::size_t length = static_cast<std::size_t>(n) < sizeof(buffer) ? static_cast<std::size_t>(n)
                                                                       : sizeof(buffer) - 1;
-    gSink->Write(level, std::string_view(buffer, length));
+    Write(level, std::string_view(buffer, length));
 }
 
 }  // namespace
 
 void Log::Info(std::string_view line) {
-    gSink->Write(LogLevel::Info, line);
+    Write(LogLevel::Info, line);
 }
 void Log::Warning(std::string_view line) {
-    gSink->Write(LogLevel::Warning, line);
+    Write(LogLevel::Warning, line);
 }
 
 void Log::InfoFormat(const char* format, ...) {
@@ -55,6 +64,7 @@ void Log::WarningFormat(const char* format, ...) {
 }
 
 LogSink* Log::SetSink(LogSink* sink) {
+    std::lock_guard lock(gSinkMutex);
     LogSink* previous = gSink;
     gSink = sink != nullptr ? sink : &gDefaultSink;
     return previous;
@@ -66,7 +76,18 @@ LogCapture::~LogCapture() {
 }
 
 void LogCapture::Write(LogLevel level, std::string_view line) {
+    std::lock_guard lock(_mutex);
     _lines.push_back({level, std::string(line)});
+}
+
+std::vector<LogCapture::Line> LogCapture::Lines() const {
+    std::lock_guard lock(_mutex);
+    return _lines;
+}
+
+void LogCapture::Clear() {
+    std::lock_guard lock(_mutex);
+    _lines.clear();
 }
 
 bool LogCapture::Contains(std::string_view text) const {
@@ -74,6 +95,7 @@ bool LogCapture::Contains(std::string_view text) const {
 }
 
 bool LogCapture::ContainsWarning(std::string_view text) const {
+    std::lock_guard lock(_mutex);
     for (const Line& l : _lines) {
         if (l.level == LogLevel::Warning && l.text == text) {
             return true;
@@ -83,6 +105,7 @@ bool LogCapture::ContainsWarning(std::string_view text) const {
 }
 
 int LogCapture::Count(std::string_view text) const {
+    std::lock_guard lock(_mutex);
     int n = 0;
     for (const Line& l : _lines) {
         n += l.text == text ? 1 : 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -8,7 +9,8 @@ namespace engine {
 
 enum class LogLevel { Info, Warning };
 
-// Where log lines go. The default sink prints them to standard error.
+// Where log lines go. The default sink prints them to standard error. Log hands a sink one line
+// at a time, from whichever thread logs.
 class LogSink {
 public:
     virtual ~LogSink() = default;
@@ -28,7 +30,7 @@ public:
     static LogSink* SetSink(LogSink* sink);
 };
 
-// Captures every line while it lives; for tests.
+// Captures every line while it lives, from any thread; for tests.
 class LogCapture final : public LogSink {
 public:
     struct Line {
@@ -43,13 +45,15 @@ public:
 
     void Write(LogLevel level, std::string_view line) override;
 
-    [[nodiscard]] const std::vector<Line>& Lines() const { return _lines; }
+    // A copy: another thread may be adding to it.
+    [[nodiscard]] std::vector<Line> Lines() const;
     [[nodiscard]] bool Contains(std::string_view text) const;
     [[nodiscard]] bool ContainsWarning(std::string_view text) const;
     [[nodiscard]] int Count(std::string_view text) const;
-    void Clear() { _lines.clear(); }
+    void Clear();
 
 private:
+    mutable std::mutex _mutex;
     std::vector<Line> _lines;
     LogSink* _previous = nullptr;
 };

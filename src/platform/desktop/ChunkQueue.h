@@ -16,7 +16,8 @@ struct AudioChunk {
     std::int32_t frames = 0;
     std::int64_t clipFrames = 0;  // the whole clip's length and rate
     std::int32_t clipRate = 0;
-    bool endOfClip = false;  // no frames; the clip ended without looping
+    bool endOfClip = false;  // the clip ends after these frames (often none)
+    bool failed = false;     // ... because it could not be read
     std::array<float, static_cast<std::size_t>(kFrames) * 2> samples{};
 };
 

@@ -3,6 +3,7 @@
 #include <sndfile.h>
 
 #include <algorithm>
+#include <cstdio>
 
 namespace platform::desktop {
 
@@ -29,6 +30,8 @@ void ClipReader::Close() {
     _source.reset();
     _frameCount = 0;
     _position = 0;
+    _failed = false;
+    _error.clear();
 }
 
 bool ClipReader::Open(const engine::AudioClip& clip, std::string& error) {
@@ -41,11 +44,13 @@ bool ClipReader::Open(const engine::AudioClip& clip, std::string& error) {
             return false;
         }
         _file = file;
+        _name = clip.FilePath();
         _frameCount = info.frames;
         _channels = info.channels;
         _sampleRate = info.samplerate;
     } else if (clip.Source() != nullptr) {
         _source = clip.Source();
+        _name = clip.Name();
         _frameCount = _source->FrameCount();
         _channels = _source->Channels();
         _sampleRate = _source->SampleRate();
@@ -64,15 +69,20 @@ bool ClipReader::Open(const engine::AudioClip& clip, std::string& error) {
 
 void ClipReader::Seek(std::int64_t frame) {
     _position = std::clamp<std::int64_t>(frame, 0, _frameCount);
-    if (_file != nullptr) {
-        sf_seek(static_cast<SNDFILE*>(_file), _position, SEEK_SET);
+    if (_file != nullptr && !_failed &&
+        sf_seek(static_cast<SNDFILE*>(_file), _position, SEEK_SET) < 0) {
+        _failed = true;
+        char where[64];
+        std::snprintf(where, sizeof(where),
+                      " could not seek to %.2f s: ", static_cast<double>(_position) / _sampleRate);
+        _error = "audio clip " + _name + where + sf_strerror(static_cast<SNDFILE*>(_file));
     }
 }
 
 std::int64_t ClipReader::Read(float* stereo, std::int64_t frames) {
     std::int64_t done = 0;
     const std::int64_t block = static_cast<std::int64_t>(_scratch.size()) / _channels;
-    while (done < frames && _position < _frameCount) {
+    while (done < frames && _position < _frameCount && !_failed) {
         const std::int64_t want = std::min({frames - done, block, _frameCount - _position});
         std::int64_t got = 0;
         if (_file != nullptr) {
@@ -81,8 +91,16 @@ std::int64_t ClipReader::Read(float* stereo, std::int64_t frames) {
             got = _source->Read(_position, _scratch.data(), want);
         }
         if (got <= 0) {
-            // A damaged file ends early: treat it as the end rather than spinning.
-            _frameCount = _position;
+            _failed = true;
+            char where[96];
+            std::snprintf(where, sizeof(where), " could not be read past %.2f s of %.2f s",
+                          static_cast<double>(_position) / _sampleRate,
+                          static_cast<double>(_frameCount) / _sampleRate);
+            _error = "audio clip " + _name + where;
+            if (_file != nullptr) {
+                _error += std::string(": ") + sf_strerror(static_cast<SNDFILE*>(_file));
+            }
+            _frameCount = _position;  // nothing more is read
             break;
         }
         for (std::int64_t i = 0; i < got; ++i) {

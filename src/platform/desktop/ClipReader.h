@@ -34,8 +34,12 @@ public:
     [[nodiscard]] bool IsOpen() const { return _file != nullptr || _source != nullptr; }
 
     void Seek(std::int64_t frame);
-    // Up to `frames` stereo frames into `stereo`; fewer only at the end of the clip.
+    // Up to `frames` stereo frames into `stereo`; fewer at the end of the clip, or when the
+    // clip cannot be read further (Failed).
     std::int64_t Read(float* stereo, std::int64_t frames);
+    // The clip stopped short of its length (a damaged file); Error says where.
+    [[nodiscard]] bool Failed() const { return _failed; }
+    [[nodiscard]] const std::string& Error() const { return _error; }
 
     [[nodiscard]] std::int64_t FrameCount() const { return _frameCount; }
     [[nodiscard]] int SampleRate() const { return _sampleRate; }
@@ -43,6 +47,9 @@ public:
 private:
     void* _file = nullptr;  // SNDFILE*, kept out of the header
     std::shared_ptr<engine::PcmSource> _source;
+    std::string _name;  // the file, or the clip's name
+    bool _failed = false;
+    std::string _error;
     std::int64_t _frameCount = 0;
     std::int64_t _position = 0;
     int _channels = 0;

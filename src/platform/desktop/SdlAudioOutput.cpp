@@ -99,8 +99,10 @@ SdlAudioOutput::~SdlAudioOutput() {
 }
 
 void SdlAudioOutput::SetCallbackProbe(CallbackProbe probe, void* context) {
-    _probeContext.store(context);
-    _probe.store(probe);
+    SDL_LockAudioDevice(_device);
+    _probe = probe;
+    _probeContext = context;
+    SDL_UnlockAudioDevice(_device);
 }
 
 SdlAudioOutput::Voice* SdlAudioOutput::Find(VoiceId id) {
@@ -135,6 +137,7 @@ void SdlAudioOutput::DestroyVoice(VoiceId id) {
     if (Voice* v = Find(id)) {
         Restart(*v, 0.0, State::Stopped);
         v->clip.reset();
+        v->warnedClip.reset();
         v->used = false;
     }
 }
@@ -149,7 +152,6 @@ void SdlAudioOutput::Restart(Voice& v, double fromSeconds, State state) {
         DecodeRequest& r = _requests[static_cast<std::size_t>(&v - _voices.data())];
         r.clip = active ? v.clip : nullptr;
         r.startSeconds = fromSeconds;
-        r.startFrame = 0;
         r.generation = v.generation;
         r.active = active;
     }
@@ -180,7 +182,11 @@ void SdlAudioOutput::Pause(VoiceId id) {
     if (Voice* v = Find(id); v != nullptr && v->playing) {
         // Freeze at what the player hears now; Resume restarts the stream from exactly there.
         bool ended = false;
-        const double at = ComputePosition(*v, HeardFramesAt(NowSeconds()), ended);
+        bool failed = false;
+        const double at = ComputePosition(*v, HeardFramesAt(NowSeconds()), ended, failed);
+        if (failed) {
+            ReportFailure(*v);
+        }
         v->playing = false;
         v->paused = true;
         Restart(*v, ended ? 0.0 : at, State::Stopped);
@@ -240,50 +246,86 @@ double SdlAudioOutput::HeardFramesAt(double nowSeconds) const {
            _offsetSeconds * _sampleRate;
 }
 
-double SdlAudioOutput::ComputePosition(const Voice& v, double heard, bool& ended) const {
-    ended = false;
+double SdlAudioOutput::PositionAtHeardFrames(VoiceId id, double heardFrames) const {
+    const Voice* v = Find(id);
+    bool ended = false;
+    bool failed = false;
+    return v != nullptr ? ComputePosition(*v, heardFrames, ended, failed) : 0.0;
+}
+
+double SdlAudioOutput::ComputePosition(const Voice& v, double heard, bool& ended,
+                                       bool& failed) const {
+    ended = failed = false;
     const Track track = v.published.Load();
-    if (track.generation != v.generation || track.count == 0 || track.clipRate <= 0) {
+    if (track.generation != v.generation) {
         return v.startSeconds;  // not heard yet
     }
     if (track.ended != 0 && heard >= static_cast<double>(track.endDeviceFrame)) {
         ended = true;
+        failed = track.failed != 0;
         return 0.0;
+    }
+    if (track.count == 0 || track.clipRate <= 0) {
+        return v.startSeconds;
     }
     const int kept = std::min(track.count, kHistory);
     const Segment* found = nullptr;
     bool first = false;
+    bool newest = false;
     for (int i = 0; i < kept; ++i) {
         const Segment& s =
             track.segments[static_cast<std::size_t>((track.count - 1 - i) % kHistory)];
         if (static_cast<double>(s.deviceStart) <= heard) {
             found = &s;
             first = track.count - 1 - i == 0;
+            newest = i == 0;
             break;
         }
     }
+    double into = heard;
     if (found == nullptr) {
-        // Before the first sound of this generation, or older than the history (a stalled frame
-        // loop): the oldest kept segment is the best lower bound.
-        const Segment& oldest = track.segments[static_cast<std::size_t>(
-            track.count <= kHistory ? 0 : track.count % kHistory)];
         if (track.count <= kHistory) {
-            return v.startSeconds;
+            return v.startSeconds;  // before the first sound of this generation
         }
-        found = &oldest;
+        // Older than the history (a long stall of the frame loop, or a pitch change every
+        // callback): the oldest stretch's rate is the best guess for what came before it.
+        found = &track.segments[static_cast<std::size_t>(track.count % kHistory)];
+        into -= static_cast<double>(found->deviceStart);
+    } else {
+        // Past the newest stretch the device has not been given the sound yet: the position
+        // waits for it, except that a negative offset reads that far ahead at the current rate.
+        const double ahead = newest ? std::max(0.0, -_offsetSeconds * _sampleRate) : 0.0;
+        into = std::clamp(into - static_cast<double>(found->deviceStart), 0.0,
+                          static_cast<double>(found->frames) + ahead);
     }
-    const double into = std::clamp(heard - static_cast<double>(found->deviceStart), 0.0,
-                                   static_cast<double>(found->frames));
-    double clipFrame = found->clipStart + into * found->clipPerDevice;
+    double clipFrame = std::max(0.0, found->clipStart + into * found->clipPerDevice);
     if (first) {
         // The stream starts on a whole frame, up to half a frame before the requested time;
         // reading that would step back behind a resume point.
         clipFrame = std::max(clipFrame, v.startSeconds * track.clipRate);
     }
     if (track.clipFrames > 0 && clipFrame >= static_cast<double>(track.clipFrames)) {
-        clipFrame = std::fmod(clipFrame, static_cast<double>(track.clipFrames));
+        // Read ahead past the end of a clip that does not loop, it waits at the end.
+        clipFrame = v.loop ? std::fmod(clipFrame, static_cast<double>(track.clipFrames))
+                           : static_cast<double>(track.clipFrames);
     }
     return clipFrame / track.clipRate;
+}
+
+void SdlAudioOutput::ReportFailure(Voice& v) {
+    std::string reason;
+    {
+        std::lock_guard lock(_decodeMutex);
+        DecodeRequest& r = _requests[static_cast<std::size_t>(&v - _voices.data())];
+        if (r.failureGeneration == v.generation) {
+            reason = std::move(r.failure);
+            r.failure.clear();
+        }
+    }
+    if (!reason.empty() && v.warnedClip != v.clip) {
+        engine::Log::Warning(reason);
+        v.warnedClip = v.clip;
+    }
 }
 
 void SdlAudioOutput::BeginFrame(float /*dtSeconds*/) {
@@ -294,7 +336,11 @@ void SdlAudioOutput::BeginFrame(float /*dtSeconds*/) {
             continue;
         }
         bool ended = false;
-        const double position = ComputePosition(v, _lastHeardFrames, ended);
+        bool failed = false;
+        const double position = ComputePosition(v, _lastHeardFrames, ended, failed);
+        if (failed) {
+            ReportFailure(v);
+        }
         if (ended) {
             v.playing = false;
             v.position = 0.0;
@@ -310,39 +356,31 @@ void SdlAudioOutput::BeginFrame(float /*dtSeconds*/) {
 void SdlAudioOutput::DecoderLoop() {
     std::unique_lock lock(_decodeMutex);
     while (!_quit) {
+        // Only the requests are taken under the lock: opening, seeking and reading a file can
+        // take milliseconds (an Ogg seek), and the game thread takes this lock to play or seek.
         for (std::size_t i = 0; i < _voices.size(); ++i) {
-            DecodeRequest& r = _requests[i];
+            const DecodeRequest& r = _requests[i];
             DecoderVoice& d = _decoders[i];
             if (r.generation != d.generation) {
                 d.generation = r.generation;
                 d.active = r.active;
+                d.restart = r.active;
                 d.done = false;
+                d.failed = false;
+                d.startSeconds = r.startSeconds;
                 if (r.active) {
-                    if (d.clip != r.clip || !d.reader.IsOpen()) {
-                        d.clip = r.clip;
-                        std::string error;
-                        lock.unlock();
-                        const bool opened = d.reader.Open(*d.clip, error);
-                        lock.lock();
-                        if (!opened) {
-                            engine::Log::Warning(error);
-                            d.active = false;
-                            d.clip.reset();
-                            continue;
-                        }
-                    }
-                    d.readFrame = static_cast<std::int64_t>(
-                        std::llround(r.startSeconds * d.reader.SampleRate()));
-                    d.readFrame = std::clamp<std::int64_t>(d.readFrame, 0, d.reader.FrameCount());
-                    d.reader.Seek(d.readFrame);
+                    d.clip = r.clip;
                 }
             }
         }
         lock.unlock();
         for (std::size_t i = 0; i < _voices.size(); ++i) {
             DecoderVoice& d = _decoders[i];
+            if (d.restart) {
+                StartDecoding(d, i);
+            }
             if (d.active && !d.done) {
-                FillChunks(d, _voices[i]);
+                FillChunks(d, _voices[i], i);
             }
         }
         lock.lock();
@@ -350,36 +388,83 @@ void SdlAudioOutput::DecoderLoop() {
     }
 }
 
-void SdlAudioOutput::FillChunks(DecoderVoice& d, Voice& voice) {
+void SdlAudioOutput::StartDecoding(DecoderVoice& d, std::size_t index) {
+    d.restart = false;
+    if (d.opened != d.clip || !d.reader.IsOpen()) {
+        std::string error;
+        d.opened.reset();
+        if (!d.reader.Open(*d.clip, error)) {
+            Fail(d, index, std::move(error));
+            return;
+        }
+        d.opened = d.clip;
+    }
+    d.readFrame = static_cast<std::int64_t>(std::llround(d.startSeconds * d.reader.SampleRate()));
+    d.readFrame = std::clamp<std::int64_t>(d.readFrame, 0, d.reader.FrameCount());
+    d.reader.Seek(d.readFrame);
+}
+
+void SdlAudioOutput::Fail(DecoderVoice& d, std::size_t index, std::string reason) {
+    {
+        std::lock_guard lock(_decodeMutex);
+        _requests[index].failure = std::move(reason);
+        _requests[index].failureGeneration = d.generation;
+    }
+    d.failed = true;
+    // The next play of the clip opens it afresh.
+    d.reader.Close();
+    d.opened.reset();
+}
+
+void SdlAudioOutput::FillChunks(DecoderVoice& d, Voice& voice, std::size_t index) {
+    const auto current = [&] {
+        return (voice.control.load(std::memory_order_acquire) >> 8) == d.generation;
+    };
     while (AudioChunk* chunk = voice.chunks.BeginWrite()) {
         // A newer request makes these frames useless; let the loop pick it up first.
-        if ((voice.control.load(std::memory_order_acquire) >> 8) != d.generation) {
+        if (!current()) {
             return;
         }
         chunk->generation = d.generation;
         chunk->clipFrames = d.reader.FrameCount();
         chunk->clipRate = d.reader.SampleRate();
         chunk->clipStartFrame = d.readFrame;
+        chunk->frames = 0;
         chunk->endOfClip = false;
+        chunk->failed = false;
+        if (d.failed) {
+            chunk->endOfClip = true;
+            chunk->failed = true;
+            voice.chunks.Commit();
+            d.done = true;
+            return;
+        }
         std::int64_t got = d.reader.Read(chunk->samples.data(), AudioChunk::kFrames);
-        if (got == 0) {
-            if (voice.loopShared.load(std::memory_order_relaxed) && d.reader.FrameCount() > 0) {
-                d.readFrame = 0;
-                d.reader.Seek(0);
-                chunk->clipStartFrame = 0;
-                got = d.reader.Read(chunk->samples.data(), AudioChunk::kFrames);
-            }
-            if (got == 0) {
-                chunk->frames = 0;
-                chunk->endOfClip = true;
-                voice.chunks.Commit();
-                d.done = true;
-                return;
-            }
+        if (got == 0 && !d.reader.Failed() && voice.loopShared.load(std::memory_order_relaxed) &&
+            d.reader.FrameCount() > 0) {
+            d.readFrame = 0;
+            d.reader.Seek(0);
+            chunk->clipStartFrame = 0;
+            got = d.reader.Read(chunk->samples.data(), AudioChunk::kFrames);
         }
         chunk->frames = static_cast<std::int32_t>(got);
         d.readFrame += got;
+        if (d.reader.Failed()) {
+            // What was read before the fault still plays; then the clip ends, loop or not.
+            chunk->endOfClip = true;
+            chunk->failed = true;
+            Fail(d, index, d.reader.Error());
+        } else if (got == 0) {
+            chunk->endOfClip = true;
+        }
+        if (!current()) {
+            return;  // the slot is filled again for the new request
+        }
         voice.chunks.Commit();
+        if (chunk->endOfClip) {
+            d.done = true;
+            return;
+        }
     }
 }
 
@@ -390,9 +475,8 @@ void SdlAudioOutput::Callback(void* self, std::uint8_t* stream, int bytes) {
     const int frames = bytes / static_cast<int>(sizeof(float) * kDeviceChannels);
     const double now = NowSeconds();
     output->_clock->OnCallback(now, output->_framesWritten, frames);
-    if (CallbackProbe probe = output->_probe.load(std::memory_order_acquire)) {
-        probe(output->_probeContext.load(std::memory_order_relaxed), now, output->_framesWritten,
-              frames);
+    if (output->_probe != nullptr) {
+        output->_probe(output->_probeContext, now, output->_framesWritten, frames);
     }
     output->Mix(reinterpret_cast<float*>(stream), frames);
     output->_framesWritten += frames;
@@ -410,7 +494,10 @@ void SdlAudioOutput::Mix(float* out, int frames) {
             v.chunkOffset = 0;
             v.clipPosition = -1.0;
             v.ended = false;
+            v.failed = false;
             v.resampling = false;
+            v.ratio = 0.0;
+            v.clipPerDevice = 1.0;
             src_reset(static_cast<SRC_STATE*>(v.resampler));
             v.track = Track{};
             v.track.generation = generation;
@@ -431,21 +518,34 @@ void SdlAudioOutput::Mix(float* out, int frames) {
         for (int i = 0; i < produced * kDeviceChannels; ++i) {
             out[i] += _voiceBuffer[static_cast<std::size_t>(i)] * volume;
         }
-        Publish(v, _framesWritten, produced, pitch);
+        Publish(v, _framesWritten, produced);
     }
 }
 
 int SdlAudioOutput::RenderVoice(Voice& v, int frames, float pitch) {
+    auto* resampler = static_cast<SRC_STATE*>(v.resampler);
     int produced = 0;
     while (produced < frames) {
         const AudioChunk* c = v.chunks.Front();
         if (c == nullptr) {
             break;  // the decoder is behind: silence, and the position waits with the sound
         }
-        if (c->endOfClip) {
+        if (c->generation != v.audioGeneration) {
+            // Queued by the decoder after the older ones were dropped: never heard.
             v.chunks.Pop();
-            v.ended = true;
-            break;
+            v.chunkOffset = 0;
+            continue;
+        }
+        if (v.chunkOffset >= c->frames) {
+            const bool end = c->endOfClip;
+            v.failed = c->failed;
+            v.chunks.Pop();
+            v.chunkOffset = 0;
+            if (end) {
+                v.ended = true;
+                break;
+            }
+            continue;
         }
         if (v.clipPosition < 0.0) {
             v.clipPosition = static_cast<double>(c->clipStartFrame + v.chunkOffset);
@@ -455,18 +555,25 @@ int SdlAudioOutput::RenderVoice(Voice& v, int frames, float pitch) {
         if (pitch <= 0.0f) {
             break;
         }
-        const double ratio =
-            static_cast<double>(_sampleRate) / (c->clipRate * static_cast<double>(pitch));
-        const bool direct = ratio == 1.0;
-        if (!direct && !v.resampling) {
-            src_reset(static_cast<SRC_STATE*>(v.resampler));
+        const double ratio = std::clamp(
+            static_cast<double>(_sampleRate) / (c->clipRate * static_cast<double>(pitch)),
+            1.0 / 256.0, 256.0);
+        if (!v.resampling && ratio != 1.0) {
+            src_reset(resampler);
+            v.resampling = true;
         }
-        v.resampling = !direct;
+        if (v.resampling && ratio != v.ratio) {
+            // A step, not libsamplerate's ramp across the block: every frame of this callback
+            // then moves through the clip at the rate it is booked at.
+            src_set_ratio(resampler, ratio);
+            v.ratio = ratio;
+        }
+        v.clipPerDevice = v.resampling ? 1.0 / ratio : 1.0;
         float* dst = &_voiceBuffer[static_cast<std::size_t>(produced) * kDeviceChannels];
         const float* src = &c->samples[static_cast<std::size_t>(v.chunkOffset) * kDeviceChannels];
         int used = 0;
         int made = 0;
-        if (direct) {
+        if (!v.resampling) {
             made = std::min(frames - produced, c->frames - v.chunkOffset);
             std::memcpy(dst, src, sizeof(float) * static_cast<std::size_t>(made) * kDeviceChannels);
             used = made;
@@ -476,8 +583,8 @@ int SdlAudioOutput::RenderVoice(Voice& v, int frames, float pitch) {
             data.input_frames = c->frames - v.chunkOffset;
             data.data_out = dst;
             data.output_frames = frames - produced;
-            data.src_ratio = std::clamp(ratio, 1.0 / 256.0, 256.0);
-            if (src_process(static_cast<SRC_STATE*>(v.resampler), &data) != 0) {
+            data.src_ratio = ratio;
+            if (src_process(resampler, &data) != 0) {
                 break;
             }
             used = static_cast<int>(data.input_frames_used);
@@ -485,10 +592,6 @@ int SdlAudioOutput::RenderVoice(Voice& v, int frames, float pitch) {
         }
         v.chunkOffset += used;
         produced += made;
-        if (v.chunkOffset >= c->frames) {
-            v.chunks.Pop();
-            v.chunkOffset = 0;
-        }
         if (used == 0 && made == 0) {
             break;
         }
@@ -499,23 +602,29 @@ int SdlAudioOutput::RenderVoice(Voice& v, int frames, float pitch) {
     return produced;
 }
 
-void SdlAudioOutput::Publish(Voice& v, std::int64_t deviceStart, int produced, float pitch) {
+void SdlAudioOutput::Publish(Voice& v, std::int64_t deviceStart, int produced) {
     if (produced > 0 && v.track.clipRate > 0) {
-        const double clipPerDevice =
-            static_cast<double>(v.track.clipRate) * static_cast<double>(pitch) / _sampleRate;
-        Segment& s = v.track.segments[static_cast<std::size_t>(v.track.count % kHistory)];
-        s.deviceStart = deviceStart;
-        s.frames = produced;
-        s.clipStart = v.clipPosition;
-        s.clipPerDevice = clipPerDevice;
-        ++v.track.count;
-        v.clipPosition += produced * clipPerDevice;
-        if (v.track.clipFrames > 0 && v.clipPosition >= static_cast<double>(v.track.clipFrames)) {
-            v.clipPosition = std::fmod(v.clipPosition, static_cast<double>(v.track.clipFrames));
+        const double clipPerDevice = v.clipPerDevice;
+        Segment* last =
+            v.track.count > 0
+                ? &v.track.segments[static_cast<std::size_t>((v.track.count - 1) % kHistory)]
+                : nullptr;
+        if (last != nullptr && last->deviceStart + last->frames == deviceStart &&
+            last->clipPerDevice == clipPerDevice) {
+            last->frames += produced;
+        } else {
+            Segment& s = v.track.segments[static_cast<std::size_t>(v.track.count % kHistory)];
+            s.deviceStart = deviceStart;
+            s.frames = produced;
+            s.clipStart = v.clipPosition;
+            s.clipPerDevice = clipPerDevice;
+            ++v.track.count;
         }
+        v.clipPosition += produced * clipPerDevice;
     }
     if (v.ended) {
         v.track.ended = 1;
+        v.track.failed = v.failed ? 1 : 0;
         v.track.endDeviceFrame = deviceStart + produced;
     }
     v.published.Store(v.track);
