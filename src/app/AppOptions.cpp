@@ -59,6 +59,10 @@ std::optional<int> ParseOptions(int argc, char** argv, AppOptions& o) {
     cli.add_option("--script", script,
                    "Run a UI script: exit 0 when every step holds, 1 at the first that fails, 2 "
                    "for a bad script");
+    std::string logLevel = "warning";
+    cli.add_option("--log-level", logLevel,
+                   "What the terminal shows: warning (default) or info (every log line)")
+        ->check(CLI::IsMember({"warning", "info"}));
     AdsOption ads;
     ads.AddTo(cli);
     if (const auto exitCode = tool.Parse(cli, argc, argv)) {
@@ -105,6 +109,7 @@ std::optional<int> ParseOptions(int argc, char** argv, AppOptions& o) {
         o.speed = speed;
     }
     o.vsync = vsync == "on";
+    o.logLevel = logLevel == "info" ? engine::LogLevel::Info : engine::LogLevel::Warning;
     return std::nullopt;
 }
 

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "engine/core/Log.h"
 #include "platform/HouseAdsFill.h"
 
 namespace app {
@@ -26,6 +27,7 @@ struct AppOptions {
     bool autoplay = false;
     std::optional<std::string> scriptPath;  // a UI script to run (src/app/README.md)
     platform::HouseAdsFill ads = platform::HouseAdsFill::Fill;
+    engine::LogLevel logLevel = engine::LogLevel::Warning;  // the least the terminal shows
 };
 
 // Parses argv. Returns the exit code to leave with (0 after --help, 2 on a bad flag, with one

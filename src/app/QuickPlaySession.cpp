@@ -22,6 +22,7 @@
 #include "gameplay/gems/GemVFXController.h"
 #include "gameplay/gems/GemsSpawner.h"
 #include "gameplay/judging/HitArea.h"
+#include "gameplay/judging/KeyboardTapSource.h"
 #include "gameplay/level/HitInfo.h"
 #include "gameplay/notes/NotesController.h"
 #include "gameplay/notes/NotesSpawner.h"
@@ -317,8 +318,9 @@ void QuickPlaySession::AfterFrame() {
     for (const engine::Touch& t : input.Touches()) {
         again = again || t.phase == engine::TouchPhase::Began;
     }
-    for (engine::Key key : {engine::Key::Space, engine::Key::Return, engine::Key::R, engine::Key::D,
-                            engine::Key::F, engine::Key::J}) {
+    for (engine::Key key :
+         {engine::Key::Space, engine::Key::Return, engine::Key::R, engine::Key::D, engine::Key::F,
+          engine::Key::J, engine::Key::Left, engine::Key::Down, engine::Key::Right}) {
         again = again || input.GetKeyDown(key);
     }
     if (again) {
@@ -331,17 +333,6 @@ void QuickPlaySession::AfterFrame() {
 engine::Bounds QuickPlaySession::HitBox() const {
     const auto* box = _scene.hitArea->GetGameObject().GetComponent<engine::BoxCollider>();
     return box != nullptr ? box->WorldBounds() : engine::Bounds{};
-}
-
-std::optional<engine::Vector2> QuickPlaySession::RailPoint(int rail) const {
-    const gameplay::NotesSpawner* spawner = _scene.notesController->GetNotesSpawner();
-    if (spawner == nullptr) {
-        return std::nullopt;
-    }
-    const engine::Vector3 spawn = spawner->GetSpawnPosForRail(rail);
-    const engine::Vector3 perfect = _scene.hitArea->GetPerfectHitPos();
-    const engine::Vector3 p = _scene.camera->WorldToScreenPoint({spawn.x, perfect.y, spawn.z});
-    return engine::Vector2{p.x, p.y};
 }
 
 void QuickPlaySession::DrawOverlay(platform::desktop::Painter& painter, engine::Runtime& runtime,
@@ -394,10 +385,10 @@ void QuickPlaySession::DrawOverlay(platform::desktop::Painter& painter, engine::
 
     // The keys that tap each rail, under the band.
     if (!_autoplay) {
-        static constexpr const char* kKeys[] = {"D", "F", "J"};
-        for (int rail = 0; rail < 3; ++rail) {
-            if (const std::optional<engine::Vector2> at = RailPoint(rail)) {
-                painter.DrawText(kKeys[rail], {at->x, at->y - h * 0.085f}, small, {1, 1, 1, 0.55f},
+        for (std::int32_t rail = 0; rail < 3; ++rail) {
+            if (const std::optional<engine::Vector2> at = _scene.keyboardTaps->RailPoint(rail)) {
+                painter.DrawText(engine::KeyName(gameplay::KeyboardTapSource::KeyOfRail(rail)),
+                                 {at->x, at->y - h * 0.085f}, small, {1, 1, 1, 0.55f},
                                  TextAlign::Center);
             }
         }

@@ -51,7 +51,6 @@ public:
     void AfterFrame() override;
     void DrawOverlay(platform::desktop::Painter& painter, engine::Runtime& runtime,
                      float framesPerSecond) override;
-    [[nodiscard]] std::optional<engine::Vector2> RailPoint(int rail) const override;
     [[nodiscard]] const engine::Material* Sky() const override { return &_sky; }
     [[nodiscard]] const boot::GameplayScene& Scene() const { return _scene; }
     [[nodiscard]] boot::InterimLevelDriver& Driver() const { return *_driver; }

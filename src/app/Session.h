@@ -1,9 +1,5 @@
 #pragma once
 
-#include <optional>
-
-#include "engine/core/Math.h"
-
 namespace engine {
 class Material;
 class Runtime;
@@ -14,8 +10,8 @@ class Painter;
 
 namespace app {
 
-// What the app is running on top of the window: the scene it built, its overlay and the
-// points the rail keys tap.
+// What the app is running on top of the window until the screens take over: the scene it built
+// and its overlay.
 class Session {
 public:
     virtual ~Session() = default;
@@ -25,9 +21,6 @@ public:
     virtual void AfterFrame() {}
     virtual void DrawOverlay(platform::desktop::Painter& painter, engine::Runtime& runtime,
                              float framesPerSecond) = 0;
-    [[nodiscard]] virtual std::optional<engine::Vector2> RailPoint(int /*rail*/) const {
-        return std::nullopt;
-    }
     // The sky material the renderer draws, if the session has one.
     [[nodiscard]] virtual const engine::Material* Sky() const { return nullptr; }
 };

@@ -13,6 +13,7 @@
 #include "gameplay/gems/GemsSpawner.h"
 #include "gameplay/judging/HitArea.h"
 #include "gameplay/judging/HitBandGeometry.h"
+#include "gameplay/judging/KeyboardTapSource.h"
 #include "gameplay/judging/PlayerTapDetector.h"
 #include "gameplay/judging/PlayerTapHandler.h"
 #include "gameplay/notes/NotesController.h"
@@ -134,6 +135,9 @@ GameplayScene BuildGameplayScene(engine::Runtime& runtime, const GameplaySceneSe
     engine::GameObject& tapObject = runtime.CreateObject("PlayerTap");
     scene.tapDetector = &tapObject.AddComponent<gameplay::PlayerTapDetector>();
     scene.tapHandler = &tapObject.AddComponent<gameplay::PlayerTapHandler>();
+    scene.keyboardTaps = &tapObject.AddComponent<gameplay::KeyboardTapSource>();
+    scene.keyboardTaps->_notesController = scene.notesController;
+    scene.keyboardTaps->_hitArea = scene.hitArea;
 
     runtime.EndConstruction();
 

@@ -16,6 +16,7 @@ class HitArea;
 class NotesController;
 class PlayerTapDetector;
 class PlayerTapHandler;
+class KeyboardTapSource;
 }  // namespace gameplay
 
 namespace boot {
@@ -43,7 +44,8 @@ struct GameplayScene {
     gameplay::GemsSpawner* gemsSpawner = nullptr;
     gameplay::PlayerTapDetector* tapDetector = nullptr;
     gameplay::PlayerTapHandler* tapHandler = nullptr;
-    engine::GameObject* gameManagerObject = nullptr;  // parent of each level's playable song
+    gameplay::KeyboardTapSource* keyboardTaps = nullptr;  // D F J and the arrows, on the rails
+    engine::GameObject* gameManagerObject = nullptr;      // parent of each level's playable song
     engine::Prefab playableSongPrefab;
     // The band under the marker at its first place, converted like every later move.
     gameplay::HitAreaInfo initialHitAreaInfo;
@@ -51,8 +53,8 @@ struct GameplayScene {
 
 // Builds the judging, notes and gems pieces of the gameplay scene into the active scene, as the
 // game uses them: main camera, notes controller (detector, rails, spawn zone, spawn reference),
-// hit area, gem spawner with its gem and burst templates, tap detector and handler, and the
-// three note templates (sun, water, nurture) in rail order.
+// hit area, gem spawner with its gem and burst templates, tap detector, handler and keyboard
+// tap source, and the three note templates (sun, water, nurture) in rail order.
 GameplayScene BuildGameplayScene(engine::Runtime& runtime,
                                  const GameplaySceneSettings& settings = {});
 

@@ -41,6 +41,11 @@ TEST(AppOptions, FlagsSetWhatTheySay) {
     EXPECT_EQ(d.windowHeight, 960);
     EXPECT_FALSE(d.speed.has_value());  // the difficulty's own
     EXPECT_TRUE(d.vsync);
+    EXPECT_EQ(d.logLevel, engine::LogLevel::Warning);  // the terminal shows warnings only
+
+    app::AppOptions l;
+    ASSERT_EQ(Parse({"--log-level", "info"}, l), std::nullopt);
+    EXPECT_EQ(l.logLevel, engine::LogLevel::Info);
 
     app::AppOptions s;
     ASSERT_EQ(Parse({"--screenshot", "a.png", "--at", "3"}, s), std::nullopt);
@@ -65,6 +70,8 @@ TEST(AppOptions, AWrongFlagIsExitCodeTwo) {
         {"--audio-offset-ms", "inf"},
         {"--screenshot", "shot.jpg"},  // PNG is the only format written
         {"--screenshot", "/"},
+        {"--log-level", "debug"},
+        {"--log-level"},
     };
     for (const auto& args : wrong) {
         app::AppOptions o;

@@ -33,6 +33,7 @@
 #include "gameplay/gems/GemVFXController.h"
 #include "gameplay/gems/GemsSpawner.h"
 #include "gameplay/judging/HitArea.h"
+#include "gameplay/judging/KeyboardTapSource.h"
 #include "gameplay/level/HitAreaInfo.h"
 #include "gameplay/notes/SongNote.h"
 #include "platform/desktop/DesktopWindow.h"
@@ -389,8 +390,8 @@ TEST_F(QuickPlayFrame, NotesBandAndTextLandWhereTheCameraAndTheRectTreePutThem) 
 
     // The band's rim lies on the hit area's judging box as the camera projects it, between
     // two rails where no note covers it.
-    const std::optional<Vector2> rail0 = session->RailPoint(0);
-    const std::optional<Vector2> rail1 = session->RailPoint(1);
+    const std::optional<Vector2> rail0 = session->Scene().keyboardTaps->RailPoint(0);
+    const std::optional<Vector2> rail1 = session->Scene().keyboardTaps->RailPoint(1);
     ASSERT_TRUE(rail0 && rail1);
     const float x = (rail0->x + rail1->x) * 0.5f;
     const float top = Screen({0, band.max.y, band.Center().z}).y;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 namespace engine {
 
@@ -29,6 +30,11 @@ public:
     [[nodiscard]] virtual bool IsPlaying(VoiceId voice) const = 0;
     // Called at the start of every frame with its duration.
     virtual void BeginFrame(float dtSeconds) = 0;
+    // While a voice plays, the seconds of sound the device has played, read at the call (not
+    // at the frame's start): the host times its frames by it, so a stall moves the notes by
+    // what the music moved. Nothing when no voice plays, or for an output without a clock of
+    // its own (the headless one follows the frames it is given).
+    [[nodiscard]] virtual std::optional<double> PlayingClockSeconds() const { return std::nullopt; }
 };
 
 }  // namespace engine

@@ -7,18 +7,7 @@
 namespace engine {
 namespace {
 
-class StderrSink final : public LogSink {
-public:
-    void Write(LogLevel level, std::string_view line) override {
-        if (level == LogLevel::Warning) {
-            std::fputs("warning: ", stderr);
-        }
-        std::fwrite(line.data(), 1, line.size(), stderr);
-        std::fputc('\n', stderr);
-    }
-};
-
-StderrSink gDefaultSink;
+StreamLogSink gDefaultSink(stderr);
 // Any thread may log; lines reach the sink one at a time, and a sink being replaced is not
 // written to once SetSink returns.
 std::mutex gSinkMutex;
@@ -68,6 +57,22 @@ LogSink* Log::SetSink(LogSink* sink) {
     LogSink* previous = gSink;
     gSink = sink != nullptr ? sink : &gDefaultSink;
     return previous;
+}
+
+void Log::SetPrintedLevel(LogLevel least) {
+    std::lock_guard lock(gSinkMutex);
+    gDefaultSink.SetLeast(least);
+}
+
+void StreamLogSink::Write(LogLevel level, std::string_view line) {
+    if (static_cast<int>(level) < static_cast<int>(_least)) {
+        return;
+    }
+    if (level == LogLevel::Warning) {
+        std::fputs("warning: ", _out);
+    }
+    std::fwrite(line.data(), 1, line.size(), _out);
+    std::fputc('\n', _out);
 }
 
 LogCapture::LogCapture() : _previous(Log::SetSink(this)) {}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdio>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -9,8 +10,8 @@ namespace engine {
 
 enum class LogLevel { Info, Warning };
 
-// Where log lines go. The default sink prints them to standard error. Log hands a sink one line
-// at a time, from whichever thread logs.
+// Where log lines go. The default sink prints warnings to standard error (see SetPrintedLevel).
+// Log hands a sink one line at a time, from whichever thread logs.
 class LogSink {
 public:
     virtual ~LogSink() = default;
@@ -28,6 +29,22 @@ public:
 
     // Installs a sink (nullptr restores the default) and returns the previous one.
     static LogSink* SetSink(LogSink* sink);
+    // The least level the default sink prints: warnings unless asked for more. Info lines are
+    // diagnostics, not messages for a player.
+    static void SetPrintedLevel(LogLevel least);
+};
+
+// Prints lines of at least a level to a stream, a warning marked as one.
+class StreamLogSink final : public LogSink {
+public:
+    explicit StreamLogSink(std::FILE* out, LogLevel least = LogLevel::Warning)
+        : _out(out), _least(least) {}
+    void Write(LogLevel level, std::string_view line) override;
+    void SetLeast(LogLevel least) { _least = least; }
+
+private:
+    std::FILE* _out;
+    LogLevel _least;
 };
 
 // Captures every line while it lives, from any thread; for tests.

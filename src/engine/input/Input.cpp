@@ -7,6 +7,7 @@ Input::Input() {
     _touches.reserve(32);
     _queuedMouse.reserve(16);
     _queuedKeys.reserve(16);
+    _keyEvents.reserve(16);
 }
 
 void Input::QueueTouch(const Touch& touch) {
@@ -22,8 +23,8 @@ void Input::QueueMousePosition(Vector2 position) {
     _queuedMousePosition = position;
 }
 
-void Input::QueueKey(Key key, bool down) {
-    _queuedKeys.push_back({key, down});
+void Input::QueueKey(Key key, bool down, double timeSeconds) {
+    _queuedKeys.push_back({key, down, timeSeconds});
 }
 
 void Input::BeginFrame() {
@@ -50,7 +51,9 @@ void Input::BeginFrame() {
 
     _keyDown.fill(false);
     _keyUp.fill(false);
-    for (const KeyEvent& e : _queuedKeys) {
+    _keyEvents.swap(_queuedKeys);
+    _queuedKeys.clear();
+    for (const KeyEvent& e : _keyEvents) {
         std::size_t k = Index(e.key);
         if (k >= kKeys) {
             continue;
@@ -63,7 +66,6 @@ void Input::BeginFrame() {
             _keyHeld[k] = false;
         }
     }
-    _queuedKeys.clear();
 }
 
 bool Input::GetMouseButtonDown(int button) const {

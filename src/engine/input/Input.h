@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "engine/input/Key.h"
 
 namespace engine {
 
@@ -17,21 +18,11 @@ struct Touch {
     double timeSeconds = 0.0;  // when the platform saw it, in game time
 };
 
-enum class Key : std::uint8_t {
-    D,
-    F,
-    J,
-    Left,
-    Down,
-    Right,
-    Up,
-    Space,
-    Escape,
-    Return,
-    P,
-    R,
-    Backspace,
-    Count
+// A key going down or up, dated like a touch.
+struct KeyEvent {
+    Key key = Key::Space;
+    bool down = true;
+    double timeSeconds = 0.0;  // when the platform saw it, in game time
 };
 
 // Touches, mouse and keys of the current frame, fed by the platform between frames and
@@ -44,7 +35,7 @@ public:
     void QueueTouch(const Touch& touch);
     void QueueMouseButton(int button, bool down, Vector2 position);
     void QueueMousePosition(Vector2 position);
-    void QueueKey(Key key, bool down);
+    void QueueKey(Key key, bool down, double timeSeconds = 0.0);
 
     // Frame loop: the queued events become this frame's state.
     void BeginFrame();
@@ -63,6 +54,8 @@ public:
     [[nodiscard]] bool GetKeyDown(Key key) const { return _keyDown[Index(key)]; }
     [[nodiscard]] bool GetKey(Key key) const { return _keyHeld[Index(key)]; }
     [[nodiscard]] bool GetKeyUp(Key key) const { return _keyUp[Index(key)]; }
+    // This frame's key changes in the order the platform queued them.
+    [[nodiscard]] const std::vector<KeyEvent>& KeyEvents() const { return _keyEvents; }
 
 private:
     static constexpr std::size_t kKeys = static_cast<std::size_t>(Key::Count);
@@ -74,15 +67,12 @@ private:
         bool down;
         Vector2 position;
     };
-    struct KeyEvent {
-        Key key;
-        bool down;
-    };
 
     std::vector<Touch> _queuedTouches;
     std::vector<Touch> _touches;
     std::vector<MouseEvent> _queuedMouse;
     std::vector<KeyEvent> _queuedKeys;
+    std::vector<KeyEvent> _keyEvents;
     Vector2 _queuedMousePosition;
     Vector2 _mousePosition;
     std::array<bool, kButtons> _buttonDown{}, _buttonHeld{}, _buttonUp{};

@@ -18,10 +18,12 @@ void PlayerTapDetector::DetectUserTapping() {
     engine::Input& input = GetRuntime().GetInput();
     const int count = input.TouchCount();
     for (int i = 0; i < count; ++i) {
-        const engine::Touch touch = input.GetTouch(i);
-        if (touch.phase != engine::TouchPhase::Began) {
-            continue;
-        }
+        Tap(input.GetTouch(i));
+    }
+}
+
+void PlayerTapDetector::Tap(const engine::Touch& touch) {
+    if (touch.phase == engine::TouchPhase::Began) {
         CastFrom(touch.position);
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/Event.h"
+#include "engine/input/Input.h"
 #include "engine/scene/Component.h"
 
 namespace gameplay {
@@ -16,6 +17,9 @@ public:
     void DetectUserTapping();
     // The same test for the primary mouse button; the frame step does not call it.
     void DetectUserClick();
+    // One touch through the same test: a ray if it has just begun. Other tap sources (the
+    // keyboard's rails) come in here, so every tap is judged alike.
+    void Tap(const engine::Touch& touch);
 
     engine::Event<engine::GameObject&> OnObjectTappedByUser;
 

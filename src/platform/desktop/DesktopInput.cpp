@@ -8,55 +8,75 @@
 namespace platform::desktop {
 
 namespace {
+
 std::optional<engine::Key> MapKey(SDL_Keycode key) {
     using engine::Key;
+    if (key >= SDLK_a && key <= SDLK_z) {
+        return static_cast<Key>(static_cast<int>(Key::A) + (key - SDLK_a));
+    }
+    if (key >= SDLK_0 && key <= SDLK_9) {
+        return static_cast<Key>(static_cast<int>(Key::Num0) + (key - SDLK_0));
+    }
+    if (key >= SDLK_F1 && key <= SDLK_F12) {
+        return static_cast<Key>(static_cast<int>(Key::F1) + (key - SDLK_F1));
+    }
     switch (key) {
-        case SDLK_d:
-            return Key::D;
-        case SDLK_f:
-            return Key::F;
-        case SDLK_j:
-            return Key::J;
         case SDLK_LEFT:
             return Key::Left;
-        case SDLK_DOWN:
-            return Key::Down;
         case SDLK_RIGHT:
             return Key::Right;
         case SDLK_UP:
             return Key::Up;
+        case SDLK_DOWN:
+            return Key::Down;
         case SDLK_SPACE:
             return Key::Space;
         case SDLK_ESCAPE:
             return Key::Escape;
         case SDLK_RETURN:
+        case SDLK_KP_ENTER:
             return Key::Return;
-        case SDLK_p:
-            return Key::P;
-        case SDLK_r:
-            return Key::R;
         case SDLK_BACKSPACE:
             return Key::Backspace;
+        case SDLK_TAB:
+            return Key::Tab;
+        case SDLK_DELETE:
+            return Key::Delete;
+        case SDLK_HOME:
+            return Key::Home;
+        case SDLK_END:
+            return Key::End;
+        case SDLK_PAGEUP:
+            return Key::PageUp;
+        case SDLK_PAGEDOWN:
+            return Key::PageDown;
+        case SDLK_MINUS:
+            return Key::Minus;
+        case SDLK_EQUALS:
+            return Key::Equals;
+        case SDLK_COMMA:
+            return Key::Comma;
+        case SDLK_PERIOD:
+            return Key::Period;
+        case SDLK_SLASH:
+            return Key::Slash;
+        case SDLK_LSHIFT:
+            return Key::LeftShift;
+        case SDLK_RSHIFT:
+            return Key::RightShift;
+        case SDLK_LCTRL:
+            return Key::LeftControl;
+        case SDLK_RCTRL:
+            return Key::RightControl;
+        case SDLK_LALT:
+            return Key::LeftAlt;
+        case SDLK_RALT:
+            return Key::RightAlt;
         default:
             return std::nullopt;
     }
 }
 
-int RailOfKey(SDL_Keycode key) {
-    switch (key) {
-        case SDLK_d:
-        case SDLK_LEFT:
-            return 0;
-        case SDLK_f:
-        case SDLK_DOWN:
-            return 1;
-        case SDLK_j:
-        case SDLK_RIGHT:
-            return 2;
-        default:
-            return -1;
-    }
-}
 }  // namespace
 
 DesktopInput::DesktopInput(engine::Runtime& runtime) : _runtime(runtime) {}
@@ -85,28 +105,6 @@ engine::Vector2 DesktopInput::FromPoints(int x, int y) const {
     const float sy = static_cast<float>(_heightPixels) / static_cast<float>(_heightPoints);
     return {(static_cast<float>(x) + 0.5f) * sx,
             static_cast<float>(_heightPixels) - (static_cast<float>(y) + 0.5f) * sy};
-}
-
-engine::Vector2 DesktopInput::DefaultRailPoint(int rail, int screenWidth, int screenHeight) {
-    return {(static_cast<float>(rail) + 0.5f) * static_cast<float>(screenWidth) / 3.0f,
-            0.25f * static_cast<float>(screenHeight)};
-}
-
-void DesktopInput::KeyTap(int rail, bool down, double timeSeconds) {
-    engine::Vector2 point;
-    if (down) {
-        std::optional<engine::Vector2> p;
-        if (_railPoint) {
-            p = _railPoint(rail);
-        }
-        point = p.value_or(DefaultRailPoint(rail, _widthPixels, _heightPixels));
-        _keyTapPoint[static_cast<std::size_t>(rail)] = point;
-    } else {
-        point = _keyTapPoint[static_cast<std::size_t>(rail)];
-    }
-    _runtime.GetInput().QueueTouch(
-        engine::Touch{kKeyFingerBase + rail, point,
-                      down ? engine::TouchPhase::Began : engine::TouchPhase::Ended, timeSeconds});
 }
 
 std::int32_t DesktopInput::FingerSlot(SDL_FingerID id, bool allocate) {
@@ -169,12 +167,8 @@ bool DesktopInput::Handle(const SDL_Event& e) {
             if (e.key.repeat != 0) {
                 return true;
             }
-            const bool down = e.type == SDL_KEYDOWN;
             if (const auto key = MapKey(e.key.keysym.sym)) {
-                input.QueueKey(*key, down);
-            }
-            if (const int rail = RailOfKey(e.key.keysym.sym); rail >= 0) {
-                KeyTap(rail, down, EventTime(e.key.timestamp));
+                input.QueueKey(*key, e.type == SDL_KEYDOWN, EventTime(e.key.timestamp));
             }
             return true;
         }

@@ -4,8 +4,6 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
-#include <optional>
 #include <utility>
 
 #include "engine/core/Math.h"
@@ -17,19 +15,15 @@ class Runtime;
 namespace platform::desktop {
 
 // Turns SDL events into the engine's input and the application's notifications: the mouse as
-// touch 0, fingers as touches 1.., the keys D F J (and Left Down Right) as taps at the band
-// centre of rails 0, 1, 2, focus loss and minimising as pause, closing as quit. Every touch
-// carries the game time at which SDL saw it.
+// touch 0, fingers as touches 1.., keys as the engine's keys by what they print (what a key means
+// is the game's business), focus loss and minimising as pause, closing as quit. Every touch and
+// key carries the game time at which SDL saw it.
 class DesktopInput {
 public:
-    // The screen point (pixels, y up) a key tap on that rail lands on; nothing if none now.
-    using RailPoint = std::function<std::optional<engine::Vector2>(int rail)>;
     static constexpr std::int32_t kMouseFinger = 0;
-    static constexpr std::int32_t kKeyFingerBase = 100;
 
     explicit DesktopInput(engine::Runtime& runtime);
 
-    void SetRailPoint(RailPoint railPoint) { _railPoint = std::move(railPoint); }
     // The window's size in points and pixels, to place mouse and finger events.
     void SetWindowSize(int widthPoints, int heightPoints, int widthPixels, int heightPixels);
     // Called right after each Tick: game time now and SDL's clock now, to date later events.
@@ -41,20 +35,13 @@ public:
     [[nodiscard]] bool Paused() const { return _paused; }
     [[nodiscard]] bool ResizePending() { return std::exchange(_resized, false); }
 
-    // The default key mapping until a scene gives one: rails at the middle of thirds of the
-    // screen, on the band at a quarter of the height.
-    [[nodiscard]] static engine::Vector2 DefaultRailPoint(int rail, int screenWidth,
-                                                          int screenHeight);
-
 private:
     [[nodiscard]] double EventTime(std::uint32_t timestampMs) const;
     [[nodiscard]] engine::Vector2 FromPoints(int x, int y) const;
-    void KeyTap(int rail, bool down, double timeSeconds);
     void SetPaused(bool paused);
     std::int32_t FingerSlot(SDL_FingerID id, bool allocate);
 
     engine::Runtime& _runtime;
-    RailPoint _railPoint;
     int _widthPoints = 540, _heightPoints = 960, _widthPixels = 540, _heightPixels = 960;
     double _frameGameSeconds = 0.0;
     std::uint32_t _frameTicksMs = 0;
@@ -63,7 +50,6 @@ private:
     bool _minimised = false;
     bool _paused = false;
     bool _resized = false;
-    std::array<engine::Vector2, 3> _keyTapPoint{};
     std::array<SDL_FingerID, 10> _fingers{};
     std::array<bool, 10> _fingerUsed{};
 };

@@ -36,6 +36,21 @@ std::unique_ptr<DesktopWindow> DesktopWindow::Open(const Options& options, std::
     return w;
 }
 
+bool DesktopWindow::DisplayAvailable(std::string& why) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        why = SDL_GetError();
+        return false;
+    }
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const std::string name = driver != nullptr ? driver : "";
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (name.empty() || name == "offscreen" || name == "dummy") {
+        why = "SDL's video driver is \"" + name + "\"";
+        return false;
+    }
+    return true;
+}
+
 DesktopWindow::~DesktopWindow() {
     if (_renderer != nullptr) {
         SDL_DestroyRenderer(_renderer);
@@ -65,6 +80,30 @@ void DesktopWindow::UpdateScreen(engine::Screen& screen) const {
         ddpi > 0.0f) {
         screen.SetDpi(ddpi * PixelsPerPoint());
     }
+}
+
+bool DesktopWindow::SavePng(const std::string& path, std::string& error) const {
+    int width = 0, height = 0;
+    if (SDL_GetRendererOutputSize(_renderer, &width, &height) != 0 || width <= 0 || height <= 0) {
+        error = "cannot read the window's picture: " + std::string(SDL_GetError());
+        return false;
+    }
+    SDL_Surface* shot =
+        SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (shot == nullptr) {
+        error = "cannot read the window's picture: " + std::string(SDL_GetError());
+        return false;
+    }
+    bool ok = SDL_RenderReadPixels(_renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, shot->pixels,
+                                   shot->pitch) == 0;
+    if (!ok) {
+        error = "cannot read the window's picture: " + std::string(SDL_GetError());
+    } else if (IMG_SavePNG(shot, path.c_str()) != 0) {
+        error = "cannot write " + path + ": " + IMG_GetError();
+        ok = false;
+    }
+    SDL_FreeSurface(shot);
+    return ok;
 }
 
 std::unique_ptr<OffscreenTarget> OffscreenTarget::Open(int width, int height, std::string& error) {

@@ -23,6 +23,10 @@ public:
     };
 
     static std::unique_ptr<DesktopWindow> Open(const Options& options, std::string& error);
+    // Whether a player could see a window: SDL's video starts and is not one of its drivers that
+    // draw nowhere ("offscreen", "dummy"), which it falls back to without a display. False and
+    // why when not.
+    [[nodiscard]] static bool DisplayAvailable(std::string& why);
     ~DesktopWindow();
     DesktopWindow(const DesktopWindow&) = delete;
     DesktopWindow& operator=(const DesktopWindow&) = delete;
@@ -33,6 +37,8 @@ public:
     [[nodiscard]] float PixelsPerPoint() const;
     // Size, safe area and DPI of the screen as the window now is.
     void UpdateScreen(engine::Screen& screen) const;
+    // The picture drawn since the last present (read back before it is shown).
+    bool SavePng(const std::string& path, std::string& error) const;
 
 private:
     DesktopWindow() = default;

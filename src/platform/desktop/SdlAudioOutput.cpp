@@ -351,6 +351,18 @@ void SdlAudioOutput::BeginFrame(float /*dtSeconds*/) {
     }
 }
 
+std::optional<double> SdlAudioOutput::PlayingClockSeconds() const {
+    for (const Voice& v : _voices) {
+        if (v.used && v.playing) {
+            // The device clock itself: the latency and the offset shift it by a constant, and
+            // only its steps matter. Before the device's first callback there is none.
+            const double frames = _clock->FramesAt(NowSeconds());
+            return frames >= 0.0 ? std::optional<double>(frames / _sampleRate) : std::nullopt;
+        }
+    }
+    return std::nullopt;
+}
+
 // ---- decoder thread ----------------------------------------------------------------------
 
 void SdlAudioOutput::DecoderLoop() {

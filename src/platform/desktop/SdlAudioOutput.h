@@ -55,6 +55,7 @@ public:
     [[nodiscard]] double Position(VoiceId voice) const override;
     [[nodiscard]] bool IsPlaying(VoiceId voice) const override;
     void BeginFrame(float dtSeconds) override;
+    [[nodiscard]] std::optional<double> PlayingClockSeconds() const override;
 
     // Shifts every position the game reads back by this much real time. Within
     // ±kMaxOffsetSeconds (what the player may set) the position is that of the sound heard, as

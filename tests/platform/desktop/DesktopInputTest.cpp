@@ -1,5 +1,6 @@
-// SDL events into the engine's input: the mouse, fingers and rail keys as touches with their
-// times, and the window's focus, minimising and closing as the application's notifications.
+// SDL events into the engine's input: the mouse and fingers as touches, keys as the engine's
+// keys, all with their times, and the window's focus, minimising and closing as the
+// application's notifications.
 #include "platform/desktop/DesktopInput.h"
 
 #include <gtest/gtest.h>
@@ -98,41 +99,43 @@ TEST_F(DesktopInputTest, TheMouseIsTouchZeroInPixelsWithYUpAndDatedInGameTime) {
     EXPECT_DOUBLE_EQ(touches[0].timeSeconds, 5.0);
 }
 
-TEST_F(DesktopInputTest, RailKeysTapTheBandCentreOfTheirRail) {
-    input.SetRailPoint([](int rail) {
-        return std::optional<engine::Vector2>({100.0f + 150.0f * static_cast<float>(rail), 240.0f});
-    });
+TEST_F(DesktopInputTest, KeysAreTheEnginesKeysByWhatTheyPrintDatedAndNeverTouches) {
     const struct {
-        SDL_Keycode key;
-        int rail;
-        engine::Key engineKey;
-    } cases[] = {{SDLK_d, 0, engine::Key::D},       {SDLK_f, 1, engine::Key::F},
-                 {SDLK_j, 2, engine::Key::J},       {SDLK_LEFT, 0, engine::Key::Left},
-                 {SDLK_DOWN, 1, engine::Key::Down}, {SDLK_RIGHT, 2, engine::Key::Right}};
+        SDL_Keycode sdl;
+        engine::Key key;
+    } cases[] = {{SDLK_a, engine::Key::A},
+                 {SDLK_d, engine::Key::D},
+                 {SDLK_z, engine::Key::Z},
+                 {SDLK_0, engine::Key::Num0},
+                 {SDLK_9, engine::Key::Num9},
+                 {SDLK_F1, engine::Key::F1},
+                 {SDLK_F12, engine::Key::F12},
+                 {SDLK_LEFT, engine::Key::Left},
+                 {SDLK_DOWN, engine::Key::Down},
+                 {SDLK_ESCAPE, engine::Key::Escape},
+                 {SDLK_RETURN, engine::Key::Return},
+                 {SDLK_KP_ENTER, engine::Key::Return},
+                 {SDLK_BACKSPACE, engine::Key::Backspace},
+                 {SDLK_TAB, engine::Key::Tab},
+                 {SDLK_SPACE, engine::Key::Space}};
     for (const auto& c : cases) {
-        input.Handle(Key(c.key, true, 1004));
-        input.Handle(Key(c.key, true, 1008, 1));  // held: the key repeats, no new tap
-        auto touches = Frame();
-        ASSERT_EQ(touches.size(), 1u) << c.key;
-        EXPECT_EQ(touches[0].fingerId, DesktopInput::kKeyFingerBase + c.rail);
-        EXPECT_EQ(touches[0].phase, TouchPhase::Began);
-        EXPECT_FLOAT_EQ(touches[0].position.x, 100.0f + 150.0f * static_cast<float>(c.rail));
-        EXPECT_FLOAT_EQ(touches[0].position.y, 240.0f);
-        EXPECT_DOUBLE_EQ(touches[0].timeSeconds, 5.004);
-        EXPECT_TRUE(runtime.GetInput().GetKeyDown(c.engineKey));
-        input.Handle(Key(c.key, false, 1010));
-        touches = Frame();
-        ASSERT_EQ(touches.size(), 1u);
-        EXPECT_EQ(touches[0].phase, TouchPhase::Ended);
-        EXPECT_FLOAT_EQ(touches[0].position.x, 100.0f + 150.0f * static_cast<float>(c.rail));
+        input.Handle(Key(c.sdl, true, 1004));
+        input.Handle(Key(c.sdl, true, 1008, 1));  // held: the key repeats, nothing new
+        EXPECT_TRUE(Frame().empty()) << c.sdl;    // what a key means is the game's business
+        const auto& events = runtime.GetInput().KeyEvents();
+        ASSERT_EQ(events.size(), 1u) << c.sdl;
+        EXPECT_EQ(events[0].key, c.key);
+        EXPECT_TRUE(events[0].down);
+        EXPECT_DOUBLE_EQ(events[0].timeSeconds, 5.004);
+        EXPECT_TRUE(runtime.GetInput().GetKeyDown(c.key));
+        input.Handle(Key(c.sdl, false, 1010));
+        Frame();
+        EXPECT_TRUE(runtime.GetInput().GetKeyUp(c.key)) << c.sdl;
     }
-    // With no rail point from the scene, the thirds of the screen on the band's height.
-    input.SetRailPoint({});
-    input.Handle(Key(SDLK_j, true, 1000));
-    const auto touches = Frame();
-    ASSERT_EQ(touches.size(), 1u);
-    EXPECT_FLOAT_EQ(touches[0].position.x, 450.0f);
-    EXPECT_FLOAT_EQ(touches[0].position.y, 240.0f);
+    // A key the engine has no name for is dropped.
+    input.Handle(Key(SDLK_CAPSLOCK, true, 1004));
+    Frame();
+    EXPECT_TRUE(runtime.GetInput().KeyEvents().empty());
 }
 
 TEST_F(DesktopInputTest, FingersAreSeparateTouchesAndFreeTheirSlotWhenLifted) {

@@ -1,0 +1,352 @@
+#include "app/DesktopHost.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <thread>
+#include <vector>
+
+#include "app/QuickPlayChoice.h"
+#include "app/QuickPlaySession.h"
+#include "app/Session.h"
+#include "app/TestScene.h"
+#include "boot/ContentDirectory.h"
+#include "boot/HouseAdsBuilder.h"
+#include "cli/StopSignal.h"
+#include "engine/audio/AudioClip.h"
+#include "engine/core/Log.h"
+#include "engine/loop/Runtime.h"
+#include "platform/HouseAdsSdk.h"
+#include "platform/desktop/DesktopInput.h"
+#include "platform/desktop/DesktopWindow.h"
+#include "platform/desktop/Painter.h"
+#include "platform/desktop/ScreenHaptics.h"
+#include "platform/desktop/SdlAudioOutput.h"
+#include "platform/desktop/SdlRenderer.h"
+
+namespace app {
+
+namespace {
+
+using platform::desktop::Painter;
+using platform::desktop::SdlAudioOutput;
+
+constexpr float kHeadlessFrameSeconds = 1.0f / 60.0f;
+
+double Now() {
+    return SdlAudioOutput::NowSeconds();
+}
+
+class TestSession final : public Session {
+public:
+    TestSession(engine::Runtime& runtime, const std::string& contentDir) {
+        _clip = FindDemoClip(contentDir);
+        BuildTestScene(runtime, _clip);
+    }
+    void DrawOverlay(Painter& painter, engine::Runtime& /*runtime*/, float fps) override {
+        const float h = static_cast<float>(painter.Height());
+        const float w = static_cast<float>(painter.Width());
+        const float size = h * 0.028f;
+        painter.DrawText("Sprout", {w * 0.5f, h * 0.90f}, size * 2.2f, {1, 1, 1, 1},
+                         platform::desktop::TextAlign::Center);
+        char line[96];
+        std::snprintf(line, sizeof line, "desktop test scene - %s", _clip->Name().c_str());
+        painter.DrawText(line, {w * 0.5f, h * 0.86f}, size * 0.8f, {1, 1, 1, 0.85f},
+                         platform::desktop::TextAlign::Center);
+        std::snprintf(line, sizeof line, "%.0f fps", static_cast<double>(fps));
+        painter.DrawText(line, {w * 0.03f, h * 0.97f}, size * 0.7f, {1, 1, 1, 0.8f});
+    }
+
+private:
+    std::shared_ptr<engine::AudioClip> _clip;
+};
+
+// The quick-play level asked for; without --quick-play, the catalogue's first song, or the
+// test scene when there is no content to play. nullptr and a reason when the song asked for is
+// not there.
+std::unique_ptr<Session> MakeSession(const AppOptions& options, engine::Runtime& runtime,
+                                     platform::Haptics& haptics, std::string& error) {
+    const std::string contentDir = boot::ContentDirectory::Resolve(options.contentDir);
+    std::optional<QuickPlayLevel> level = ChooseQuickPlayLevel(contentDir, options, error);
+    if (!level && !options.quickPlaySong) {
+        engine::Log::WarningFormat("%s; showing the test scene", error.c_str());
+        return std::make_unique<TestSession>(runtime, contentDir);
+    }
+    if (!level) {
+        return nullptr;
+    }
+    return std::make_unique<QuickPlaySession>(
+        runtime, std::move(level->song), std::move(level->difficult), options.autoplay, haptics);
+}
+
+struct FrameStats {
+    std::vector<double> seconds;
+    void Add(double s) {
+        if (seconds.size() < seconds.capacity()) {
+            seconds.push_back(s);
+        }
+    }
+    void Print(int width, int height) {
+        if (seconds.empty()) {
+            return;
+        }
+        std::sort(seconds.begin(), seconds.end());
+        auto at = [&](double p) {
+            return seconds[static_cast<std::size_t>(p * static_cast<double>(seconds.size() - 1))] *
+                   1000.0;
+        };
+        std::printf(
+            "{\"size\": \"%dx%d\", \"frames\": %zu, \"frame_ms_median\": %.3f, "
+            "\"frame_ms_p99\": %.3f, \"frame_ms_max\": %.3f}\n",
+            width, height, seconds.size(), at(0.5), at(0.99), at(1.0));
+    }
+};
+
+}  // namespace
+
+// Everything but the session, in the order it must be made and (backwards) unmade: the device
+// pieces, then the ads (they outlive the runtime), the runtime, and what draws and feeds it.
+struct DesktopHost::Stack {
+    explicit Stack(const AppOptions& options)
+        : ads(platform::HouseAdsSettings::For(options.ads)) {}
+
+    HostDevices devices;
+    std::unique_ptr<platform::desktop::DesktopWindow> window;
+    std::unique_ptr<platform::desktop::OffscreenTarget> target;
+    std::unique_ptr<SdlAudioOutput> audio;
+    platform::HouseAdsSdk ads;
+    engine::Runtime runtime;
+    std::unique_ptr<platform::desktop::SdlRenderer> renderer;
+    std::unique_ptr<platform::desktop::DesktopInput> input;
+    std::unique_ptr<platform::desktop::ScreenHaptics> haptics;
+    FrameStats stats;
+    float fps = 60.0f;
+    bool deviceStopped = false;
+
+    SDL_Renderer* Sdl() const { return window ? window->Renderer() : target->Renderer(); }
+    void UpdateSizes() {
+        window->UpdateScreen(runtime.GetScreen());
+        int wp = 0, hp = 0;
+        SDL_GetWindowSize(window->Window(), &wp, &hp);
+        input->SetWindowSize(wp, hp, runtime.GetScreen().Width(), runtime.GetScreen().Height());
+    }
+    double Wall() const { return devices.wallClock ? devices.wallClock() : Now(); }
+};
+
+DesktopHost::DesktopHost(const AppOptions& options)
+    : _options(options), _stack(std::make_unique<Stack>(options)) {}
+
+DesktopHost::~DesktopHost() {
+    // The session's objects go with the runtime, which goes before the audio output it plays on.
+    _session.reset();
+}
+
+engine::Runtime& DesktopHost::GetRuntime() {
+    return _stack->runtime;
+}
+
+std::unique_ptr<DesktopHost> DesktopHost::Open(const AppOptions& options, std::string& error,
+                                               int& exitCode, HostDevices devices) {
+    exitCode = 1;
+    if (!options.headless) {
+        std::string why;
+        if (!platform::desktop::DesktopWindow::DisplayAvailable(why)) {
+            error = "no display to open a window on (" + why + "); use --headless";
+            return nullptr;
+        }
+    }
+    std::unique_ptr<DesktopHost> host(new DesktopHost(options));
+    Stack& s = *host->_stack;
+    s.devices = std::move(devices);
+    if (options.headless) {
+        s.target = platform::desktop::OffscreenTarget::Open(options.windowWidth,
+                                                            options.windowHeight, error);
+        if (s.target == nullptr) {
+            return nullptr;
+        }
+        s.runtime.GetScreen().SetSize(options.windowWidth, options.windowHeight);
+    } else {
+        platform::desktop::DesktopWindow::Options windowOptions;
+        windowOptions.width = options.windowWidth;
+        windowOptions.height = options.windowHeight;
+        windowOptions.vsync = options.vsync;
+        s.window = platform::desktop::DesktopWindow::Open(windowOptions, error);
+        if (s.window == nullptr) {
+            error += "; try --headless --screenshot /tmp/sprout-shot.png";
+            return nullptr;
+        }
+        if (s.devices.audio == nullptr) {
+            SdlAudioOutput::Options audioOptions;
+            audioOptions.offsetSeconds = options.audioOffsetMs / 1000.0;
+            std::string audioError;
+            s.audio = SdlAudioOutput::Open(audioOptions, audioError);
+            if (s.audio == nullptr) {
+                engine::Log::WarningFormat("sprout: %s; playing silently", audioError.c_str());
+            }
+        }
+    }
+    if (s.devices.audio != nullptr) {
+        s.runtime.GetAudio().SetOutput(s.devices.audio);
+    } else if (s.audio != nullptr) {
+        s.runtime.GetAudio().SetOutput(s.audio.get());
+    }
+
+    s.renderer = std::make_unique<platform::desktop::SdlRenderer>(
+        s.Sdl(), platform::desktop::FontFiles{SPROUT_FONT_PATH, SPROUT_DISPLAY_FONT_PATH});
+    // The loop shows each frame itself, after the hook has seen it.
+    s.renderer->SetPresent(false);
+    s.runtime.SetRenderer(s.renderer.get());
+    s.input = std::make_unique<platform::desktop::DesktopInput>(s.runtime);
+    if (s.window != nullptr) {
+        s.UpdateSizes();
+    }
+    (void)boot::BuildHouseAds(s.runtime, s.ads, boot::AdMediationSettings::HouseAdsPlaceholders());
+    s.haptics = std::make_unique<platform::desktop::ScreenHaptics>(s.renderer->Effects());
+
+    host->_session = MakeSession(options, s.runtime, *s.haptics, error);
+    if (host->_session == nullptr) {
+        exitCode = 2;
+        return nullptr;
+    }
+    s.renderer->SetSkyMaterial(host->_session->Sky());
+    DesktopHost* self = host.get();
+    s.renderer->AddOverlay([self](Painter& p, engine::Runtime& r) {
+        self->_session->DrawOverlay(p, r, self->_stack->fps);
+    });
+    exitCode = 0;
+    return host;
+}
+
+bool DesktopHost::PumpEvents() {
+    Stack& s = *_stack;
+    bool running = true;
+    SDL_Event event;
+    while (SDL_PollEvent(&event) != 0) {
+        running = s.input->Handle(event) && running;
+    }
+    if (running && s.input->ResizePending()) {
+        s.UpdateSizes();
+    }
+    return running;
+}
+
+bool DesktopHost::Frame(FrameHook* hook) {
+    Stack& s = *_stack;
+    engine::AudioOutput& output = s.runtime.GetAudio().Output();
+    float dt = kHeadlessFrameSeconds;
+    if (s.window != nullptr) {
+        if (!PumpEvents()) {
+            return false;
+        }
+        if (s.input->IsMinimised()) {
+            // Nothing to draw; the game waits as a phone app in the background would, its
+            // sound stopped too, so the song and the notes stay together.
+            if (s.audio != nullptr && !s.deviceStopped) {
+                s.audio->SetDevicePaused(true);
+                s.deviceStopped = true;
+            }
+            SDL_Delay(50);
+            _clock.Restart(s.Wall(), output.PlayingClockSeconds());
+            return true;
+        }
+        if (s.deviceStopped) {
+            s.audio->SetDevicePaused(false);
+            s.deviceStopped = false;
+            _clock.Restart(s.Wall(), output.PlayingClockSeconds());
+        }
+    }
+    if (s.window != nullptr || s.devices.wallClock) {
+        dt = _clock.Next(s.Wall(), output.PlayingClockSeconds());
+    }
+    const double frameStart = Now();
+    s.fps += (1.0f / std::max(dt, 1e-4f) - s.fps) * 0.05f;
+    if (hook != nullptr) {
+        hook->BeforeFrame(*this, s.runtime.GetTime().TimeSinceStartPrecise());
+    }
+    _session->BeforeFrame(dt);
+    const double start = Now();
+    s.runtime.Tick(dt);
+    s.stats.Add(Now() - start);
+    ++_framesRun;
+    if (s.window != nullptr) {
+        s.input->MarkFrame(s.runtime.GetTime().TimeSinceStartPrecise(), SDL_GetTicks());
+    }
+    _session->AfterFrame();
+    if (hook != nullptr) {
+        hook->AfterFrame(*this, s.runtime.GetTime().TimeSinceStartPrecise());
+    }
+    if (s.window != nullptr) {
+        SDL_RenderPresent(s.window->Renderer());
+        if (_options.fpsCap > 0) {
+            const double wait = frameStart + 1.0 / _options.fpsCap - Now();
+            if (wait > 0) {
+                std::this_thread::sleep_for(std::chrono::duration<double>(wait));
+            }
+        }
+    }
+    return true;
+}
+
+int DesktopHost::Run(FrameHook* hook) {
+    Stack& s = *_stack;
+    const bool counted = s.window == nullptr && hook == nullptr;
+    const auto frames = std::max(
+        1, static_cast<int>(std::ceil(_options.atSeconds / kHeadlessFrameSeconds - 1e-4)));
+    s.stats.seconds.reserve(counted ? static_cast<std::size_t>(frames) : std::size_t{1} << 20);
+    if (s.window != nullptr) {
+        s.input->MarkFrame(0.0, SDL_GetTicks());
+    }
+    _clock.Restart(s.Wall(), s.runtime.GetAudio().Output().PlayingClockSeconds());
+    bool closed = false;
+    for (int i = 0; !_quit && !(counted && i >= frames) && !cli::StopRequested(); ++i) {
+        if (hook != nullptr && hook->WantsQuit()) {
+            break;
+        }
+        if (!Frame(hook)) {
+            closed = true;  // the window's input has told the game it quits
+            break;
+        }
+    }
+    // Stopped by a signal, the caller reports it; no picture of a frame never reached.
+    const bool stopped = cli::StopRequested();
+    int code = 0;
+    std::string error;
+    if (!stopped && s.window == nullptr && _options.screenshotPath &&
+        !s.target->SavePng(*_options.screenshotPath, error)) {
+        std::fprintf(stderr, "sprout: %s\n", error.c_str());
+        code = 1;
+    }
+    if (_options.frameStats) {
+        s.stats.Print(s.runtime.GetScreen().Width(), s.runtime.GetScreen().Height());
+    }
+    if (!closed) {
+        s.runtime.SendApplicationQuit();
+    }
+    return code;
+}
+
+bool DesktopHost::SaveScreenshot(const std::string& path, std::string& error) {
+    return _stack->window != nullptr ? _stack->window->SavePng(path, error)
+                                     : _stack->target->SavePng(path, error);
+}
+
+void DesktopHost::QueueTouch(engine::Vector2 screenPoint, engine::TouchPhase phase,
+                             std::int32_t fingerId) {
+    engine::Runtime& r = _stack->runtime;
+    r.GetInput().QueueTouch(
+        engine::Touch{fingerId, screenPoint, phase, r.GetTime().TimeSinceStartPrecise()});
+}
+
+void DesktopHost::QueueKey(engine::Key key, bool down) {
+    engine::Runtime& r = _stack->runtime;
+    r.GetInput().QueueKey(key, down, r.GetTime().TimeSinceStartPrecise());
+}
+
+void DesktopHost::SendPause(bool paused) {
+    _stack->runtime.SendApplicationPause(paused);
+}
+
+}  // namespace app
