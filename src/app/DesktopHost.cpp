@@ -110,8 +110,7 @@ struct FrameStats {
 // Everything but the session, in the order it must be made and (backwards) unmade: the device
 // pieces, then the ads (they outlive the runtime), the runtime, and what draws and feeds it.
 struct DesktopHost::Stack {
-    explicit Stack(const AppOptions& options)
-        : ads(platform::HouseAdsSettings::For(options.ads)) {}
+    explicit Stack(const AppOptions& options) : ads(platform::HouseAdsSettings::For(options.ads)) {}
 
     HostDevices devices;
     std::unique_ptr<platform::desktop::DesktopWindow> window;
@@ -220,6 +219,11 @@ std::unique_ptr<DesktopHost> DesktopHost::Open(const AppOptions& options, std::s
     return host;
 }
 
+void DesktopHost::RestartClock() {
+    const double wall = _stack->Wall();
+    _clock.Restart(wall, _stack->runtime.GetAudio().Output().PlayingClockSeconds());
+}
+
 bool DesktopHost::PumpEvents() {
     Stack& s = *_stack;
     bool running = true;
@@ -249,17 +253,18 @@ bool DesktopHost::Frame(FrameHook* hook) {
                 s.deviceStopped = true;
             }
             SDL_Delay(50);
-            _clock.Restart(s.Wall(), output.PlayingClockSeconds());
+            RestartClock();
             return true;
         }
         if (s.deviceStopped) {
             s.audio->SetDevicePaused(false);
             s.deviceStopped = false;
-            _clock.Restart(s.Wall(), output.PlayingClockSeconds());
+            RestartClock();
         }
     }
     if (s.window != nullptr || s.devices.wallClock) {
-        dt = _clock.Next(s.Wall(), output.PlayingClockSeconds());
+        const double wall = s.Wall();
+        dt = _clock.Next(wall, output.PlayingClockSeconds());
     }
     const double frameStart = Now();
     s.fps += (1.0f / std::max(dt, 1e-4f) - s.fps) * 0.05f;
@@ -293,13 +298,13 @@ bool DesktopHost::Frame(FrameHook* hook) {
 int DesktopHost::Run(FrameHook* hook) {
     Stack& s = *_stack;
     const bool counted = s.window == nullptr && hook == nullptr;
-    const auto frames = std::max(
-        1, static_cast<int>(std::ceil(_options.atSeconds / kHeadlessFrameSeconds - 1e-4)));
+    const auto frames =
+        std::max(1, static_cast<int>(std::ceil(_options.atSeconds / kHeadlessFrameSeconds - 1e-4)));
     s.stats.seconds.reserve(counted ? static_cast<std::size_t>(frames) : std::size_t{1} << 20);
     if (s.window != nullptr) {
         s.input->MarkFrame(0.0, SDL_GetTicks());
     }
-    _clock.Restart(s.Wall(), s.runtime.GetAudio().Output().PlayingClockSeconds());
+    RestartClock();
     bool closed = false;
     for (int i = 0; !_quit && !(counted && i >= frames) && !cli::StopRequested(); ++i) {
         if (hook != nullptr && hook->WantsQuit()) {

@@ -80,6 +80,7 @@ private:
     // One frame: clocks, hook, session, tick, present. False once the window was closed.
     bool Frame(FrameHook* hook);
     bool PumpEvents();
+    void RestartClock();
 
     AppOptions _options;
     std::unique_ptr<Stack> _stack;

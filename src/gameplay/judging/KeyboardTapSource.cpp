@@ -59,8 +59,8 @@ void KeyboardTapSource::Update() {
             continue;
         }
         if (const std::optional<engine::Vector2> point = RailPoint(rail)) {
-            detector->Tap(
-                engine::Touch{kFingerBase + rail, *point, engine::TouchPhase::Began, e.timeSeconds});
+            detector->Tap(engine::Touch{kFingerBase + rail, *point, engine::TouchPhase::Began,
+                                        e.timeSeconds});
         }
     }
 }

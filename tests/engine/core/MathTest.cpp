@@ -95,3 +95,25 @@ TEST(Log, CaptureSeesPlainLinesAtTheirLevel) {
     EXPECT_TRUE(capture.ContainsWarning("value 3"));
     EXPECT_FALSE(capture.ContainsWarning("hello"));
 }
+
+TEST(Log, AStreamPrintsLinesOfItsLevelAndAbove) {
+    const struct {
+        LogLevel least;
+        const char* printed;
+    } cases[] = {{LogLevel::Warning, "warning: value 3\n"},
+                 {LogLevel::Info, "hello\nwarning: value 3\n"}};
+    for (const auto& c : cases) {
+        std::FILE* out = std::tmpfile();
+        ASSERT_NE(out, nullptr);
+        StreamLogSink sink(out, c.least);
+        LogSink* previous = Log::SetSink(&sink);
+        Log::Info("hello");
+        Log::WarningFormat("value %d", 3);
+        Log::SetSink(previous);
+        std::rewind(out);
+        char text[128] = {};
+        const std::size_t n = std::fread(text, 1, sizeof text - 1, out);
+        std::fclose(out);
+        EXPECT_EQ(std::string(text, n), c.printed);
+    }
+}

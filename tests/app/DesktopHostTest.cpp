@@ -1,0 +1,343 @@
+// The one desktop host: a long frame while a song plays, a driver hooked into its frame loop,
+// and a run asked for a window where there is no display.
+#include "app/DesktopHost.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/DesktopApp.h"
+#include "app/FrameClock.h"
+#include "app/QuickPlaySession.h"
+#include "boot/InterimLevelDriver.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/audio/HeadlessAudioOutput.h"
+#include "engine/core/Log.h"
+#include "engine/loop/Runtime.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/GameObject.h"
+#include "gameplay/judging/HitArea.h"
+#include "gameplay/level/OnsetInfo.h"
+#include "gameplay/notes/NotesController.h"
+#include "gameplay/notes/NotesDetector.h"
+#include "gameplay/notes/NotesSpawner.h"
+#include "gameplay/notes/PlayableSong.h"
+#include "gameplay/notes/SongNote.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Content() {
+    const char* build = std::getenv("SPROUT_BUILD_DIR");
+    return build != nullptr ? std::string(build) + "/content" : "";
+}
+
+app::AppOptions Headless(const char* song) {
+    app::AppOptions o;
+    o.quickPlaySong = song;
+    o.headless = true;
+    o.autoplay = true;
+    o.contentDir = Content();
+    o.windowWidth = 135;
+    o.windowHeight = 240;
+    return o;
+}
+
+// A sound device: its voices move with the real time that passes, whatever the frames say. One
+// that keeps no clock the host can read stands for every device before frames followed it.
+class DeviceOutput final : public engine::AudioOutput {
+public:
+    explicit DeviceOutput(bool tellsItsClock) : _tellsItsClock(tellsItsClock) {}
+    double now = 0.0;
+
+    VoiceId CreateVoice() override {
+        const VoiceId id = _voices.CreateVoice();
+        _ids.push_back(id);
+        return id;
+    }
+    void DestroyVoice(VoiceId v) override { _voices.DestroyVoice(v); }
+    void Play(VoiceId v, std::shared_ptr<engine::AudioClip> c, double from) override {
+        _voices.Play(v, std::move(c), from);
+    }
+    void Stop(VoiceId v) override { _voices.Stop(v); }
+    void Pause(VoiceId v) override { _voices.Pause(v); }
+    void Resume(VoiceId v) override { _voices.Resume(v); }
+    void Seek(VoiceId v, double s) override { _voices.Seek(v, s); }
+    void SetPitch(VoiceId v, float p) override { _voices.SetPitch(v, p); }
+    void SetLoop(VoiceId v, bool l) override { _voices.SetLoop(v, l); }
+    void SetVolume(VoiceId v, float l) override { _voices.SetVolume(v, l); }
+    [[nodiscard]] double Position(VoiceId v) const override { return _voices.Position(v); }
+    [[nodiscard]] bool IsPlaying(VoiceId v) const override { return _voices.IsPlaying(v); }
+    void BeginFrame(float /*dtSeconds*/) override {
+        _voices.BeginFrame(static_cast<float>(now - _last));
+        _last = now;
+    }
+    [[nodiscard]] std::optional<double> PlayingClockSeconds() const override {
+        if (!_tellsItsClock) {
+            return std::nullopt;
+        }
+        for (const VoiceId id : _ids) {
+            if (_voices.IsPlaying(id)) {
+                return now;
+            }
+        }
+        return std::nullopt;
+    }
+
+private:
+    bool _tellsItsClock;
+    engine::HeadlessAudioOutput _voices;
+    std::vector<VoiceId> _ids;
+    double _last = 0.0;
+};
+
+// Plays a level at 60 frames a second with one frame of half a second at stallAt, and measures
+// how far each note in flight is from where the music says it should be: the difference between
+// when it will reach the perfect-hit line and when its onset sounds, over the two seconds after
+// the stall. The largest, in milliseconds.
+class StallProbe final : public app::FrameHook {
+public:
+    static constexpr double kStallAt = 5.0;
+    static constexpr double kStallSeconds = 0.5;
+
+    StallProbe(app::DesktopHost& host, DeviceOutput& device) : _device(device) {
+        auto& session = dynamic_cast<app::QuickPlaySession&>(host.GetSession());
+        _scene = &session.Scene();
+        // The notes the stall carries past the band untapped must not end the level.
+        _scene->gameManagerObject->GetComponent<boot::InterimLevelDriver>()
+            ->GetHPController()
+            ._hp._currentHP.Set(1'000'000);
+        gameplay::NotesSpawner& spawner = *_scene->notesController->GetNotesSpawner();
+        _onSpawned = spawner.OnNoteSpawned.Connect(
+            [this](gameplay::SongNote& note) { _lastSpawned = &note; });
+        _onDetected = _scene->notesController->_notesDetector->OnNoteDetected.Connect(
+            [this](const gameplay::OnsetInfo& info) {
+                if (_lastSpawned != nullptr) {
+                    _onsets[std::exchange(_lastSpawned, nullptr)] = info._timeStamp;
+                }
+            });
+    }
+    // The wall clock: frames of 1/60 s, one of them long.
+    double Wall() {
+        _device.now += std::exchange(_nextStep, 1.0 / 60.0);
+        return _device.now;
+    }
+    void AfterFrame(app::DesktopHost& /*host*/, double gameSeconds) override {
+        if (!_stalled && gameSeconds >= kStallAt) {
+            _stalled = true;
+            _nextStep = kStallSeconds;
+            _stallEndsAt = _device.now + kStallSeconds;
+            return;
+        }
+        if (!_stalled || _device.now > _stallEndsAt + 2.0) {
+            return;
+        }
+        const auto* driver = _scene->gameManagerObject->GetComponent<boot::InterimLevelDriver>();
+        const gameplay::PlayableSong* song = driver != nullptr ? driver->GetPlayableSong() : nullptr;
+        const engine::AudioSource* source = song != nullptr ? song->_source : nullptr;
+        if (source == nullptr || !source->IsPlaying()) {
+            return;
+        }
+        const double pitch = source->Pitch();
+        const double perfectY = _scene->hitArea->GetPerfectHitPos().y;
+        for (const auto& [note, onset] : _onsets) {
+            if (!note->GetGameObject().ActiveInHierarchy() || note->_rb == nullptr ||
+                onset < source->Time()) {
+                continue;  // taken off, or sounded already (the clip may have looped)
+            }
+            const double speed = std::fabs(note->_rb->velocity.y);
+            const double arrives = (note->GetTransform().Position().y - perfectY) / speed;
+            const double sounds = (onset - source->Time()) / pitch;
+            worstMs = std::max(worstMs, std::fabs(arrives - sounds) * 1000.0);
+            ++measured;
+        }
+    }
+    [[nodiscard]] bool WantsQuit() const override { return _device.now > _stallEndsAt + 2.0; }
+
+    double worstMs = 0.0;
+    int measured = 0;
+
+private:
+    DeviceOutput& _device;
+    const boot::GameplayScene* _scene = nullptr;
+    std::map<gameplay::SongNote*, float> _onsets;
+    gameplay::SongNote* _lastSpawned = nullptr;
+    engine::ScopedConnection _onSpawned, _onDetected;
+    double _nextStep = 1.0 / 60.0;
+    bool _stalled = false;
+    double _stallEndsAt = 1e9;
+};
+
+double ArrivalErrorAfterAStall(bool deviceTellsItsClock, int& measured) {
+    engine::NullLogSink quiet;
+    engine::LogSink* previous = engine::Log::SetSink(&quiet);
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    DeviceOutput device(deviceTellsItsClock);
+    StallProbe* probe = nullptr;
+    app::HostDevices devices;
+    devices.wallClock = [&] { return probe != nullptr ? probe->Wall() : device.now; };
+    devices.audio = &device;
+    std::string error;
+    int exitCode = -1;
+    double worst = -1.0;
+    if (auto host = app::DesktopHost::Open(Headless("Bumblebee Run"), error, exitCode, devices)) {
+        StallProbe hook(*host, device);
+        probe = &hook;
+        EXPECT_EQ(host->Run(&hook), 0);
+        measured = hook.measured;
+        worst = hook.worstMs;
+    } else {
+        ADD_FAILURE() << error;
+    }
+    engine::Log::SetSink(previous);
+    return worst;
+}
+
+TEST(DesktopHost, AHalfSecondStallMidLevelLeavesTheNotesWithTheMusic) {
+    ASSERT_NE(Content(), "") << "run through ctest";
+    int measured = 0;
+    // Timed by the wall clock and cut at a tenth of a second, the notes fell behind the song by
+    // what the cut took off.
+    const double unfollowed = ArrivalErrorAfterAStall(false, measured);
+    EXPECT_GT(measured, 10);
+    EXPECT_GT(unfollowed, 350.0);
+    // Timed by the device, they move by what the music moved.
+    const double followed = ArrivalErrorAfterAStall(true, measured);
+    EXPECT_GT(measured, 10);
+    EXPECT_LT(followed, 2.0);
+    std::printf("arrival error after a 0.5 s stall: %.3f ms unfollowed, %.3f ms followed\n",
+                unfollowed, followed);
+}
+
+TEST(FrameClock, FollowsTheSoundDeviceWhileASongPlaysAndCutsLongFramesOtherwise) {
+    const std::optional<double> none;
+    const struct {
+        const char* what;
+        double wallStep;
+        std::optional<double> songBefore, songNow;
+        float dt;
+    } cases[] = {
+        {"a frame", 1.0 / 60.0, none, none, 1.0f / 60.0f},
+        {"a stall in a menu is cut", 0.5, none, none, 0.1f},
+        {"a wall clock running back", -0.2, none, none, 0.0f},
+        {"a stall while a song plays", 0.5, 10.0, 10.5, 0.5f},
+        {"the device's own pace", 1.0 / 60.0, 10.0, 10.017, 0.017f},
+        {"the song starts", 0.5, none, 0.0, 0.1f},
+        {"the song stops", 0.5, 10.0, none, 0.1f},
+        {"a device clock standing still", 0.5, 10.0, 10.0, 0.1f},
+        {"a device clock running back", 1.0 / 60.0, 10.0, 9.0, 1.0f / 60.0f},
+        {"a device clock beyond belief", 1.0 / 60.0, 10.0, 16.0, 1.0f / 60.0f},
+    };
+    for (const auto& c : cases) {
+        app::FrameClock clock;
+        clock.Restart(100.0, c.songBefore);
+        EXPECT_FLOAT_EQ(clock.Next(100.0 + c.wallStep, c.songNow), c.dt) << c.what;
+    }
+    // Untouched, the first frame is timed from itself.
+    app::FrameClock fresh;
+    EXPECT_EQ(fresh.Next(42.0, 3.0), 0.0f);
+}
+
+// Records what the application is told, as a screen would.
+class Notified final : public engine::Component {
+public:
+    using Component::Component;
+    void OnApplicationPause(bool paused) override { pauses.push_back(paused); }
+    void OnApplicationQuit() override { ++quits; }
+    std::vector<bool> pauses;
+    int quits = 0;
+};
+
+// What a UI script does through the hook: a key and a touch into the next frame, dated at the
+// game time they were queued, a pause, a screenshot of the frame just drawn, then quitting.
+class Driver final : public app::FrameHook {
+public:
+    explicit Driver(fs::path shot) : _shot(std::move(shot)) {}
+    void BeforeFrame(app::DesktopHost& host, double gameSeconds) override {
+        if (++_frames == 3) {
+            queuedAt = gameSeconds;
+            host.QueueKey(engine::Key::Escape, true);
+            host.QueueTouch({20.0f, 30.0f}, engine::TouchPhase::Began, 7);
+            host.SendPause(true);
+        }
+    }
+    void AfterFrame(app::DesktopHost& host, double /*gameSeconds*/) override {
+        const engine::Input& input = host.GetRuntime().GetInput();
+        if (_frames == 3) {
+            sawKey = input.GetKeyDown(engine::Key::Escape) && input.KeyEvents().size() == 1 &&
+                     input.KeyEvents()[0].timeSeconds == queuedAt;
+            sawTouch = input.TouchCount() == 1 && input.GetTouch(0).fingerId == 7 &&
+                       input.GetTouch(0).timeSeconds == queuedAt;
+        }
+        if (_frames == 5) {
+            std::string error;
+            saved = host.SaveScreenshot(_shot.string(), error);
+            EXPECT_TRUE(saved) << error;
+            host.Quit();
+        }
+    }
+    double queuedAt = -1.0;
+    bool sawKey = false;
+    bool sawTouch = false;
+    bool saved = false;
+
+private:
+    fs::path _shot;
+    int _frames = 0;
+};
+
+TEST(DesktopHost, AHookDrivesAHeadlessRunUntilItQuits) {
+    ASSERT_NE(Content(), "") << "run through ctest";
+    engine::NullLogSink quiet;
+    engine::LogSink* previous = engine::Log::SetSink(&quiet);
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    const fs::path shot =
+        fs::temp_directory_path() / ("sprout-host-" + std::to_string(getpid()) + ".png");
+    std::string error;
+    int exitCode = -1;
+    app::AppOptions options = Headless("Rain Garden");
+    options.atSeconds = 0.05f;  // a hook's run is as long as the hook wants, not --at
+    auto host = app::DesktopHost::Open(options, error, exitCode);
+    ASSERT_NE(host, nullptr) << error;
+    EXPECT_EQ(exitCode, 0);
+    auto& notified = host->GetRuntime().CreateObject("app").AddComponent<Notified>();
+    Driver driver(shot);
+    EXPECT_EQ(host->Run(&driver), 0);
+    EXPECT_EQ(host->FramesRun(), 5);
+    EXPECT_GT(driver.queuedAt, 0.0);
+    EXPECT_TRUE(driver.sawKey);
+    EXPECT_TRUE(driver.sawTouch);
+    ASSERT_TRUE(driver.saved);
+    EXPECT_GT(fs::file_size(shot), 500u);
+    EXPECT_EQ(notified.pauses, std::vector<bool>{true});
+    EXPECT_EQ(notified.quits, 1);
+    fs::remove(shot);
+    engine::Log::SetSink(previous);
+}
+
+TEST(DesktopHost, WithoutADisplayAWindowedRunSaysSoAndExitsOne) {
+    // SDL's stand-in drivers draw nowhere; a window on one would run unseen until killed.
+    for (const char* driver : {"dummy", "offscreen"}) {
+        setenv("SDL_VIDEODRIVER", driver, 1);
+        app::AppOptions o;
+        o.contentDir = Content();
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(app::RunDesktopApp(o), 1) << driver;
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find("sprout: no display"), std::string::npos) << said;
+        EXPECT_NE(said.find("--headless"), std::string::npos) << said;
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    }
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+}
+
+}  // namespace
