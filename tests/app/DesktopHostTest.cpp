@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "AllocationCounter.h"
 #include "app/DesktopApp.h"
 #include "app/FrameClock.h"
 #include "app/QuickPlaySession.h"
@@ -142,7 +143,8 @@ public:
             return;
         }
         const auto* driver = _scene->gameManagerObject->GetComponent<boot::InterimLevelDriver>();
-        const gameplay::PlayableSong* song = driver != nullptr ? driver->GetPlayableSong() : nullptr;
+        const gameplay::PlayableSong* song =
+            driver != nullptr ? driver->GetPlayableSong() : nullptr;
         const engine::AudioSource* source = song != nullptr ? song->_source : nullptr;
         if (source == nullptr || !source->IsPlaying()) {
             return;
@@ -321,6 +323,38 @@ TEST(DesktopHost, AHookDrivesAHeadlessRunUntilItQuits) {
     EXPECT_EQ(notified.pauses, std::vector<bool>{true});
     EXPECT_EQ(notified.quits, 1);
     fs::remove(shot);
+    engine::Log::SetSink(previous);
+}
+
+// Counts the heap allocations of the host's frames once a level has settled.
+class AllocationWatch final : public app::FrameHook {
+public:
+    void AfterFrame(app::DesktopHost& host, double /*gameSeconds*/) override {
+        if (host.FramesRun() == 240) {
+            _start = bench::AllocationCounter::Total();
+        } else if (host.FramesRun() == 420) {
+            allocations = bench::AllocationCounter::Total() - _start;
+            host.Quit();
+        }
+    }
+    std::uint64_t allocations = ~std::uint64_t{0};
+
+private:
+    std::uint64_t _start = 0;
+};
+
+TEST(DesktopHost, ItsFramesOfAPlayingLevelAllocateNothing) {
+    ASSERT_NE(Content(), "") << "run through ctest";
+    engine::NullLogSink quiet;
+    engine::LogSink* previous = engine::Log::SetSink(&quiet);
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    std::string error;
+    int exitCode = -1;
+    auto host = app::DesktopHost::Open(Headless("Bumblebee Run"), error, exitCode);
+    ASSERT_NE(host, nullptr) << error;
+    AllocationWatch watch;
+    EXPECT_EQ(host->Run(&watch), 0);
+    EXPECT_EQ(watch.allocations, 0u);
     engine::Log::SetSink(previous);
 }
 

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "engine/view/Screen.h"
@@ -37,6 +38,15 @@ std::unique_ptr<DesktopWindow> DesktopWindow::Open(const Options& options, std::
 }
 
 bool DesktopWindow::DisplayAvailable(std::string& why) {
+#if defined(__linux__)
+    // Without either variable (and no driver asked for) SDL's probes only print errors of
+    // their own before falling back to a driver that draws nowhere.
+    if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr &&
+        std::getenv("SDL_VIDEODRIVER") == nullptr) {
+        why = "DISPLAY and WAYLAND_DISPLAY are unset";
+        return false;
+    }
+#endif
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         why = SDL_GetError();
         return false;

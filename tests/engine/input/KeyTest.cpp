@@ -20,9 +20,9 @@ TEST(KeyNames, EveryKeyHasOneNameThatReadsBackToIt) {
     const struct {
         const char* name;
         std::optional<Key> key;
-    } cases[] = {{"D", Key::D},           {"d", Key::D},          {"7", Key::Num7},
+    } cases[] = {{"D", Key::D},           {"d", Key::D},           {"7", Key::Num7},
                  {"Escape", Key::Escape}, {"escape", Key::Escape}, {"Return", Key::Return},
-                 {"F12", Key::F12},       {"Left", Key::Left},    {"Space", Key::Space},
+                 {"F12", Key::F12},       {"Left", Key::Left},     {"Space", Key::Space},
                  {"", std::nullopt},      {"Enter", std::nullopt}, {"F13", std::nullopt},
                  {"DD", std::nullopt}};
     for (const auto& c : cases) {

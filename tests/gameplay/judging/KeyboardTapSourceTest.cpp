@@ -86,7 +86,7 @@ TEST_F(KeyboardTaps, EachRailsKeysHitTheNoteOnThePerfectLineOfThatRail) {
     const struct {
         Key key;
         std::int32_t rail;
-    } cases[] = {{Key::D, 0}, {Key::F, 1}, {Key::J, 2},
+    } cases[] = {{Key::D, 0},    {Key::F, 1},    {Key::J, 2},
                  {Key::Left, 0}, {Key::Down, 1}, {Key::Right, 2}};
     for (const auto& c : cases) {
         gameplay::SongNote* note = NoteAtTheLine(c.rail);
@@ -125,9 +125,9 @@ TEST_F(KeyboardTaps, TheRailsPointsAreOnTheirRailAtThePerfectLine) {
         const engine::Vector3 world = scene.camera->ScreenToWorldPoint({p->x, p->y, depth});
         EXPECT_NEAR(world.x, spawn.x, 1e-3f) << rail;
         EXPECT_NEAR(world.y, perfectY, 1e-3f) << rail;
-        EXPECT_EQ(gameplay::KeyboardTapSource::RailOfKey(
-                      gameplay::KeyboardTapSource::KeyOfRail(rail)),
-                  rail);
+        EXPECT_EQ(
+            gameplay::KeyboardTapSource::RailOfKey(gameplay::KeyboardTapSource::KeyOfRail(rail)),
+            rail);
     }
     EXPECT_FALSE(source.RailPoint(3));
     EXPECT_FALSE(source.RailPoint(-1));
