@@ -300,7 +300,11 @@ int DesktopHost::Run(FrameHook* hook) {
     const bool counted = s.window == nullptr && hook == nullptr;
     const auto frames =
         std::max(1, static_cast<int>(std::ceil(_options.atSeconds / kHeadlessFrameSeconds - 1e-4)));
-    s.stats.seconds.reserve(counted ? static_cast<std::size_t>(frames) : std::size_t{1} << 20);
+    // A hook's headless run keeps up to 18 minutes of frames; a window, hours.
+    const std::size_t kept = counted               ? static_cast<std::size_t>(frames)
+                             : s.window == nullptr ? std::size_t{1} << 16
+                                                   : std::size_t{1} << 20;
+    s.stats.seconds.reserve(kept);
     if (s.window != nullptr) {
         s.input->MarkFrame(0.0, SDL_GetTicks());
     }

@@ -17,6 +17,8 @@
 #include "app/DesktopApp.h"
 #include "app/FrameClock.h"
 #include "app/QuickPlaySession.h"
+#include "app/script/ScriptHook.h"
+#include "app/script/ScriptParser.h"
 #include "boot/InterimLevelDriver.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/HeadlessAudioOutput.h"
@@ -321,6 +323,42 @@ TEST(DesktopHost, AHookDrivesAHeadlessRunUntilItQuits) {
     ASSERT_TRUE(driver.saved);
     EXPECT_GT(fs::file_size(shot), 500u);
     EXPECT_EQ(notified.pauses, std::vector<bool>{true});
+    EXPECT_EQ(notified.quits, 1);
+    fs::remove(shot);
+    engine::Log::SetSink(previous);
+}
+
+// A UI script as the host's hook: frames of 1/60 s until its last step, a rail tap finding the
+// level's rail, and the notifications sent once each through the host (quit as the run ends).
+TEST(DesktopHost, AScriptRunsAsAHookUntilItsLastStep) {
+    ASSERT_NE(Content(), "") << "run through ctest";
+    engine::NullLogSink quiet;
+    engine::LogSink* previous = engine::Log::SetSink(&quiet);
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    const fs::path shot =
+        fs::temp_directory_path() / ("sprout-host-script-" + std::to_string(getpid()) + ".png");
+    app::script::ScriptError scriptError;
+    auto script = app::script::ParseScript(
+        "autoplay off\ntap-rail 1\npause\nresume\nwait 0.5\n"
+        "screenshot " +
+            shot.string() + "\nquit",
+        scriptError);
+    ASSERT_TRUE(script) << scriptError.Message();
+    std::string error;
+    int exitCode = -1;
+    app::AppOptions options = Headless("Rain Garden");
+    options.atSeconds = 0.05f;
+    auto host = app::DesktopHost::Open(options, error, exitCode);
+    ASSERT_NE(host, nullptr) << error;
+    auto& notified = host->GetRuntime().CreateObject("app").AddComponent<Notified>();
+    app::script::ScriptHook hook(*host, std::move(*script));
+    EXPECT_EQ(host->Run(&hook), 0);
+    EXPECT_TRUE(hook.Finished());
+    EXPECT_EQ(hook.ExitCode(), 0);
+    // One frame before the first step, two for the tap, thirty for the wait.
+    EXPECT_EQ(host->FramesRun(), 1 + 2 + 30);
+    EXPECT_GT(fs::file_size(shot), 500u);
+    EXPECT_EQ(notified.pauses, (std::vector<bool>{true, false}));
     EXPECT_EQ(notified.quits, 1);
     fs::remove(shot);
     engine::Log::SetSink(previous);

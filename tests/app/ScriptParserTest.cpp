@@ -119,7 +119,7 @@ TEST(ScriptParser, ABadLineIsReportedWithItsNumberAndWhy) {
         {"tap-rail 3", "script:1: tap-rail: wants a rail: 0, 1 or 2 (got \"3\")"},
         {"tap-rail -1", "script:1: tap-rail: wants a rail"},
         {"tap-rail one", "script:1: tap-rail: wants a rail"},
-        {"key Hyper", "script:1: key: unknown key \"Hyper\"; the keys are D, F, J"},
+        {"key Hyper", "script:1: key: unknown key \"Hyper\"; the keys are A, B, C"},
         {"autoplay yes", "script:1: autoplay: wants on, off or miss (got \"yes\")"},
         {"screenshot shot.jpg", "script:1: screenshot: wants a FILE.png"},
         {"screenshot .png", "script:1: screenshot: wants a FILE.png"},

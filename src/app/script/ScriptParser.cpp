@@ -8,6 +8,8 @@
 #include <fstream>
 #include <utility>
 
+#include "engine/input/Key.h"
+
 namespace app::script {
 
 namespace {
@@ -36,23 +38,6 @@ constexpr std::array<std::pair<std::string_view, Command>, 15> kCommands{{
     {"resume", Command::Resume},
     {"quit", Command::Quit},
     {"state", Command::State},
-}};
-
-// Until the engine has a key name table of its own: the names of engine::Key's values.
-constexpr std::array<std::pair<std::string_view, engine::Key>, 13> kKeys{{
-    {"D", engine::Key::D},
-    {"F", engine::Key::F},
-    {"J", engine::Key::J},
-    {"Left", engine::Key::Left},
-    {"Down", engine::Key::Down},
-    {"Right", engine::Key::Right},
-    {"Up", engine::Key::Up},
-    {"Space", engine::Key::Space},
-    {"Escape", engine::Key::Escape},
-    {"Return", engine::Key::Return},
-    {"P", engine::Key::P},
-    {"R", engine::Key::R},
-    {"Backspace", engine::Key::Backspace},
 }};
 
 bool IsSpace(char ch) {
@@ -253,14 +238,14 @@ bool ParseStep(std::string_view word, std::string_view rest, ScriptStep& step, s
             if (!nameOnly()) {
                 return false;
             }
-            if (const std::optional<engine::Key> key = KeyFromName(step.argument)) {
+            if (const std::optional<engine::Key> key = engine::KeyFromName(step.argument)) {
                 step.key = *key;
                 return true;
             }
             std::string known;
-            for (const auto& k : kKeys) {
+            for (std::size_t i = 0; i < static_cast<std::size_t>(engine::Key::Count); ++i) {
                 known += known.empty() ? "" : ", ";
-                known += k.first;
+                known += engine::KeyName(static_cast<engine::Key>(i));
             }
             return fail("unknown key " + Quoted(step.argument) + "; the keys are " + known);
         }
@@ -294,15 +279,6 @@ bool ParseStep(std::string_view word, std::string_view rest, ScriptStep& step, s
 
 std::string ScriptError::Message() const {
     return line > 0 ? "script:" + std::to_string(line) + ": " + why : "script: " + why;
-}
-
-std::optional<engine::Key> KeyFromName(std::string_view name) {
-    for (const auto& [keyName, key] : kKeys) {
-        if (EqualsIgnoringCase(keyName, name)) {
-            return key;
-        }
-    }
-    return std::nullopt;
 }
 
 std::optional<Script> ParseScript(std::string_view text, ScriptError& error) {

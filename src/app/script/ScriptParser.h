@@ -23,7 +23,4 @@ std::optional<Script> ParseScript(std::string_view text, ScriptError& error);
 // The same for a file.
 std::optional<Script> LoadScript(const std::string& path, ScriptError& error);
 
-// The key names `key` takes (the engine's keys, any case); nothing for an unknown name.
-std::optional<engine::Key> KeyFromName(std::string_view name);
-
 }  // namespace app::script

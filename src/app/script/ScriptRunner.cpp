@@ -54,7 +54,7 @@ void ScriptRunner::BeforeFrame() {
                           down ? engine::TouchPhase::Began : engine::TouchPhase::Ended,
                           _runtime.GetTime().TimeSinceStartPrecise()});
     } else {
-        input.QueueKey(_current->key, down);
+        input.QueueKey(_current->key, down, _runtime.GetTime().TimeSinceStartPrecise());
     }
     _busy = down ? Busy::Pressed : Busy::Released;
 }
@@ -218,10 +218,18 @@ bool ScriptRunner::Start(const ScriptStep& step) {
         }
         case Command::Pause:
         case Command::Resume:
-            _runtime.SendApplicationPause(step.command == Command::Pause);
+            if (_host.pause) {
+                _host.pause(step.command == Command::Pause);
+            } else {
+                _runtime.SendApplicationPause(step.command == Command::Pause);
+            }
             return true;
         case Command::Quit:
-            _runtime.SendApplicationQuit();
+            if (_host.quit) {
+                _host.quit();
+            } else {
+                _runtime.SendApplicationQuit();
+            }
             _quitSent = true;
             return true;
         case Command::State:

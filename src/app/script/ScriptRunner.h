@@ -39,6 +39,10 @@ struct ScriptHost {
     // Switches the level's bot; false when nothing plays.
     std::function<bool(AutoplayMode mode)> autoplay;
     std::function<GameState()> state;
+    // The application's pause notification and the end of the run; unset, the runner sends the
+    // notifications to the runtime itself.
+    std::function<void(bool paused)> pause;
+    std::function<void()> quit;
 };
 
 // Runs a checked script on a runtime, frame by frame, as the application's loop calls it:
@@ -62,7 +66,7 @@ public:
     }
     // 0 while every step held, 1 after one failed.
     [[nodiscard]] int ExitCode() const { return _failed ? 1 : 0; }
-    // Whether the script sent the quit notification (the application must not send it again).
+    // Whether the script quit the game (the application must not send the notification again).
     [[nodiscard]] bool QuitSent() const { return _quitSent; }
 
     // Where `list` and failures go (stdout and stderr by default).

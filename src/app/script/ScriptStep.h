@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/input/Input.h"
+#include "engine/input/Key.h"
 
 namespace app::script {
 

@@ -2,17 +2,22 @@
 
 #include "app/QuickPlaySession.h"
 #include "boot/InterimLevelDriver.h"
+#include "gameplay/judging/KeyboardTapSource.h"
 #include "gameplay/notes/PlayableSong.h"
 
 namespace app::script {
 
 ScriptHost SessionHooks(Session& session) {
     ScriptHost host;
-    host.railPoint = [&session](int rail) { return session.RailPoint(rail); };
     auto* level = dynamic_cast<QuickPlaySession*>(&session);
     if (level == nullptr) {
         return host;
     }
+    // Where the keyboard's rail keys tap, so a script's rail taps meet the same judging.
+    host.railPoint = [level](int rail) -> std::optional<engine::Vector2> {
+        const gameplay::KeyboardTapSource* keys = level->Scene().keyboardTaps;
+        return keys != nullptr ? keys->RailPoint(rail) : std::nullopt;
+    };
     host.autoplay = [level](AutoplayMode mode) {
         level->SetAutoplay(mode == AutoplayMode::On     ? QuickPlaySession::Autoplay::On
                            : mode == AutoplayMode::Miss ? QuickPlaySession::Autoplay::Miss

@@ -8,8 +8,8 @@ class Session;
 
 namespace app::script {
 
-// The hooks a session answers: its rails, its bot and what `state` reports of its level. The
-// application adds the screenshot, which depends on where it draws.
+// The hooks a quick-play level answers: its rails, its bot and what `state` reports of it; any
+// other session answers none. The host adds the screenshot and the notifications (ScriptHook).
 [[nodiscard]] ScriptHost SessionHooks(Session& session);
 
 }  // namespace app::script
