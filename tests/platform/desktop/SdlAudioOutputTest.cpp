@@ -14,12 +14,21 @@
 #include <utility>
 #include <vector>
 
+#include <unistd.h>
+
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Log.h"
 #include "engine/loop/Runtime.h"
 #include "engine/scene/GameObject.h"
 #include "platform/desktop/ClipReader.h"
+
+namespace {
+// Several test runs may share the machine: each run writes its own file.
+std::string UniqueTempFile(const char* stem) {
+    return ::testing::TempDir() + stem + "-" + std::to_string(::getpid()) + ".raw";
+}
+}  // namespace
 
 using platform::desktop::SdlAudioOutput;
 
@@ -167,7 +176,7 @@ TEST_F(SdlAudio, PitchMovesThePositionThatMuchFasterThanTheDeviceAndTheOffsetRea
 // and streamed from its file.
 TEST(SdlAudioDisk, TheDeviceGetsTheSongsDecodedSamples) {
     ASSERT_NE(BuiltSong(), "") << "run through ctest";
-    const std::string raw = ::testing::TempDir() + "sprout-disk-audio.raw";
+    const std::string raw = UniqueTempFile("sprout-disk-audio");
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", raw.c_str(), 1);
     {
@@ -330,7 +339,7 @@ std::unique_ptr<SdlAudioOutput> OpenDummy(const SdlAudioOutput::Options& options
 // through pitch steps that come back to exactly 1 (0.8 + 0.1 + 0.1) and go up and down: the
 // resampler keeps the input it holds, and each callback is booked at the rate it played.
 TEST(SdlAudioDisk, ThePositionOfEveryFrameIsTheFrameWrittenThroughPitchSteps) {
-    const std::string raw = ::testing::TempDir() + "sprout-disk-pitch.raw";
+    const std::string raw = UniqueTempFile("sprout-disk-pitch");
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", raw.c_str(), 1);
     CallbackCount count;
@@ -446,7 +455,8 @@ TEST(SdlAudioSeek, ThePositionRightAfterEachSeekIsItsTargetWhileTheDecoderIsSlow
         }
         if (moved != target) {
             ++heard;
-            EXPECT_GE(moved, target) << "seek " << i;
+            // A microsecond is rounding of the frame-to-seconds conversion, not a step back.
+            EXPECT_GE(moved, target - 1e-6) << "seek " << i;
             EXPECT_LT(moved, target + 0.03) << "seek " << i;
         }
     }
