@@ -197,6 +197,7 @@ std::unique_ptr<DesktopHost> DesktopHost::Open(const AppOptions& options, std::s
         s.Sdl(), platform::desktop::FontFiles{SPROUT_FONT_PATH, SPROUT_DISPLAY_FONT_PATH});
     // The loop shows each frame itself, after the hook has seen it.
     s.renderer->SetPresent(false);
+    s.renderer->SetArtDirectory(boot::ContentDirectory::Resolve(options.contentDir) + "/art");
     s.runtime.SetRenderer(s.renderer.get());
     s.input = std::make_unique<platform::desktop::DesktopInput>(s.runtime);
     if (s.window != nullptr) {

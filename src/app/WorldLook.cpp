@@ -1,6 +1,7 @@
 #include "app/WorldLook.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <iterator>
 
 #include "engine/fx/Material.h"
@@ -16,71 +17,58 @@ constexpr std::int32_t kBandOrder = -10;
 constexpr std::int32_t kNoteOrder = 0;
 constexpr std::int32_t kGemOrder = 5;
 
-engine::SpriteRenderer& Add(engine::GameObject& o, engine::SpriteShape shape, engine::Color color,
+constexpr engine::Color Hex(std::uint32_t rgb) {
+    return {static_cast<float>((rgb >> 16) & 0xffu) / 255.0f,
+            static_cast<float>((rgb >> 8) & 0xffu) / 255.0f,
+            static_cast<float>(rgb & 0xffu) / 255.0f, 1.0f};
+}
+
+// Art names, content/art/<name>.svg.
+constexpr const char* kNoteArt[] = {"note_sun", "note_water", "note_nurture"};
+constexpr engine::Color kNoteColors[] = {Hex(0xFFC93C), Hex(0x3DA5F5), Hex(0x3FAE5A)};
+// The note's picture is a little larger than the narrow way of its hit box, as the rays and
+// the leaf's stem reach out.
+constexpr float kNoteArtScale = 1.6f;
+// The gem's art includes its glow around the stone.
+constexpr float kGemArtScale = 1.5f;
+constexpr float kRailWidth = 0.14f;
+
+engine::SpriteRenderer& Add(engine::GameObject& o, const char* art, engine::Color color,
                             engine::Vector2 size, std::int32_t order) {
     auto& s = o.AddComponent<engine::SpriteRenderer>();
-    s.shape = shape;
+    s.spriteName = art;
     s.color = color;
     s.size = size;
     s.sortingOrder = order;
     return s;
 }
-
-void Rim(engine::SpriteRenderer& s, engine::Color color) {
-    s.outlineWidth = 0.08f;
-    s.outlineColor = color;
-}
 }  // namespace
 
+engine::Color NoteColor(int kind) {
+    return kNoteColors[static_cast<std::size_t>(std::clamp(kind, 0, 2))];
+}
+
 void DressNote(engine::GameObject& note, int kind, engine::Vector2 size) {
-    // Sun: a golden star; water: a blue drop; nurture: a green hexagon. A rounded plate
-    // underneath keeps every note's hit box visible.
-    const float side = std::min(size.x, size.y);
-    switch (kind) {
-        case 0: {
-            Add(note, engine::SpriteShape::RoundedRectangle, {1.0f, 0.78f, 0.25f, 0.35f}, size,
-                kNoteOrder);
-            Rim(Add(note, engine::SpriteShape::Star, {1.0f, 0.80f, 0.10f, 1.0f},
-                    {side * 1.25f, side * 1.25f}, kNoteOrder + 1),
-                {0.85f, 0.40f, 0.0f, 1.0f});
-            break;
-        }
-        case 1:
-            Add(note, engine::SpriteShape::RoundedRectangle, {0.25f, 0.6f, 1.0f, 0.35f}, size,
-                kNoteOrder);
-            Rim(Add(note, engine::SpriteShape::Drop, {0.20f, 0.60f, 1.0f, 1.0f},
-                    {side * 0.9f, side * 1.2f}, kNoteOrder + 1),
-                {0.05f, 0.25f, 0.65f, 1.0f});
-            break;
-        default:
-            Add(note, engine::SpriteShape::RoundedRectangle, {0.35f, 0.85f, 0.35f, 0.35f}, size,
-                kNoteOrder);
-            Rim(Add(note, engine::SpriteShape::Hexagon, {0.35f, 0.85f, 0.30f, 1.0f},
-                    {side * 1.1f, side * 1.1f}, kNoteOrder + 1),
-                {0.10f, 0.45f, 0.10f, 1.0f});
-            break;
-    }
+    // A soft glow in the note's colour over its hit box, the sun, drop or leaf on top. The glow
+    // comes first: the hit burst takes its colour.
+    const int k = std::clamp(kind, 0, 2);
+    Add(note, "note_halo", NoteColor(k).WithAlpha(0.45f), {size.x * 1.1f, size.y * 1.3f},
+        kNoteOrder);
+    const float side = std::min(size.x, size.y) * kNoteArtScale;
+    Add(note, kNoteArt[k], engine::Color::White(), {side, side}, kNoteOrder + 1);
 }
 
 void DressGem(engine::GameObject& gem, engine::Vector2 size) {
-    auto& s = Add(gem, engine::SpriteShape::Diamond, {0.85f, 0.25f, 0.95f, 1.0f}, size, kGemOrder);
-    s.outlineWidth = 0.1f;
-    s.outlineColor = {1.0f, 0.85f, 1.0f, 1.0f};
+    Add(gem, "gem", engine::Color::White(), size * kGemArtScale, kGemOrder);
 }
 
 void DressBand(engine::GameObject& band, engine::Vector2 size) {
-    auto& s = Add(band, engine::SpriteShape::RoundedRectangle, {1.0f, 1.0f, 1.0f, 0.22f}, size,
-                  kBandOrder);
-    s.outlineWidth = 0.06f;
-    s.outlineColor = {1.0f, 1.0f, 1.0f, 0.75f};
-    // The centre line: where a note scores most.
-    Add(band, engine::SpriteShape::Rectangle, {1.0f, 1.0f, 1.0f, 0.55f}, {size.x * 0.94f, 0.03f},
-        kBandOrder + 1);
+    // A veil with a bright rim and centre line; its ends keep their round shape as it stretches.
+    Add(band, "band", engine::Color::White(), size, kBandOrder);
 }
 
 void DressRail(engine::GameObject& rail, float length) {
-    Add(rail, engine::SpriteShape::Rectangle, {1.0f, 1.0f, 1.0f, 0.12f}, {0.05f, length},
-        kRailOrder);
+    Add(rail, "rail", engine::Color::White(), {kRailWidth, length}, kRailOrder);
 }
 
 engine::ParticleEffect& DressHitBurst(engine::GameObject& burst, engine::Color color) {

@@ -12,9 +12,12 @@ class ParticleEffect;
 
 namespace app {
 
-// How the world's objects look on the desktop: the sprites the renderer draws for them. The
-// three note kinds differ in both colour and shape, so they read apart at a glance.
+// How the world's objects look on the desktop: the art (content/art) the renderer draws for
+// them. The three note kinds differ in both colour and shape (a sun, a drop, a leaf), so they
+// read apart at a glance, colour-blind players included.
 void DressNote(engine::GameObject& note, int kind, engine::Vector2 size);
+// The note kind's own colour (sun, water, nurture): its glow, its sparks, its art's face.
+[[nodiscard]] engine::Color NoteColor(int kind);
 void DressGem(engine::GameObject& gem, engine::Vector2 size);
 void DressBand(engine::GameObject& band, engine::Vector2 size);
 void DressRail(engine::GameObject& rail, float length);

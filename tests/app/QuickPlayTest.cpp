@@ -16,6 +16,7 @@
 #include "app/DesktopApp.h"
 #include "app/QuickPlayChoice.h"
 #include "app/QuickPlaySession.h"
+#include "app/WorldLook.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/core/Log.h"
 #include "engine/fx/ParticleEffect.h"
@@ -188,6 +189,7 @@ protected:
         runtime.GetScreen().SetSize(kWidth, kHeight);
         renderer = std::make_unique<platform::desktop::SdlRenderer>(target->Renderer(), kFont);
         renderer->SetPresent(false);
+        renderer->SetArtDirectory(Content() + "/art");
         // A quick song, so several notes are on screen at once.
         auto level = app::ChooseQuickPlayLevel(Content(), Options("Bumblebee Run"), error);
         ASSERT_TRUE(level) << error;
@@ -365,7 +367,8 @@ TEST_F(QuickPlayFrame, NotesBandAndTextLandWhereTheCameraAndTheRectTreePutThem) 
     PlayThenDraw(3.0f);
 
     // Every note on screen, clear of the score at the top and of the sparks over the band,
-    // shows its own shape's colour at the point the camera projects its centre to.
+    // shows its kind's colour at the point the camera projects its centre to: its art is drawn
+    // there, on top of its glow.
     const Bounds band = session->HitBox();
     std::map<GameObject*, const SpriteRenderer*> notes;
     for (const SpriteRenderer* sprite : runtime.Sprites()) {
@@ -383,7 +386,10 @@ TEST_F(QuickPlayFrame, NotesBandAndTextLandWhereTheCameraAndTheRectTreePutThem) 
             at.x >= kWidth) {
             continue;
         }
-        EXPECT_TRUE(Near(At(at), top->color)) << note->Name() << " at " << at.x << "," << at.y;
+        EXPECT_FALSE(top->spriteName.empty()) << note->Name();
+        const int kind = note->GetComponent<gameplay::SongNote>()->_id;
+        EXPECT_TRUE(Near(At(at), app::NoteColor(kind)))
+            << note->Name() << " at " << at.x << "," << at.y;
         ++checked;
     }
     EXPECT_GE(checked, 2);

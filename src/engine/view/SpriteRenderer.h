@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 #include "engine/core/Math.h"
 #include "engine/scene/Component.h"
@@ -19,18 +20,22 @@ enum class SpriteShape : std::uint8_t {
     Drop,  // a water drop: round below, pointed above
 };
 
-// What the renderer draws for an object of the world: a flat shape in the object's local x-y
+// What the renderer draws for an object of the world: a flat picture in the object's local x-y
 // plane, `size` local units across, placed, rotated and scaled by its transform (so an object
 // spinning about y narrows and widens like a coin). Drawn back to front within a sorting order.
-// Templates attach it; game rules never read it.
+// The picture is the art named `spriteName`, tinted by `color`; without a name, a procedural
+// `shape` in `color`. Templates attach it; game rules never read it.
 class SpriteRenderer : public Component {
 public:
     using Component::Component;
 
+    // The art's name (the desktop reads content/art/<name>.svg); empty draws `shape`.
+    std::string spriteName;
     SpriteShape shape = SpriteShape::Rectangle;
     Color color = Color::White();
     Vector2 size{1.0f, 1.0f};
-    // A darker rim, as a fraction of the smaller side; 0 for none.
+    // A darker rim of the shape, as a fraction of the smaller side; 0 for none. Art draws its
+    // own.
     float outlineWidth = 0.0f;
     Color outlineColor = Color::Black();
     std::int32_t sortingOrder = 0;

@@ -341,8 +341,29 @@ void Painter::DrawTexturedPolygon(SDL_Texture* texture, std::span<const engine::
     UseTexture(texture);
     const SDL_Color c = ToSdl(color);
     const int base = static_cast<int>(_vertices.size());
-    for (std::size_t i = 0; i < n; ++i) {
-        AddVertex(points[i], c, uvs[i]);
+    // An upright quad starts at its top left corner on the target: SDL's software renderer
+    // then copies it as a rectangle instead of drawing two triangles.
+    std::size_t first = 0;
+    if (n == 4) {
+        for (std::size_t i = 1; i < n; ++i) {
+            const SDL_FPoint a = ToTarget(points[i]);
+            const SDL_FPoint b = ToTarget(points[first]);
+            if (a.y < b.y || (a.y == b.y && a.x < b.x)) {
+                first = i;
+            }
+        }
+    }
+    // Its corners on whole pixels: the software renderer cuts a copy's rectangle to whole
+    // pixels, so neighbouring pieces of a nine-slice would otherwise leave a seam between them.
+    const bool upright = n == 4 && points[0].x == points[1].x && points[2].x == points[3].x &&
+                         points[0].y == points[3].y && points[1].y == points[2].y;
+    for (std::size_t k = 0; k < n; ++k) {
+        const std::size_t i = (first + k) % n;
+        SDL_FPoint p = ToTarget(points[i]);
+        if (upright) {
+            p = {std::round(p.x), std::round(p.y)};
+        }
+        _vertices.push_back(SDL_Vertex{p, c, uvs[i]});
     }
     for (int i = 1; i + 1 < static_cast<int>(n); ++i) {
         _indices.insert(_indices.end(), {base, base + i, base + i + 1});

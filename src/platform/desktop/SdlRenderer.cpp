@@ -9,6 +9,7 @@
 #include "engine/fx/Material.h"
 #include "engine/fx/ParticleEffect.h"
 #include "engine/scene/GameObject.h"
+#include "engine/scene/SceneManager.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RawImage.h"
 #include "engine/ui/Text.h"
@@ -109,6 +110,7 @@ std::size_t ShapeOutline(engine::SpriteShape shape, float hx, float hy, Outline&
 SdlRenderer::SdlRenderer(SDL_Renderer* renderer, FontFiles fonts)
     : _renderer(renderer),
       _painter(renderer, std::move(fonts)),
+      _atlas(std::make_unique<SpriteAtlas>(renderer, std::string())),
       // Drawing with the standard blend into a target cleared to clear black leaves colours
       // times alpha there; shown with this blend, soft edges keep their brightness.
       _premultipliedBlend(SDL_ComposeCustomBlendMode(
@@ -189,6 +191,119 @@ void SdlRenderer::ReleaseUnusedTargets() {
         }
         return true;
     });
+}
+
+void SdlRenderer::SetArtDirectory(std::string directory) {
+    _atlas = std::make_unique<SpriteAtlas>(_renderer, std::move(directory));
+}
+
+namespace {
+
+// Pixels per point: the look's sizes are points at 540x960, scaled with the screen.
+float PointPx(const engine::Screen& screen) {
+    return std::max(std::min(static_cast<float>(screen.Width()) / 540.0f,
+                             static_cast<float>(screen.Height()) / 960.0f),
+                    0.05f);
+}
+
+// A point of a quad (lower left, upper left, upper right, lower right) at fractions s across
+// and t up.
+engine::Vector2 QuadPoint(const std::array<engine::Vector2, 4>& q, float s, float t) {
+    if (q[0].x == q[1].x && q[0].y == q[3].y) {
+        // Upright: points on one line keep exactly one coordinate, so the pieces stay upright.
+        return {q[0].x + (q[3].x - q[0].x) * s, q[0].y + (q[1].y - q[0].y) * t};
+    }
+    return q[0] + (q[3] - q[0]) * s + (q[1] - q[0]) * t + (q[2] - q[1] - q[3] + q[0]) * (s * t);
+}
+
+// A quad whose sides are upright to within a hundredth of a pixel is made exactly upright:
+// SDL's software renderer copies exact rectangles as blits, many times faster than triangles.
+std::array<engine::Vector2, 4> Upright(std::array<engine::Vector2, 4> q) {
+    constexpr float kSlack = 0.01f;
+    if (std::fabs(q[0].x - q[1].x) < kSlack && std::fabs(q[3].x - q[2].x) < kSlack &&
+        std::fabs(q[0].y - q[3].y) < kSlack && std::fabs(q[1].y - q[2].y) < kSlack) {
+        q[1].x = q[0].x;
+        q[2].x = q[3].x;
+        q[3].y = q[0].y;
+        q[2].y = q[1].y;
+    }
+    return q;
+}
+
+SDL_FPoint RegionUv(const SpriteAtlas::Region& region, float fx, float fy) {
+    return {region.uv.x + fx * region.uv.w, region.uv.y + fy * region.uv.h};
+}
+
+}  // namespace
+
+void SdlRenderer::DrawArt(const SpriteAtlas::Art* art, const std::array<engine::Vector2, 4>& drawn,
+                          engine::Color color, SDL_FRect crop) {
+    const std::array<engine::Vector2, 4> quad = Upright(drawn);
+    SpriteAtlas::Region region;
+    if (art == nullptr) {
+        region = _atlas->Placeholder();
+        color = {1.0f, 1.0f, 1.0f, color.a};
+    } else {
+        // Rasterised so that neither side is magnified, however the quad stretches the art.
+        const float across = (quad[3] - quad[0]).Length() / std::max(crop.w, 1e-3f);
+        const float up = (quad[1] - quad[0]).Length() / std::max(crop.h, 1e-3f);
+        const float w = SpriteAtlas::Width(*art);
+        const float h = SpriteAtlas::Height(*art);
+        region = _atlas->Raster(*art, std::max(across, up * w / h));
+    }
+    if (_prewarming) {
+        return;
+    }
+    const std::array<SDL_FPoint, 4> uvs{RegionUv(region, crop.x, crop.y + crop.h),
+                                        RegionUv(region, crop.x, crop.y),
+                                        RegionUv(region, crop.x + crop.w, crop.y),
+                                        RegionUv(region, crop.x + crop.w, crop.y + crop.h)};
+    _painter.DrawTexturedPolygon(region.texture, quad, uvs, color);
+}
+
+void SdlRenderer::DrawSliced(const SpriteAtlas::Art& art,
+                             const std::array<engine::Vector2, 4>& drawn, float pxPerUnit,
+                             engine::Color color) {
+    const std::array<engine::Vector2, 4> quad = Upright(drawn);
+    const float width = (quad[3] - quad[0]).Length();
+    const float height = (quad[1] - quad[0]).Length();
+    const float artW = SpriteAtlas::Width(art);
+    const float artH = SpriteAtlas::Height(art);
+    const SpriteAtlas::Borders& b = SpriteAtlas::Slice(art);  // left, top, right, bottom
+    // Borders that would overlap shrink together, so corners stay round.
+    float unit = pxPerUnit;
+    if (b[0] + b[2] > 0.0f) {
+        unit = std::min(unit, width / (b[0] + b[2]));
+    }
+    if (b[1] + b[3] > 0.0f) {
+        unit = std::min(unit, height / (b[1] + b[3]));
+    }
+    if (width <= 0.0f || height <= 0.0f || unit <= 0.0f) {
+        return;
+    }
+    const SpriteAtlas::Region region = _atlas->Raster(art, artW * unit);
+    if (_prewarming) {
+        return;
+    }
+    // Fractions of the quad across (s) and up (t), and of the art across (u) and down (v).
+    const std::array<float, 4> s{0.0f, b[0] * unit / width, 1.0f - b[2] * unit / width, 1.0f};
+    const std::array<float, 4> t{0.0f, b[3] * unit / height, 1.0f - b[1] * unit / height, 1.0f};
+    const std::array<float, 4> u{0.0f, b[0] / artW, 1.0f - b[2] / artW, 1.0f};
+    const std::array<float, 4> v{1.0f, 1.0f - b[3] / artH, b[1] / artH, 0.0f};
+    for (std::size_t i = 0; i < 3; ++i) {
+        for (std::size_t j = 0; j < 3; ++j) {
+            if (s[i + 1] - s[i] <= 1e-5f || t[j + 1] - t[j] <= 1e-5f) {
+                continue;
+            }
+            const std::array<engine::Vector2, 4> cell{
+                QuadPoint(quad, s[i], t[j]), QuadPoint(quad, s[i], t[j + 1]),
+                QuadPoint(quad, s[i + 1], t[j + 1]), QuadPoint(quad, s[i + 1], t[j])};
+            const std::array<SDL_FPoint, 4> uvs{
+                RegionUv(region, u[i], v[j]), RegionUv(region, u[i], v[j + 1]),
+                RegionUv(region, u[i + 1], v[j + 1]), RegionUv(region, u[i + 1], v[j])};
+            _painter.DrawTexturedPolygon(region.texture, cell, uvs, color);
+        }
+    }
 }
 
 namespace {
@@ -320,6 +435,21 @@ void SdlRenderer::DrawImage(const engine::UIDrawItem& item) {
     if (filled && fill <= 0.0f) {
         return;
     }
+    // No sprite: a plain rect in its colour. A missing one: the placeholder.
+    const bool named = !image.spriteName.empty();
+    const SpriteAtlas::Art* art = named ? _atlas->Find(image.spriteName) : nullptr;
+    if (art != nullptr && image.type == engine::Image::Type::Sliced) {
+        std::array<engine::Vector2, 4> pts{};
+        RectPoints(item, r, pts);
+        DrawSliced(*art, pts, PointPx(*_screen), item.color);
+        return;
+    }
+    if (art != nullptr && image.preserveAspect && !filled) {
+        const float aspect = SpriteAtlas::Width(*art) / SpriteAtlas::Height(*art);
+        const float w = std::min(r.width, r.height * aspect);
+        const float h = w / aspect;
+        r = {r.x + (r.width - w) * 0.5f, r.y + (r.height - h) * 0.5f, w, h};
+    }
     using Method = engine::Image::FillMethod;
     if (filled && fill < 1.0f &&
         (image.fillMethod == Method::Radial90 || image.fillMethod == Method::Radial180 ||
@@ -341,33 +471,50 @@ void SdlRenderer::DrawImage(const engine::UIDrawItem& item) {
             pts[static_cast<std::size_t>(i + 1)] =
                 c + engine::Vector2{std::cos(a) * r.width * 0.5f, std::sin(a) * r.height * 0.5f};
         }
-        _painter.FillPolygon(pts, item.color);
+        if (!named) {
+            _painter.FillPolygon(pts, item.color);
+            return;
+        }
+        // The art under the pie: each point takes the texel of its place in the rect. The
+        // pie reaches the rect's corners only as an ellipse, as the plain one does.
+        const SpriteAtlas::Region region =
+            art != nullptr
+                ? _atlas->Raster(*art, std::max(r.width, r.height * SpriteAtlas::Width(*art) /
+                                                             SpriteAtlas::Height(*art)))
+                : _atlas->Placeholder();
+        std::array<SDL_FPoint, 42> uvs{};
+        for (std::size_t i = 0; i < pts.size(); ++i) {
+            uvs[i] =
+                RegionUv(region, (pts[i].x - r.x) / r.width, 1.0f - (pts[i].y - r.y) / r.height);
+        }
+        _painter.DrawTexturedPolygon(
+            region.texture, pts, uvs,
+            art != nullptr ? item.color : engine::Color{1, 1, 1, item.color.a});
         return;
     }
+    SDL_FRect crop{0, 0, 1, 1};  // of the art, y down
     if (filled && fill < 1.0f) {
         if (image.fillMethod == Method::Horizontal) {
             const float w = r.width * fill;
             r = image.fillOrigin == 0 ? engine::Rect{r.x, r.y, w, r.height}
                                       : engine::Rect{r.xMax() - w, r.y, w, r.height};
+            crop =
+                image.fillOrigin == 0 ? SDL_FRect{0, 0, fill, 1} : SDL_FRect{1 - fill, 0, fill, 1};
         } else {
             const float h = r.height * fill;
             r = image.fillOrigin == 0 ? engine::Rect{r.x, r.y, r.width, h}
                                       : engine::Rect{r.x, r.yMax() - h, r.width, h};
+            crop =
+                image.fillOrigin == 0 ? SDL_FRect{0, 1 - fill, 1, fill} : SDL_FRect{0, 0, 1, fill};
         }
-    }
-    const std::string& sprite = image.spriteName;
-    const bool round =
-        sprite.find("ircle") != std::string::npos || sprite.find("nob") != std::string::npos;
-    if (item.rotationDegrees == 0.0f && !sprite.empty()) {
-        // Named sprites are drawn as soft panels: rounded, or round for knobs and circles.
-        const float radius =
-            round ? std::min(r.width, r.height) * 0.5f : std::min(r.width, r.height) * 0.22f;
-        _painter.FillRoundedRect(r, radius, item.color);
-        return;
     }
     std::array<engine::Vector2, 4> pts{};
     RectPoints(item, r, pts);
-    _painter.FillPolygon(pts, item.color);
+    if (!named) {
+        _painter.FillPolygon(pts, item.color);
+        return;
+    }
+    DrawArt(art, pts, item.color, crop);
 }
 
 void SdlRenderer::DrawText(const engine::UIDrawItem& item) {
@@ -463,6 +610,11 @@ void SdlRenderer::Render(engine::Runtime& runtime) {
     const int height = screen.Height();
     _effects.Advance(runtime.GetTime().DeltaTime());
     const engine::Vector2 shake = _effects.ShakeOffset(static_cast<float>(width));
+    _screen = &screen;
+    _atlas->SetTargetSize(width, height);
+    if (const engine::Camera* main = runtime.MainCamera()) {
+        PrewarmScene(runtime, *main);
+    }
 
     // Render textures first: the UI may show them.
     bool drewTargets = false;
@@ -588,7 +740,64 @@ void SdlRenderer::DrawParticles(engine::Runtime& runtime, const engine::Camera& 
     }
 }
 
+void SdlRenderer::DrawNamedSprite(const engine::Camera& camera,
+                                  const engine::SpriteRenderer& sprite) {
+    const std::array<engine::Vector3, 4> world = sprite.WorldCorners();
+    std::array<engine::Vector2, 4> quad{};
+    for (std::size_t i = 0; i < quad.size(); ++i) {
+        const engine::Vector3 p = camera.WorldToScreenPoint(world[i]);
+        quad[i] = {p.x, p.y};
+    }
+    const SpriteAtlas::Art* art = _atlas->Find(sprite.spriteName);
+    const SpriteAtlas::Borders& b =
+        art != nullptr ? SpriteAtlas::Slice(*art) : SpriteAtlas::Borders{};
+    if (art != nullptr && (b[0] > 0.0f || b[1] > 0.0f || b[2] > 0.0f || b[3] > 0.0f)) {
+        // The art's units at the scale that fits it to the quad's shorter way.
+        const float unit = std::min((quad[3] - quad[0]).Length() / SpriteAtlas::Width(*art),
+                                    (quad[1] - quad[0]).Length() / SpriteAtlas::Height(*art));
+        DrawSliced(*art, quad, unit, sprite.color);
+    } else {
+        DrawArt(art, quad, sprite.color);
+    }
+}
+
+void SdlRenderer::PrewarmScene(engine::Runtime& runtime, const engine::Camera& camera) {
+    engine::SceneManager& scenes = runtime.Scenes();
+    const engine::Scene& active = scenes.GetActiveScene();
+    const engine::Scene& persistent = scenes.PersistentScene();
+    const std::array<std::size_t, 4> seen{reinterpret_cast<std::uintptr_t>(&active),
+                                          active.ObjectCount(), persistent.ObjectCount(),
+                                          static_cast<std::size_t>(_atlas->Generation())};
+    if (seen == _prewarmed) {
+        return;
+    }
+    _prewarmed = seen;
+    // Pooled objects wait inactive until they are first shown: their art is made now, at the
+    // size they would be drawn where they are, rather than in the frame that shows them.
+    _prewarmSprites.clear();
+    for (const engine::Scene* scene : {&active, &persistent}) {
+        for (const engine::GameObject* root : scene->RootObjects()) {
+            root->GetComponentsInChildren(_prewarmSprites, true);
+        }
+    }
+    const engine::Transform& view = camera.GetTransform();
+    const engine::Quaternion toView = view.Rotation().Inverse();
+    _prewarming = true;
+    for (const engine::SpriteRenderer* sprite : _prewarmSprites) {
+        const float depth = (toView * (sprite->GetTransform().Position() - view.Position())).z;
+        if (!sprite->spriteName.empty() && depth > camera.nearClipPlane &&
+            depth < camera.farClipPlane) {
+            DrawNamedSprite(camera, *sprite);
+        }
+    }
+    _prewarming = false;
+}
+
 void SdlRenderer::DrawSprite(const engine::Camera& camera, const engine::SpriteRenderer& sprite) {
+    if (!sprite.spriteName.empty()) {
+        DrawNamedSprite(camera, sprite);
+        return;
+    }
     const engine::Transform& t = sprite.GetTransform();
     const engine::Vector3 scale = t.LossyScale();
     const engine::Quaternion rotation = t.Rotation();

@@ -2,8 +2,10 @@
 
 #include <SDL.h>
 
+#include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,11 +14,13 @@
 #include "engine/ui/UIDrawItem.h"
 #include "platform/desktop/Painter.h"
 #include "platform/desktop/ScreenEffects.h"
+#include "platform/desktop/SpriteAtlas.h"
 
 namespace engine {
 class Camera;
 class RenderTexture;
 class Material;
+class Screen;
 class SpriteRenderer;
 }  // namespace engine
 
@@ -27,7 +31,8 @@ namespace platform::desktop {
 // world through the main camera (and any other camera without a target) back to front, then
 // the UI canvases (images with fill, raw images showing render textures, text, and the widgets
 // made of them) and the overlays, with the screen effects applied. A camera draws the objects
-// its culling mask holds. Knows the engine, never the game.
+// its culling mask holds. Sprites and images with a sprite name draw that art from the sprite
+// atlas; the renderer never guesses a look from a name. Knows the engine, never the game.
 class SdlRenderer final : public engine::FrameRenderer {
 public:
     using Overlay = std::function<void(Painter& painter, engine::Runtime& runtime)>;
@@ -54,6 +59,9 @@ public:
     void SetSkyMaterial(const engine::Material* sky) { _skyMaterial = sky; }
     [[nodiscard]] ScreenEffects& Effects() { return _effects; }
     [[nodiscard]] Painter& GetPainter() { return _painter; }
+    // Where the art is read from: <directory>/<sprite name>.svg. Drops what was read before.
+    void SetArtDirectory(std::string directory);
+    [[nodiscard]] SpriteAtlas& Atlas() { return *_atlas; }
     // Whether Render presents (a window) or leaves the picture for a read-back (headless).
     void SetPresent(bool present) { _present = present; }
     // The pixels behind a render texture (made at its size, remade when it changes); nullptr
@@ -85,13 +93,27 @@ private:
     void DrawRawImage(const engine::UIDrawItem& item);
     void DrawSky(float width, float height);
     void DrawSprite(const engine::Camera& camera, const engine::SpriteRenderer& sprite);
+    void DrawNamedSprite(const engine::Camera& camera, const engine::SpriteRenderer& sprite);
+    // Rasterises the art of every sprite of the loaded scenes, shown or not, whenever the
+    // scenes' objects or the target size change: a pooled object's first showing is then a
+    // frame like any other.
+    void PrewarmScene(engine::Runtime& runtime, const engine::Camera& camera);
     void DrawParticles(engine::Runtime& runtime, const engine::Camera& camera);
     void DrawUI(engine::Runtime& runtime);
     void DrawImage(const engine::UIDrawItem& item);
     void DrawText(const engine::UIDrawItem& item);
+    // Art over a quad (lower left, upper left, upper right, lower right), stretched; `crop` is
+    // the part of the art shown, in fractions of it (y down).
+    void DrawArt(const SpriteAtlas::Art* art, const std::array<engine::Vector2, 4>& quad,
+                 engine::Color color, SDL_FRect crop = {0, 0, 1, 1});
+    // Nine-sliced art over a quad: the borders `pxPerUnit` pixels per unit of the art, shrunk
+    // to fit, the edges and middle stretched.
+    void DrawSliced(const SpriteAtlas::Art& art, const std::array<engine::Vector2, 4>& quad,
+                    float pxPerUnit, engine::Color color);
 
     SDL_Renderer* _renderer;
     Painter _painter;
+    std::unique_ptr<SpriteAtlas> _atlas;
     ScreenEffects _effects;
     std::vector<Overlay> _overlays;
     std::vector<DrawItem> _items;
@@ -99,9 +121,13 @@ private:
     std::vector<Target> _targets;
     SDL_BlendMode _premultipliedBlend;
     std::uint64_t _frame = 0;
+    std::vector<engine::SpriteRenderer*> _prewarmSprites;
+    std::array<std::size_t, 4> _prewarmed{};
+    bool _prewarming = false;  // the draws only make rasters
     engine::Color _skyBottom{0.55f, 0.80f, 0.95f, 1.0f};
     engine::Color _skyTop{0.20f, 0.45f, 0.80f, 1.0f};
     const engine::Material* _skyMaterial = nullptr;
+    const engine::Screen* _screen = nullptr;  // of the frame being drawn
     bool _present = true;
 };
 
