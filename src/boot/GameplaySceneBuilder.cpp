@@ -138,6 +138,7 @@ GameplayScene BuildGameplayScene(engine::Runtime& runtime, const GameplaySceneSe
     scene.keyboardTaps = &tapObject.AddComponent<gameplay::KeyboardTapSource>();
     scene.keyboardTaps->_notesController = scene.notesController;
     scene.keyboardTaps->_hitArea = scene.hitArea;
+    scene.tapDetector->_hitArea = scene.hitArea;
 
     runtime.EndConstruction();
 

@@ -1,5 +1,6 @@
 #include "boot/LevelBot.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "boot/GameplaySceneBuilder.h"
@@ -75,6 +76,30 @@ void LevelBot::TapAt(engine::Vector3 worldPoint, double timeSeconds) {
     ++_tapsQueued;
 }
 
+void LevelBot::TapExactly(double nowSeconds, double frameTime) {
+    // From where each note is now and how it moves this frame, not from the plan made at its
+    // spawn: a note sped up since then still gets its exact moment.
+    const float centreY = _scene.hitArea->GetPerfectHitPos().y;
+    for (std::size_t i = 0; i < _plannedCount;) {
+        gameplay::SongNote& note = *_planned[i].note;
+        if (!note.GetGameObject().ActiveInHierarchy() || note._rb == nullptr ||
+            note._rb->velocity.y >= 0.0f) {
+            ++i;
+            continue;
+        }
+        const engine::Vector3 at = note.GetTransform().Position();
+        const engine::Vector3 velocity = note._rb->velocity;
+        const double moment = nowSeconds + static_cast<double>(at.y - centreY) / -velocity.y;
+        if (moment > frameTime) {
+            ++i;
+            continue;
+        }
+        Forget(i);
+        const double since = std::max(0.0, moment - nowSeconds);
+        TapAt(at + velocity * static_cast<float>(since), nowSeconds + since);
+    }
+}
+
 bool LevelBot::InSight(engine::GameObject& object) const {
     gameplay::NotesSpawner* spawner = _scene.notesController->GetNotesSpawner();
     if (spawner == nullptr) {
@@ -104,8 +129,11 @@ void LevelBot::BeforeFrame(float dtSeconds) {
         return;
     }
 
+    if (_mode == Mode::Exact) {
+        TapExactly(frameTime - dtSeconds, frameTime);
+    }
     // Tap in this frame when it is the frame nearest the planned moment (or the moment passed).
-    for (std::size_t i = 0; i < _plannedCount;) {
+    for (std::size_t i = 0; _mode != Mode::Exact && i < _plannedCount;) {
         const PlannedTap tap = _planned[i];
         if (tap.tapTimeSeconds - frameTime > dtSeconds * 0.5) {
             ++i;

@@ -25,10 +25,11 @@ struct GameplayScene;
 // (a touch queued at the note's screen point) in the frame nearest the moment the note's centre
 // reaches the band's centre, plus a normal timing error in human mode; and taps each gem a
 // reaction time after it appears, once no note covers it on the screen. Touches are planned before
-// each frame from the durations the caller is about to tick.
+// each frame from the durations the caller is about to tick. In exact mode a finger lands at the
+// very moment a note's centre meets the centre line, between frames, and the touch says so.
 class LevelBot {
 public:
-    enum class Mode { None, Perfect, Human };
+    enum class Mode { None, Perfect, Human, Exact };
 
     LevelBot(engine::Runtime& runtime, GameplayScene& scene, Mode mode, float sigmaSeconds,
              std::uint32_t seed);
@@ -59,6 +60,8 @@ private:
     void HandleNoteDestroyed(gameplay::SongNote& note);
     void Forget(std::size_t index);
     void TapAt(engine::Vector3 worldPoint, double timeSeconds);
+    // Taps, dated at their moment, the notes whose centre meets the centre line in this frame.
+    void TapExactly(double nowSeconds, double frameTime);
     // Whether no note is near enough on the object's rail that a tap might meet it instead,
     // now or after the frame's motion.
     [[nodiscard]] bool InSight(engine::GameObject& object) const;

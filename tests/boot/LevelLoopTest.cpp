@@ -147,6 +147,7 @@ protected:
     void Frame() {
         const float dt = 1.0f / 60.0f + jitter.Range(-0.004f, 0.004f);
         const double nextAudio = Audio() + dt * playable->_source->Pitch();
+        const double frameEnd = runtime.GetTime().TimeSinceStartPrecise() + dt;
         int finger = 0;
         for (const Flight& f : flights) {
             if (tapping && nextAudio >= f.onsetAudio && f.note->GetGameObject().ActiveSelf()) {
@@ -154,7 +155,7 @@ protected:
                     f.note->GetTransform().Position() + f.note->_rb->velocity * dt;
                 const engine::Vector3 p = runtime.MainCamera()->WorldToScreenPoint(at);
                 runtime.GetInput().QueueTouch(
-                    {finger++, {p.x, p.y}, engine::TouchPhase::Began, 0.0});
+                    {finger++, {p.x, p.y}, engine::TouchPhase::Began, frameEnd});
             }
         }
         runtime.Tick(dt);

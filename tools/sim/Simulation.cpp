@@ -103,6 +103,7 @@ SimResult RunSimulation(const SimOptions& options) {
     runtime->GetRandom().Seed(options.seed);
     runtime->GetScreen().SetSize(1080, 1920);
     boot::GameplayScene scene = boot::BuildGameplayScene(*runtime);
+    scene.hitArea->_judgeAtTapTime = options.judgeAtTapTime;
     auto& driver = scene.gameManagerObject->AddComponent<boot::InterimLevelDriver>();
     driver.InitialSetUp(scene);
 
@@ -134,6 +135,8 @@ SimResult RunSimulation(const SimOptions& options) {
     // Per-frame figures are appended after each frame's count is taken, so they may grow.
     const auto expectedFrames = static_cast<std::size_t>(
         std::min(options.seconds * options.fps * 1.1 + 16.0, double{1 << 20}));
+    std::vector<double> tapErrors;
+    tapErrors.reserve(arrivalErrors.capacity());
     std::vector<double> allocsPerFrame;
     allocsPerFrame.reserve(expectedFrames);
     std::vector<double> frameCpuUs;
@@ -186,8 +189,15 @@ SimResult RunSimulation(const SimOptions& options) {
             flights[flightCount++] = {note, now + lead, now, note->GetTransform().Position().y,
                                       std::fabs(note->_rb->velocity.y)};
         });
-    engine::ScopedConnection onHit =
-        hitArea.OnNoteHit.Connect([&](const gameplay::HitInfo&) { ++result.hits; });
+    engine::ScopedConnection onHit = hitArea.OnNoteHit.Connect([&](const gameplay::HitInfo& info) {
+        ++result.hits;
+        const float speed =
+            info.note->_rb != nullptr ? std::fabs(info.note->_rb->velocity.y) : 0.0f;
+        if (speed > 0.0f && hitArea._scoreCalculator && tapErrors.size() < tapErrors.capacity()) {
+            const float off = hitArea.LastJudgedY() - hitArea._scoreCalculator->_center.y;
+            tapErrors.push_back(std::fabs(off) / speed * 1000.0);
+        }
+    });
     engine::ScopedConnection onFailed =
         hitArea.OnNoteFailedHit.Connect([&](gameplay::SongNote&) { ++result.failedHits; });
     engine::ScopedConnection onMissed =
@@ -252,6 +262,7 @@ SimResult RunSimulation(const SimOptions& options) {
     result.score = driver.GetScoreController()._score.Value();
     result.maxCombo = driver.GetScoreController()._maxCombo.Value();
     result.arrivalErrorMs = Summarize(std::move(arrivalErrors), false);
+    result.tapErrorMs = Summarize(std::move(tapErrors), true);
     result.heapAllocsPerFrame = Summarize(std::move(allocsPerFrame), false);
     result.frameCpuUs = Summarize(std::move(frameCpuUs), true);
 

@@ -19,6 +19,7 @@ struct SimOptions {
     boot::LevelBot::Mode bot = boot::LevelBot::Mode::Perfect;
     float botSigmaMs = 30.0f;
     std::uint32_t seed = 1;
+    bool judgeAtTapTime = true;  // false: taps judged at the frame's time
 };
 
 struct Distribution {
@@ -42,6 +43,8 @@ struct SimResult {
     double maxCombo = 0.0;
     std::optional<double> lostAtSeconds;
     Distribution arrivalErrorMs;
+    // How far from the centre line each hit was judged, as time: distance over the note's speed.
+    Distribution tapErrorMs;
     Distribution heapAllocsPerFrame;
     Distribution frameCpuUs;
     std::int64_t frames = 0;

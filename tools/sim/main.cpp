@@ -33,6 +33,7 @@ nlohmann::ordered_json ToJson(const sim::SimResult& r) {
     out["arrival_error_ms"] = {{"mean", r.arrivalErrorMs.mean},
                                {"p99", r.arrivalErrorMs.p99},
                                {"max", r.arrivalErrorMs.max}};
+    out["tap_error_ms"] = {{"median", r.tapErrorMs.median}, {"p99", r.tapErrorMs.p99}};
     out["heap_allocs_per_frame"] = {{"mean", r.heapAllocsPerFrame.mean},
                                     {"max", r.heapAllocsPerFrame.max}};
     out["frame_cpu_us"] = {{"median", r.frameCpuUs.median}, {"p99", r.frameCpuUs.p99}};
@@ -69,8 +70,15 @@ int main(int argc, char** argv) {
             ->check(cli::Finite(0.0, 1000.0));
         app.add_option("--seconds", seconds, "game seconds to play unless lost first (default 60)")
             ->check(cli::AboveZero(86400.0));
-        app.add_option("--bot", bot, "perfect, human or none (default perfect)")
-            ->check(CLI::IsMember({"perfect", "human", "none"}));
+        app.add_option("--bot", bot,
+                       "perfect, human, exact (each tap at its note's very moment, between "
+                       "frames) or none (default perfect)")
+            ->check(CLI::IsMember({"perfect", "human", "exact", "none"}));
+        std::string tapTiming = "event";
+        app.add_option("--tap-timing", tapTiming,
+                       "judge each tap at its touch's time (event) or at the frame's (frame); "
+                       "default event")
+            ->check(CLI::IsMember({"event", "frame"}));
         app.add_option("--bot-sigma-ms", options.botSigmaMs,
                        "timing error of the human bot, standard deviation in ms (default 30)")
             ->check(cli::Finite(0.0, 1000.0));
@@ -80,9 +88,11 @@ int main(int argc, char** argv) {
             return *exitCode;
         }
 
-        options.bot = bot == "human"  ? boot::LevelBot::Mode::Human
-                      : bot == "none" ? boot::LevelBot::Mode::None
-                                      : boot::LevelBot::Mode::Perfect;
+        options.bot = bot == "human"   ? boot::LevelBot::Mode::Human
+                      : bot == "exact" ? boot::LevelBot::Mode::Exact
+                      : bot == "none"  ? boot::LevelBot::Mode::None
+                                       : boot::LevelBot::Mode::Perfect;
+        options.judgeAtTapTime = tapTiming == "event";
         if (onsetsOpt->count() > 0) {
             std::string error;
             auto file = sim::ReadOnsetFile(onsetsPath, error);

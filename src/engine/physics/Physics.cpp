@@ -44,6 +44,9 @@ void Physics::Step(float dtSeconds) {
         if (!body->isKinematic) {
             Transform& t = body->GetTransform();
             t.SetPosition(t.Position() + body->velocity * dtSeconds);
+            body->_steppedVelocity = body->velocity;
+        } else {
+            body->_steppedVelocity = Vector3{};
         }
     }
     ReportContacts();
@@ -152,14 +155,32 @@ float IntersectRay(const Ray& ray, const Bounds& b) {
 }
 }  // namespace
 
-bool Physics::Raycast(const Ray& ray, RaycastHit& hit, float maxDistance) const {
+Bounds Physics::RewoundBounds(const BoxCollider& collider, double secondsBeforeStep) {
+    Bounds bounds = collider.WorldBounds();
+    if (secondsBeforeStep == 0.0) {
+        return bounds;
+    }
+    const Rigidbody* body = collider.AttachedRigidbody();
+    if (body == nullptr) {
+        body = collider.GetComponent<Rigidbody>();  // switched off since: it moved all the same
+    }
+    if (body != nullptr) {
+        const Vector3 back = body->SteppedVelocity() * static_cast<float>(secondsBeforeStep);
+        bounds.min = bounds.min - back;
+        bounds.max = bounds.max - back;
+    }
+    return bounds;
+}
+
+bool Physics::Raycast(const Ray& ray, RaycastHit& hit, float maxDistance,
+                      double secondsBeforeStep) const {
     bool found = false;
     float best = maxDistance;
     for (BoxCollider* c : _colliders) {
         if (c->isTrigger) {
             continue;
         }
-        float t = IntersectRay(ray, c->WorldBounds());
+        float t = IntersectRay(ray, RewoundBounds(*c, secondsBeforeStep));
         if (t >= 0.0f && t <= best) {
             best = t;
             hit.collider = c;

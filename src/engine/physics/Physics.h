@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "engine/physics/BoxCollider.h"
 
 namespace engine {
 
-class BoxCollider;
 class Rigidbody;
 
 struct Ray {
@@ -34,8 +34,14 @@ public:
     // One step of dtSeconds: move every active body, then report contact changes.
     void Step(float dtSeconds);
 
-    // Nearest hit of a non-trigger collider along the ray, within maxDistance.
-    bool Raycast(const Ray& ray, RaycastHit& hit, float maxDistance = 1e30f) const;
+    // Nearest hit of a non-trigger collider along the ray, within maxDistance. With
+    // secondsBeforeStep, every body's collider is taken back along the velocity of the last step
+    // by that long: the scene as it stood at a moment inside the frame's motion.
+    bool Raycast(const Ray& ray, RaycastHit& hit, float maxDistance = 1e30f,
+                 double secondsBeforeStep = 0.0) const;
+    // A collider's world box wound back like Raycast's.
+    [[nodiscard]] static Bounds RewoundBounds(const BoxCollider& collider,
+                                              double secondsBeforeStep);
 
     // Colliders and bodies register while active and enabled.
     void Add(BoxCollider& collider);

@@ -5,6 +5,7 @@
 namespace engine {
 
 void Rigidbody::OnEnable() {
+    _steppedVelocity = Vector3{};
     GetRuntime().GetPhysics().Add(*this);
 }
 void Rigidbody::OnDisable() {

@@ -14,8 +14,16 @@ public:
     Vector3 velocity{};
     bool isKinematic = false;  // kinematic bodies are not moved by their velocity
 
+    // The velocity the last physics step moved this body by, zero until one moves it after it
+    // is enabled: what winds its position back to a moment inside the frame that moved it.
+    [[nodiscard]] Vector3 SteppedVelocity() const { return _steppedVelocity; }
+
     void OnEnable() override;
     void OnDisable() override;
+
+private:
+    friend class Physics;
+    Vector3 _steppedVelocity{};
 };
 
 }  // namespace engine

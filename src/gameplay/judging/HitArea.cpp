@@ -3,17 +3,14 @@
 #include <algorithm>
 
 #include "engine/physics/BoxCollider.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
 #include "gameplay/notes/NotesController.h"
 #include "gameplay/notes/SongNote.h"
 
 namespace gameplay {
-
-namespace {
-// Room for every note of the three pools and a few gems, so contacts never allocate in play.
-constexpr std::size_t kContactCapacity = 64;
-}  // namespace
 
 HitArea::HitArea(engine::GameObject& owner) : Component(owner) {
     _objectsInContact.reserve(kContactCapacity);
@@ -59,13 +56,100 @@ engine::Vector3 HitArea::GetPerfectHitPos() const {
 }
 
 void HitArea::HandleHit(SongNote& note) {
-    if (IsNoteInsideCollider(note) && _scoreCalculator) {
-        const HitInfo hitInfo = _scoreCalculator->CalculateScoreOfHitPos(note);
-        RemoveFirst(note.GetGameObject());
+    ReportLeft(false);  // whatever had gone by the moment judged was missed before this tap
+    engine::GameObject& object = note.GetGameObject();
+    const bool listed = IsNoteInsideCollider(note);
+    const bool left = TakeLeft(object);
+    const bool inside =
+        (listed || left) && (_tapSecondsBeforeFrame == 0.0 || WasInsideAtTap(object));
+    _lastJudgedY = YAtTap(note);
+    if (inside && _scoreCalculator) {
+        const HitInfo hitInfo = _scoreCalculator->CalculateScoreOfHitPos(note, _lastJudgedY);
+        if (listed) {
+            RemoveFirst(object);
+        }
         OnNoteHit.Raise(hitInfo);
         return;
     }
+    if (listed && !inside) {
+        RemoveFirst(object);  // it came in after the touch: judged all the same, so it goes
+    }
     OnNoteFailedHit.Raise(note);
+}
+
+void HitArea::BeginTap(double secondsBeforeFrame) {
+    _tapSecondsBeforeFrame = _judgeAtTapTime ? std::max(0.0, secondsBeforeFrame) : 0.0;
+    ReportLeft(false);
+}
+
+void HitArea::EndTap() {
+    _tapSecondsBeforeFrame = 0.0;
+}
+
+bool HitArea::WasInsideAtTap(const engine::GameObject& object) const {
+    const auto* box = object.GetComponent<engine::BoxCollider>();
+    if (box == nullptr || _collider == nullptr) {
+        return true;
+    }
+    return engine::Physics::RewoundBounds(*box, _tapSecondsBeforeFrame)
+        .Intersects(_collider->WorldBounds());
+}
+
+bool HitArea::HadPassedAtTap(const engine::GameObject& object) const {
+    if (WasInsideAtTap(object)) {
+        return false;
+    }
+    const auto* body = object.GetComponent<engine::Rigidbody>();
+    const auto* box = object.GetComponent<engine::BoxCollider>();
+    if (body == nullptr || box == nullptr) {
+        return true;
+    }
+    const float towardsBand =
+        (GetTransform().Position().y -
+         engine::Physics::RewoundBounds(*box, _tapSecondsBeforeFrame).Center().y) *
+        body->SteppedVelocity().y;
+    return towardsBand <= 0.0f;
+}
+
+float HitArea::YAtTap(const SongNote& note) const {
+    const float y = note.GetTransform().Position().y;
+    if (_tapSecondsBeforeFrame == 0.0 || note._rb == nullptr) {
+        return y;
+    }
+    return y - note._rb->SteppedVelocity().y * static_cast<float>(_tapSecondsBeforeFrame);
+}
+
+bool HitArea::TakeLeft(const engine::GameObject& object) {
+    for (std::size_t i = 0; i < _leftCount; ++i) {
+        if (_leftThisFrame[i] == &object) {
+            std::copy(_leftThisFrame.begin() + static_cast<std::ptrdiff_t>(i + 1),
+                      _leftThisFrame.begin() + static_cast<std::ptrdiff_t>(_leftCount),
+                      _leftThisFrame.begin() + static_cast<std::ptrdiff_t>(i));
+            --_leftCount;
+            return true;
+        }
+    }
+    return false;
+}
+
+void HitArea::ReportLeft(bool everything) {
+    // One at a time from the front of what is still held: a miss may end the level, which
+    // reports the rest from inside this loop.
+    std::size_t i = 0;
+    while (i < _leftCount) {
+        engine::GameObject* object = _leftThisFrame[i];
+        if (!everything && !HadPassedAtTap(*object)) {
+            ++i;
+            continue;
+        }
+        TakeLeft(*object);
+        HandleTriggerExit(*object);
+    }
+}
+
+void HitArea::LateUpdate() {
+    _tapSecondsBeforeFrame = 0.0;
+    ReportLeft(true);
 }
 
 bool HitArea::IsNoteInsideCollider(const SongNote& note) const {
@@ -84,6 +168,7 @@ void HitArea::HandleTriggerExit(engine::GameObject& objectExit) {
 }
 
 void HitArea::HandleLevelFinished() {
+    ReportLeft(true);  // they left before the level ended
     _objectsInContact.clear();
 }
 
@@ -94,6 +179,11 @@ void HitArea::OnTriggerEnter(engine::BoxCollider& other) {
 void HitArea::OnTriggerExit(engine::BoxCollider& other) {
     engine::GameObject& object = other.GetGameObject();
     RemoveFirst(object);
+    if (_judgeAtTapTime && _leftCount < _leftThisFrame.size() &&
+        object.GetComponent<SongNote>() != nullptr) {
+        _leftThisFrame[_leftCount++] = &object;
+        return;
+    }
     HandleTriggerExit(object);
 }
 

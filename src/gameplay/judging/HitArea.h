@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <optional>
 #include <vector>
 
@@ -37,11 +39,21 @@ public:
     // Where every note is aimed: the hit area's world position.
     [[nodiscard]] engine::Vector3 GetPerfectHitPos() const;
     void HandleHit(SongNote& note);
+    // The tap detector brackets each tap with these: in between, notes are judged where they
+    // stood secondsBeforeFrame before the frame's time, wound back along their motion. Notes
+    // that had already left the band by then are reported missed first, so the band's events
+    // keep their order in time.
+    void BeginTap(double secondsBeforeFrame);
+    void EndTap();
+    // The y the last judged note was taken at, world units.
+    [[nodiscard]] float LastJudgedY() const { return _lastJudgedY; }
     [[nodiscard]] bool IsNoteInsideCollider(const SongNote& note) const;
     void HandleTriggerExit(engine::GameObject& objectExit);
     // Forgets what is inside (loss and pause): a note still inside then fails when tapped.
     void HandleLevelFinished();
 
+    // Misses of notes that left the band in this frame's motion and were not tapped.
+    void LateUpdate() override;
     void OnTriggerEnter(engine::BoxCollider& other) override;
     void OnTriggerExit(engine::BoxCollider& other) override;
     void OnDestroy() override;
@@ -55,9 +67,30 @@ public:
     NotesController* _notesController = nullptr;
     std::optional<ScoreCalculator> _scoreCalculator;
     engine::BoxCollider* _collider = nullptr;
+    // On: a tap judges a note where it was at the touch's own time. Off: where it is as the
+    // frame runs, half a frame late on average.
+    bool _judgeAtTapTime = true;
 
 private:
+    static constexpr std::size_t kContactCapacity = 64;
+
     void RemoveFirst(const engine::GameObject& object);
+    // Whether the object's collider, wound back, met the band at the tap being judged.
+    [[nodiscard]] bool WasInsideAtTap(const engine::GameObject& object) const;
+    // Whether the object, wound back, was already beyond the band on its way out.
+    [[nodiscard]] bool HadPassedAtTap(const engine::GameObject& object) const;
+    [[nodiscard]] float YAtTap(const SongNote& note) const;
+    bool TakeLeft(const engine::GameObject& object);
+    // Reports, in the order they left, the misses of the notes gone by the tap being judged
+    // (all of them when everything is due).
+    void ReportLeft(bool everything);
+
+    // Notes whose contact ended in this frame's physics, their miss held until the frame's taps
+    // are judged: a touch dated before they left still hits them.
+    std::array<engine::GameObject*, kContactCapacity> _leftThisFrame{};
+    std::size_t _leftCount = 0;
+    double _tapSecondsBeforeFrame = 0.0;
+    float _lastJudgedY = 0.0f;
 
     // A connection rather than a member subscription: the notes controller may be destroyed
     // first when the scene goes, and a connection outlives its event safely.

@@ -1,14 +1,22 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
 #include "engine/core/Event.h"
 #include "engine/input/Input.h"
 #include "engine/scene/Component.h"
 
 namespace gameplay {
 
+class HitArea;
+
 // Turns every touch that begins in this frame into a ray from the main camera and reports the
 // object whose collider the ray meets first. Trigger volumes never stop the ray, so a note
-// inside the hit band can be tapped. A finger held down taps once.
+// inside the hit band can be tapped. A finger held down taps once. When its hit area judges at
+// tap time, each touch is cast, and judged, against the scene as it stood at the touch's own
+// time (notes wound back along their motion), earliest touch first.
 class PlayerTapDetector : public engine::Component {
 public:
     explicit PlayerTapDetector(engine::GameObject& owner) : Component(owner) {}
@@ -23,8 +31,14 @@ public:
 
     engine::Event<engine::GameObject&> OnObjectTappedByUser;
 
+    HitArea* _hitArea = nullptr;  // the judge of this detector's taps; none: at the frame's time
+
 private:
-    void CastFrom(engine::Vector2 screenPoint);
+    static constexpr std::size_t kOrderedTouches = 32;
+
+    void CastFrom(engine::Vector2 screenPoint, double secondsBeforeFrame = 0.0);
+
+    std::array<std::uint16_t, kOrderedTouches> _order{};
 };
 
 }  // namespace gameplay

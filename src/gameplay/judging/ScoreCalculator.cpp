@@ -23,7 +23,11 @@ float ScoreCalculator::DistanceRatio(float hitY) const {
 }
 
 HitInfo ScoreCalculator::CalculateScoreOfHitPos(SongNote& note) const {
-    const float t = DistanceRatio(note.GetTransform().Position().y);
+    return CalculateScoreOfHitPos(note, note.GetTransform().Position().y);
+}
+
+HitInfo ScoreCalculator::CalculateScoreOfHitPos(SongNote& note, float hitY) const {
+    const float t = DistanceRatio(hitY);
     const float quality = engine::Clamp01(1.0f - t);
     const float raw = engine::Lerp(_minMaxScorePerHit.y, _minMaxScorePerHit.x, t);
     const auto reward = static_cast<float>(engine::RoundToInt(raw));

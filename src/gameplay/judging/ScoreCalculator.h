@@ -16,6 +16,8 @@ public:
 
     // The note's judgement at its present world position.
     [[nodiscard]] HitInfo CalculateScoreOfHitPos(SongNote& note) const;
+    // The note's judgement had it been at hitY.
+    [[nodiscard]] HitInfo CalculateScoreOfHitPos(SongNote& note, float hitY) const;
     // 1 on the centre line falling to 0 at D from it.
     [[nodiscard]] float HowGoodWasHit(float hitY) const;
     // Both edges count as out here and as inside in IsHitInsideTheArea.

@@ -94,4 +94,33 @@ TEST_F(PhysicsTest, RaycastReturnsTheNearestNonTrigger) {
     EXPECT_FALSE(runtime.GetPhysics().Raycast({{0, 0, 0}, {0, 1, 0}}, hit));
 }
 
+TEST_F(PhysicsTest, AWoundBackRaycastMeetsBodiesWhereTheyStoodInsideTheFrame) {
+    GameObject& note = MakeBox("note", {0, 3, 0}, false, true);
+    note.GetComponent<BoxCollider>()->size = {1, 0.2f, 1};
+    note.GetComponent<Rigidbody>()->velocity = {0, -10, 0};
+    GameObject& still = MakeBox("still", {3, 0, 0}, false, false);
+    GameObject& fixed = MakeBox("kinematic", {-3, 0, 0}, false, true);
+    fixed.GetComponent<Rigidbody>()->velocity = {0, -10, 0};
+    fixed.GetComponent<Rigidbody>()->isKinematic = true;
+    runtime.Tick(0.1f);  // six steps: the note ends at y = 2
+    const auto cast = [&](float x, float y, double secondsBack) -> std::string {
+        RaycastHit hit;
+        return runtime.GetPhysics().Raycast({{x, y, -5}, {0, 0, 1}}, hit, 1e30f, secondsBack)
+                   ? hit.collider->GetGameObject().Name()
+                   : "";
+    };
+    EXPECT_EQ(cast(0, 2.6f, 0.06), "note");
+    EXPECT_EQ(cast(0, 2.6f, 0.0), "");
+    EXPECT_EQ(cast(0, 2.0f, 0.06), "");
+    EXPECT_EQ(cast(3, 0, 0.06), "still");       // no body: it never moved
+    EXPECT_EQ(cast(-3, 0, 0.06), "kinematic");  // its velocity did not move it
+    (void)still;
+
+    // Re-enabled after the step, a body has not moved yet this frame.
+    note.SetActive(false);
+    note.SetActive(true);
+    EXPECT_EQ(note.GetComponent<Rigidbody>()->SteppedVelocity(), Vector3{});
+    EXPECT_EQ(cast(0, 2.0f, 0.06), "note");
+}
+
 }  // namespace
