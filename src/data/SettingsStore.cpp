@@ -62,9 +62,7 @@ private:
         const auto end = std::to_chars(text.data(), text.data() + text.size(), v).ptr;
         return {text.data(), end};
     }
-    void Spoilt(const std::string& why) {
-        _problems += _problems.empty() ? why : ", " + why;
-    }
+    void Spoilt(const std::string& why) { _problems += _problems.empty() ? why : ", " + why; }
 
     nlohmann::json& _object;
     std::string& _problems;
@@ -109,13 +107,13 @@ Settings SettingsStore::Load() {
         }
     }
     const platform::IoStatus kept = KeepAside();
-    _notice = std::string(kFileName) + " cannot be used (" + problem + "): " +
-              (someUsed ? "its other settings are kept, the rest are the defaults"
-                        : "the settings are the defaults") +
-              "; " +
-              (kept.Ok() ? "the file is kept as " + _keptAs
-                         : "it is not yet kept aside (" + kept.error +
-                               "), the next save tries again");
+    _notice =
+        std::string(kFileName) + " cannot be used (" + problem + "): " +
+        (someUsed ? "its other settings are kept, the rest are the defaults"
+                  : "the settings are the defaults") +
+        "; " +
+        (kept.Ok() ? "the file is kept as " + _keptAs
+                   : "it is not yet kept aside (" + kept.error + "), the next save tries again");
     engine::Log::Warning(_notice);
     return settings;
 }

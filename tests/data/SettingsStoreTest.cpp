@@ -89,8 +89,8 @@ TEST_F(SettingsStoreTest, ADamagedFileGivesDefaultsForWhatItSpoilsIsKeptAsideAnd
         log.Clear();
         SettingsStore store(dir.Path(), files);
         EXPECT_EQ(store.Load(), c.expected) << c.text;
-        const std::string kept = n == 1 ? "settings.json.corrupt"
-                                        : "settings.json.corrupt." + std::to_string(n);
+        const std::string kept =
+            n == 1 ? "settings.json.corrupt" : "settings.json.corrupt." + std::to_string(n);
         EXPECT_EQ(Read(kept), c.text);
         EXPECT_FALSE(Exists("settings.json"));
         EXPECT_NE(store.Notice().find(c.reason), std::string::npos) << store.Notice();

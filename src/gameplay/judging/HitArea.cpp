@@ -63,6 +63,14 @@ void HitArea::HandleHit(SongNote& note) {
     const bool inside =
         (listed || left) && (_tapSecondsBeforeFrame == 0.0 || WasInsideAtTap(object));
     _lastJudgedY = YAtTap(note);
+    _lastJudgedLateSeconds = 0.0;
+    if (note._rb != nullptr && _scoreCalculator) {
+        const float velocityY = note._rb->velocity.y;
+        if (velocityY != 0.0f) {
+            _lastJudgedLateSeconds =
+                static_cast<double>(_lastJudgedY - _scoreCalculator->_center.y) / velocityY;
+        }
+    }
     if (inside && _scoreCalculator) {
         const HitInfo hitInfo = _scoreCalculator->CalculateScoreOfHitPos(note, _lastJudgedY);
         if (listed) {

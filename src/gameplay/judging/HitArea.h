@@ -47,6 +47,9 @@ public:
     void EndTap();
     // The y the last judged note was taken at, world units.
     [[nodiscard]] float LastJudgedY() const { return _lastJudgedY; }
+    // How late the last judged tap came after the note's centre met the centre line (negative:
+    // early), from its distance and its speed; 0 for a note that was not moving.
+    [[nodiscard]] double LastJudgedLateSeconds() const { return _lastJudgedLateSeconds; }
     [[nodiscard]] bool IsNoteInsideCollider(const SongNote& note) const;
     void HandleTriggerExit(engine::GameObject& objectExit);
     // Forgets what is inside (loss and pause): a note still inside then fails when tapped.
@@ -91,6 +94,7 @@ private:
     std::size_t _leftCount = 0;
     double _tapSecondsBeforeFrame = 0.0;
     float _lastJudgedY = 0.0f;
+    double _lastJudgedLateSeconds = 0.0;
 
     // A connection rather than a member subscription: the notes controller may be destroyed
     // first when the scene goes, and a connection outlives its event safely.

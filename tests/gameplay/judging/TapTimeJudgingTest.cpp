@@ -112,12 +112,13 @@ TEST_F(TapTime, ATouchIsJudgedAtItsOwnMomentWhateverTheFrameRate) {
         bool atTapTime;
         bool met;  // false: the note fell out from under the finger by the frame's end
     };
-    const Case cases[] = {
-        {30, 6, true, true},    {60, 6, true, true},  {144, 6, true, true},
-        {30, 6, false, true},   {60, 6, false, true}, {144, 6, false, true},
-        {20, 9, true, true},  // 0.45 units a frame: more than half the note's height
-        {20, 9, false, false},
-    };
+    const Case cases[] =
+        {
+            {30, 6, true, true},   {60, 6, true, true},  {144, 6, true, true},
+            {30, 6, false, true},  {60, 6, false, true}, {144, 6, false, true},
+            {20, 9, true, true},  // 0.45 units a frame: more than half the note's height
+            {20, 9, false, false},
+        };
     constexpr double kCross = 0.51;
     for (const Case& c : cases) {
         Fresh(c.atTapTime);
