@@ -18,8 +18,8 @@ struct AppOptions {
     bool headless = false;
     std::optional<std::string> screenshotPath;
     float atSeconds = 5.0f;
-    double audioOffsetMs = 0.0;
-    int fpsCap = 0;  // 0: no cap beyond vsync
+    std::optional<double> audioOffsetMs;  // this run only, over the player's settings
+    int fpsCap = 0;                       // 0: no cap beyond vsync
     bool vsync = true;
     std::optional<std::string> dataDir;
     std::optional<std::string> contentDir;

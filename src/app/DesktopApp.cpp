@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "app/DesktopHost.h"
+#include "app/PlayerSettings.h"
 #include "app/script/ScriptHook.h"
 #include "app/script/ScriptParser.h"
 #include "cli/StopSignal.h"
@@ -32,7 +33,8 @@ int RunDesktopApp(const AppOptions& options) {
     }
     std::string error;
     int exitCode = 0;
-    std::unique_ptr<DesktopHost> host = DesktopHost::Open(options, error, exitCode);
+    std::unique_ptr<DesktopHost> host =
+        DesktopHost::Open(options, error, exitCode, {}, LoadPlayerSettings(options));
     if (host == nullptr) {
         std::fprintf(stderr, "sprout: %s\n", error.c_str());
         return exitCode;

@@ -19,6 +19,7 @@
 #include "engine/audio/AudioClip.h"
 #include "engine/core/Log.h"
 #include "engine/loop/Runtime.h"
+#include "gameplay/judging/HitArea.h"
 #include "platform/HouseAdsSdk.h"
 #include "platform/desktop/DesktopInput.h"
 #include "platform/desktop/DesktopWindow.h"
@@ -68,7 +69,8 @@ private:
 // test scene when there is no content to play. nullptr and a reason when the song asked for is
 // not there.
 std::unique_ptr<Session> MakeSession(const AppOptions& options, engine::Runtime& runtime,
-                                     platform::Haptics& haptics, std::string& error) {
+                                     platform::Haptics& haptics, bool judgeAtTapTime,
+                                     std::string& error) {
     const std::string contentDir = boot::ContentDirectory::Resolve(options.contentDir);
     std::optional<QuickPlayLevel> level = ChooseQuickPlayLevel(contentDir, options, error);
     if (!level && !options.quickPlaySong) {
@@ -78,8 +80,10 @@ std::unique_ptr<Session> MakeSession(const AppOptions& options, engine::Runtime&
     if (!level) {
         return nullptr;
     }
-    return std::make_unique<QuickPlaySession>(
+    auto session = std::make_unique<QuickPlaySession>(
         runtime, std::move(level->song), std::move(level->difficult), options.autoplay, haptics);
+    session->Scene().hitArea->_judgeAtTapTime = judgeAtTapTime;
+    return session;
 }
 
 struct FrameStats {
@@ -148,7 +152,8 @@ engine::Runtime& DesktopHost::GetRuntime() {
 }
 
 std::unique_ptr<DesktopHost> DesktopHost::Open(const AppOptions& options, std::string& error,
-                                               int& exitCode, HostDevices devices) {
+                                               int& exitCode, HostDevices devices,
+                                               const data::Settings& settings) {
     exitCode = 1;
     if (!options.headless) {
         std::string why;
@@ -179,7 +184,7 @@ std::unique_ptr<DesktopHost> DesktopHost::Open(const AppOptions& options, std::s
         }
         if (s.devices.audio == nullptr) {
             SdlAudioOutput::Options audioOptions;
-            audioOptions.offsetSeconds = options.audioOffsetMs / 1000.0;
+            audioOptions.offsetSeconds = settings.audioOffsetMs / 1000.0;
             std::string audioError;
             s.audio = SdlAudioOutput::Open(audioOptions, audioError);
             if (s.audio == nullptr) {
@@ -204,9 +209,11 @@ std::unique_ptr<DesktopHost> DesktopHost::Open(const AppOptions& options, std::s
         s.UpdateSizes();
     }
     (void)boot::BuildHouseAds(s.runtime, s.ads, boot::AdMediationSettings::HouseAdsPlaceholders());
+    s.runtime.GetAudio().SetVolumeScale(settings.musicVolume);
+    s.renderer->Effects().SetReducedMotion(settings.reducedMotion);
     s.haptics = std::make_unique<platform::desktop::ScreenHaptics>(s.renderer->Effects());
 
-    host->_session = MakeSession(options, s.runtime, *s.haptics, error);
+    host->_session = MakeSession(options, s.runtime, *s.haptics, settings.judgeAtTapTime, error);
     if (host->_session == nullptr) {
         exitCode = 2;
         return nullptr;

@@ -7,6 +7,7 @@
 
 #include "app/AppOptions.h"
 #include "app/FrameClock.h"
+#include "data/Settings.h"
 #include "engine/input/Input.h"
 
 namespace engine {
@@ -48,8 +49,11 @@ public:
     // The stack the options ask for, or nullptr with `error` (one line, no program name) and
     // the process's exit code in `exitCode`: 1 when the machine cannot run it (no display, no
     // off-screen picture), 2 when the options name a song that is not there.
+    // The player's settings go to the sound (offset, volume), the screen effects (reduced
+    // motion) and the level's judging.
     static std::unique_ptr<DesktopHost> Open(const AppOptions& options, std::string& error,
-                                             int& exitCode, HostDevices devices = {});
+                                             int& exitCode, HostDevices devices = {},
+                                             const data::Settings& settings = {});
     ~DesktopHost();
     DesktopHost(const DesktopHost&) = delete;
     DesktopHost& operator=(const DesktopHost&) = delete;

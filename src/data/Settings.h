@@ -14,7 +14,7 @@ struct Settings {
     float effectsVolume = 1.0f;  // 0..1
     bool reducedMotion = false;  // no screen shake and no flashes
 
-    static constexpr double kMaxAudioOffsetMs = 1000.0;
+    static constexpr double kMaxAudioOffsetMs = 500.0;  // as --audio-offset-ms allows
 
     bool operator==(const Settings&) const = default;
 };

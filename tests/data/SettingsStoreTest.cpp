@@ -79,7 +79,7 @@ TEST_F(SettingsStoreTest, ADamagedFileGivesDefaultsForWhatItSpoilsIsKeptAsideAnd
          "reduced_motion is not true or false", keptOffset},
         {"{\"audio_offset_ms\": 1e400}", "not valid JSON", Settings{}},
         {"{\"audio_offset_ms\": -5000, \"judge_at_tap_time\": 0}",
-         "audio_offset_ms is not a number from -1000 to 1000, judge_at_tap_time is not true or "
+         "audio_offset_ms is not a number from -500 to 500, judge_at_tap_time is not true or "
          "false",
          Settings{}},
     };

@@ -31,7 +31,7 @@ void AudioSource::Play() {
     _stoppedPosition = 0.0;
     Output().SetPitch(_voice, _pitch);
     Output().SetLoop(_voice, _loop);
-    Output().SetVolume(_voice, _volume);
+    Output().SetVolume(_voice, _volume * GetRuntime().GetAudio().VolumeScale());
     Output().Play(_voice, _clip, from);
 }
 
@@ -86,7 +86,7 @@ void AudioSource::SetLoop(bool loop) {
 
 void AudioSource::SetVolume(float volume) {
     _volume = volume;
-    Output().SetVolume(_voice, volume);
+    Output().SetVolume(_voice, volume * GetRuntime().GetAudio().VolumeScale());
 }
 
 void AudioSource::OnDisable() {

@@ -18,9 +18,9 @@ public:
     static constexpr std::size_t kMinTapsMeasured = 8;
 
     struct Result {
-        bool measured = false;    // false: too few taps to say
-        double offsetMs = 0.0;    // median of tap minus click; positive: the taps come late
-        double spreadMs = 0.0;    // how much the taps scatter (1.4826 x median absolute deviation)
+        bool measured = false;  // false: too few taps to say
+        double offsetMs = 0.0;  // median of tap minus click; positive: the taps come late
+        double spreadMs = 0.0;  // how much the taps scatter (1.4826 x median absolute deviation)
         std::size_t tapsUsed = 0;
     };
 

@@ -6,11 +6,25 @@
 namespace platform::desktop {
 
 void ScreenEffects::Shake(float seconds, float amplitudeFraction) {
+    if (_reducedMotion) {
+        return;
+    }
     _shakeLeft = _shakeTotal = std::max(seconds, 0.0f);
     _shakeAmplitude = amplitudeFraction;
 }
 
+void ScreenEffects::SetReducedMotion(bool reduced) {
+    _reducedMotion = reduced;
+    if (reduced) {
+        _shakeLeft = 0.0f;
+        _flashLeft = 0.0f;
+    }
+}
+
 void ScreenEffects::FlashEdges(float seconds) {
+    if (_reducedMotion) {
+        return;
+    }
     _flashLeft = _flashTotal = std::max(seconds, 0.0f);
 }
 

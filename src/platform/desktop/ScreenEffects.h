@@ -11,6 +11,9 @@ public:
     void Shake(float seconds = 0.12f, float amplitudeFraction = 0.006f);
     void FlashEdges(float seconds = 0.35f);
     void Advance(float dtSeconds);
+    // The player's reduced motion: no shake and no flash from now on (one under way stops).
+    void SetReducedMotion(bool reduced);
+    [[nodiscard]] bool ReducedMotion() const { return _reducedMotion; }
 
     // Offset of the picture in pixels for a screen of that width.
     [[nodiscard]] engine::Vector2 ShakeOffset(float screenWidth) const;
@@ -25,6 +28,7 @@ private:
     float _shakePhase = 0.0f;
     float _flashLeft = 0.0f;
     float _flashTotal = 0.0f;
+    bool _reducedMotion = false;
 };
 
 }  // namespace platform::desktop

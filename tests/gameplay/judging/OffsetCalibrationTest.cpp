@@ -22,8 +22,8 @@ OffsetCalibration::Result TapAlong(double latencyMs, double scatterMs, double of
     for (int i = 0; i < kClicks; ++i) {
         const double click = 1.0 + i * kBeatSeconds;
         calibration.AddClick(click + offsetMs / 1000.0);
-        double late = latencyMs + random.Range(static_cast<float>(-scatterMs),
-                                               static_cast<float>(scatterMs));
+        double late =
+            latencyMs + random.Range(static_cast<float>(-scatterMs), static_cast<float>(scatterMs));
         if (i < static_cast<int>(OffsetCalibration::kIgnoredTaps)) {
             late += firstTapsOffByMs;
         }
@@ -44,8 +44,8 @@ TEST(OffsetCalibration, MeasuresTheLatencyWithinThreeMsAndTappingAgainCentresNea
         {35, 1, 0}, {35, 2, 180}, {35, 3, -150}, {-20, 1, 0}, {-20, 2, 180}, {-20, 3, -150},
     };
     for (const Case& c : cases) {
-        const OffsetCalibration::Result first = TapAlong(c.latencyMs, 10, 0, c.seed,
-                                                         c.firstTapsOffByMs);
+        const OffsetCalibration::Result first =
+            TapAlong(c.latencyMs, 10, 0, c.seed, c.firstTapsOffByMs);
         ASSERT_TRUE(first.measured);
         EXPECT_EQ(first.tapsUsed, kClicks - OffsetCalibration::kIgnoredTaps);
         EXPECT_NEAR(first.offsetMs, c.latencyMs, 3.0) << "latency " << c.latencyMs;
