@@ -24,9 +24,7 @@ struct DataFolder {
         std::error_code ignored;
         std::filesystem::remove_all(path, ignored);
     }
-    void Write(const std::string& text) const {
-        std::ofstream(path + "/settings.json") << text;
-    }
+    void Write(const std::string& text) const { std::ofstream(path + "/settings.json") << text; }
     [[nodiscard]] std::string Read(const std::string& name) const {
         std::ifstream in(path + "/" + name);
         std::stringstream text;

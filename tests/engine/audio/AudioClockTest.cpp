@@ -61,3 +61,51 @@ TEST_F(AudioClockTest, StopRewindsPauseHoldsAndSetTimeSeeks) {
 }
 
 }  // namespace
+
+namespace {
+
+// The headless clock, noting the volume each voice is given.
+class VolumeLog final : public AudioOutput {
+public:
+    VoiceId CreateVoice() override { return _inner.CreateVoice(); }
+    void DestroyVoice(VoiceId v) override { _inner.DestroyVoice(v); }
+    void Play(VoiceId v, std::shared_ptr<AudioClip> clip, double from) override {
+        _inner.Play(v, std::move(clip), from);
+    }
+    void Stop(VoiceId v) override { _inner.Stop(v); }
+    void Pause(VoiceId v) override { _inner.Pause(v); }
+    void Resume(VoiceId v) override { _inner.Resume(v); }
+    void Seek(VoiceId v, double s) override { _inner.Seek(v, s); }
+    void SetPitch(VoiceId v, float p) override { _inner.SetPitch(v, p); }
+    void SetLoop(VoiceId v, bool l) override { _inner.SetLoop(v, l); }
+    void SetVolume(VoiceId, float volume) override { last = volume; }
+    [[nodiscard]] double Position(VoiceId v) const override { return _inner.Position(v); }
+    [[nodiscard]] bool IsPlaying(VoiceId v) const override { return _inner.IsPlaying(v); }
+    void BeginFrame(float dt) override { _inner.BeginFrame(dt); }
+
+    float last = -1.0f;
+
+private:
+    HeadlessAudioOutput _inner;
+};
+
+}  // namespace
+
+TEST(AudioVolumeScale, EverySourcesVolumeReachesTheOutputScaled) {
+    VolumeLog output;  // outlives the runtime's sources
+    Runtime runtime;
+    runtime.GetAudio().SetOutput(&output);
+    runtime.GetAudio().SetVolumeScale(0.5f);
+    {
+        auto& source = runtime.CreateObject("song").AddComponent<AudioSource>();
+        source.SetClip(std::make_shared<AudioClip>("clip", 1.0f));
+        source.Play();
+        EXPECT_EQ(output.last, 0.5f);
+        source.SetVolume(0.5f);
+        EXPECT_EQ(output.last, 0.25f);
+        EXPECT_EQ(source.Volume(), 0.5f);  // the source keeps its own volume
+        runtime.GetAudio().SetVolumeScale(1.0f);
+        source.Play();
+        EXPECT_EQ(output.last, 0.5f);
+    }
+}

@@ -1,0 +1,74 @@
+// The exact bot on the real scene: its touches are dated at each note's own moment, between
+// frames, so judging at tap time finds every note on the centre line and judging at the frame's
+// time finds it up to a frame's fall late.
+#include "boot/LevelBot.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "boot/GameplaySceneBuilder.h"
+#include "boot/InterimLevelDriver.h"
+#include "engine/audio/AudioClip.h"
+#include "engine/core/Log.h"
+#include "engine/loop/Runtime.h"
+#include "gameplay/gems/GemsController.h"
+#include "gameplay/judging/HitArea.h"
+#include "gameplay/level/Difficult.h"
+#include "gameplay/level/OnsetTrack.h"
+#include "gameplay/level/Song.h"
+
+TEST(LevelBot, ExactTapsAreJudgedOnTheLineAtTapTimeAndUpToAFrameLateAtFrameTime) {
+    engine::NullLogSink quiet;
+    engine::LogSink* previous = engine::Log::SetSink(&quiet);
+    // 45 fps: half the beats of a 0.5 s metronome fall between frames.
+    constexpr float kFrame = 1.0f / 45.0f;
+    for (const bool atTapTime : {true, false}) {
+        engine::Runtime runtime;
+        runtime.GetScreen().SetSize(1080, 1920);
+        boot::GameplayScene scene = boot::BuildGameplayScene(runtime);
+        scene.hitArea->_judgeAtTapTime = atTapTime;
+        auto& driver = scene.gameManagerObject->AddComponent<boot::InterimLevelDriver>();
+        driver.InitialSetUp(scene);
+        std::vector<gameplay::Onset> onsets;
+        for (float t = 0.0f; t < 20.0f; t += 0.5f) {
+            onsets.push_back({t, 0.1f, 1.0f});
+        }
+        gameplay::Song song;
+        song._clip = std::make_shared<engine::AudioClip>("metronome", 20.0f);
+        song._rythmData = std::make_shared<const gameplay::OnsetTrack>(onsets);
+        gameplay::GemsController wallet(0);
+        const gameplay::Difficult normal{"Normal", 1, 1.0f};
+        driver.InitializeGame(scene.initialHitAreaInfo, song, 0.0f, normal, wallet);
+        boot::LevelBot bot(runtime, scene, boot::LevelBot::Mode::Exact, 0.0f, 1);
+        bot.Attach();
+        int hits = 0;
+        double worst = 0.0;
+        engine::ScopedConnection h =
+            scene.hitArea->OnNoteHit.Connect([&](const gameplay::HitInfo&) {
+                ++hits;
+                worst = std::max(worst, std::fabs(scene.hitArea->LastJudgedLateSeconds()));
+            });
+        int failedOrMissed = 0;
+        engine::ScopedConnection f = scene.hitArea->OnNoteFailedHit.Connect(
+            [&](gameplay::SongNote&) { ++failedOrMissed; });
+        engine::ScopedConnection m =
+            scene.hitArea->OnNoteMissed.Connect([&](gameplay::SongNote&) { ++failedOrMissed; });
+        driver.StartGame();
+        for (int i = 0; i < static_cast<int>(10.0f / kFrame); ++i) {
+            bot.BeforeFrame(kFrame);
+            runtime.Tick(kFrame);
+        }
+        EXPECT_GT(hits, 10);
+        EXPECT_EQ(failedOrMissed, 0);
+        if (atTapTime) {
+            EXPECT_LT(worst, 1e-4) << "seconds off the line";
+        } else {
+            EXPECT_GT(worst, 0.4 * kFrame);
+            EXPECT_LT(worst, kFrame * 1.001);
+        }
+    }
+    engine::Log::SetSink(previous);
+}
