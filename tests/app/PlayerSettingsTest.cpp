@@ -4,12 +4,17 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 
+#include "app/DesktopHost.h"
+#include "app/QuickPlaySession.h"
 #include "engine/core/Log.h"
+#include "engine/loop/Runtime.h"
+#include "gameplay/judging/HitArea.h"
 
 namespace {
 
@@ -67,4 +72,26 @@ TEST(PlayerSettings, ADamagedFileGivesTheDefaultsOnceAndIsKeptAside) {
     EXPECT_EQ(dir.Read("settings.json.corrupt"), "{\"audio_offset_ms\": ");
     EXPECT_EQ(app::LoadPlayerSettings(options), data::Settings{});
     EXPECT_EQ(log.Lines().size(), 1u);  // nothing left to complain about
+}
+
+TEST(PlayerSettings, TheHostHandsThemToTheJudgingAndTheSound) {
+    const char* build = std::getenv("SPROUT_BUILD_DIR");
+    app::AppOptions options;
+    options.quickPlaySong = "Rain Garden";
+    options.headless = true;
+    options.contentDir = build != nullptr ? std::string(build) + "/content" : "";
+    options.windowWidth = 135;
+    options.windowHeight = 240;
+    for (const bool atTapTime : {true, false}) {
+        data::Settings settings;
+        settings.judgeAtTapTime = atTapTime;
+        settings.musicVolume = 0.3f;
+        std::string error;
+        int exitCode = -1;
+        auto host = app::DesktopHost::Open(options, error, exitCode, {}, settings);
+        ASSERT_NE(host, nullptr) << error;
+        auto& session = dynamic_cast<app::QuickPlaySession&>(host->GetSession());
+        EXPECT_EQ(session.Scene().hitArea->_judgeAtTapTime, atTapTime);
+        EXPECT_EQ(host->GetRuntime().GetAudio().VolumeScale(), 0.3f);
+    }
 }

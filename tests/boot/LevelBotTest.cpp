@@ -52,8 +52,8 @@ TEST(LevelBot, ExactTapsAreJudgedOnTheLineAtTapTimeAndUpToAFrameLateAtFrameTime)
                 worst = std::max(worst, std::fabs(scene.hitArea->LastJudgedLateSeconds()));
             });
         int failedOrMissed = 0;
-        engine::ScopedConnection f = scene.hitArea->OnNoteFailedHit.Connect(
-            [&](gameplay::SongNote&) { ++failedOrMissed; });
+        engine::ScopedConnection f =
+            scene.hitArea->OnNoteFailedHit.Connect([&](gameplay::SongNote&) { ++failedOrMissed; });
         engine::ScopedConnection m =
             scene.hitArea->OnNoteMissed.Connect([&](gameplay::SongNote&) { ++failedOrMissed; });
         driver.StartGame();
