@@ -160,6 +160,10 @@ void HitArea::LateUpdate() {
     ReportLeft(true);
 }
 
+void HitArea::OnDisable() {
+    _leftCount = 0;
+}
+
 bool HitArea::IsNoteInsideCollider(const SongNote& note) const {
     const engine::GameObject* object = &note.GetGameObject();
     return std::find(_objectsInContact.begin(), _objectsInContact.end(), object) !=

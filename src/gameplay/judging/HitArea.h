@@ -57,6 +57,8 @@ public:
 
     // Misses of notes that left the band in this frame's motion and were not tapped.
     void LateUpdate() override;
+    // Held misses go silently, as a switched-off trigger's contacts do.
+    void OnDisable() override;
     void OnTriggerEnter(engine::BoxCollider& other) override;
     void OnTriggerExit(engine::BoxCollider& other) override;
     void OnDestroy() override;
