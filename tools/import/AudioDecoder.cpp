@@ -17,7 +17,7 @@ struct FileCloser {
 
 std::string DecodeMono(const std::filesystem::path& path,
                        const std::function<void(const AudioInfo&)>& onInfo,
-                       const std::function<void(std::span<const float>)>& onBlock) {
+                       const std::function<bool(std::span<const float>)>& onBlock) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec))
         return "not a readable file";
@@ -49,8 +49,9 @@ std::string DecodeMono(const std::filesystem::path& path,
                 sum += interleaved[i * channels + c];
             mono[i] = sum / static_cast<float>(channels);
         }
-        onBlock(std::span<const float>(mono.data(), n));
         total += got;
+        if (!onBlock(std::span<const float>(mono.data(), n)))
+            return {};
     }
     if (sf_error(file.get()) != SF_ERR_NO_ERROR)
         return std::string("damaged audio (") + sf_strerror(file.get()) + ")";

@@ -18,10 +18,11 @@ struct AudioInfo {
 };
 
 // Decodes a file libsndfile can read (WAV, FLAC, OGG Vorbis/Opus, MP3, ...) and streams it as
-// mono blocks, so a long song never sits in memory whole. Returns an empty string or the reason
-// the file cannot be used, in one line.
+// mono blocks. onInfo gets the header's figures (its frame count may be wrong: a cut OGG
+// claims ages, a cut MP3 its full length), onBlock each block until it returns false. Returns an
+// empty string or the reason the file cannot be used, in one line.
 [[nodiscard]] std::string DecodeMono(const std::filesystem::path& path,
                                      const std::function<void(const AudioInfo&)>& onInfo,
-                                     const std::function<void(std::span<const float>)>& onBlock);
+                                     const std::function<bool(std::span<const float>)>& onBlock);
 
 }  // namespace songimport

@@ -54,6 +54,16 @@ std::string ReadTruth(const fs::path& path, Truth& truth) {
     return {};
 }
 
+// A chart holds no note in its lead-in, so the onsets there are not asked for.
+std::vector<double> Playable(const std::vector<double>& onsets) {
+    std::vector<double> kept;
+    for (double t : onsets) {
+        if (t >= ChartSettings{}.leadInSeconds)
+            kept.push_back(t);
+    }
+    return kept;
+}
+
 double Median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     const std::size_t n = values.size();
@@ -121,13 +131,13 @@ int EvaluateFolder(const fs::path& dir, int repeats, const AnalysisSettings& ana
             std::vector<double> found;
             for (const TrackOnset& o : result.onsets)
                 found.push_back(o.timestamp);
-            const OnsetScore s = ScoreOnsets(song.onsets, found, kWindowSeconds);
+            const OnsetScore s = ScoreOnsets(Playable(song.onsets), found, kWindowSeconds);
             total.matched += s.matched;
             total.falseAlarms += s.falseAlarms;
             total.missed += s.missed;
             const double seconds = result.info.Seconds();
             std::fprintf(out, "%-20s %5.0f %6.1f %5zu %6zu %6zu %6.2f %6.3f %6.3f %7.4f %+6.1fms\n",
-                         song.id.c_str(), song.bpm, seconds, song.onsets.size(), result.candidates,
+                         song.id.c_str(), song.bpm, seconds, Playable(song.onsets).size(), result.candidates,
                          found.size(),
                          seconds > 0.0 ? static_cast<double>(found.size()) / seconds : 0.0,
                          s.Precision(), s.Recall(), s.FMeasure(), 1000.0 * s.meanOffsetSeconds);

@@ -12,31 +12,14 @@ namespace {
 // aubio reports an onset a few hops after the peak of its detection function; the strength we
 // keep is the largest value over that stretch.
 constexpr std::size_t kRecentHops = 8;
-
-constexpr int kHalvingTaps = 33;
-constexpr double kHalvingCutoff = 0.225;  // cycles per input sample: 9.9 kHz at 44.1 kHz
-
-// Windowed-sinc (Blackman) low-pass, unity gain at 0 Hz.
-std::vector<float> HalvingLowPass() {
-    std::vector<double> taps(kHalvingTaps);
-    double sum = 0.0;
-    const double middle = (kHalvingTaps - 1) / 2.0;
-    for (int i = 0; i < kHalvingTaps; ++i) {
-        const double x = i - middle;
-        const double sinc = x == 0.0 ? 2.0 * kHalvingCutoff
-                                     : std::sin(2.0 * M_PI * kHalvingCutoff * x) / (M_PI * x);
-        const double w = 0.42 - 0.5 * std::cos(2.0 * M_PI * i / (kHalvingTaps - 1)) +
-                         0.08 * std::cos(4.0 * M_PI * i / (kHalvingTaps - 1));
-        taps[static_cast<std::size_t>(i)] = sinc * w;
-        sum += sinc * w;
-    }
-    std::vector<float> out;
-    for (double t : taps)
-        out.push_back(static_cast<float>(t / sum));
-    return out;
-}
-
 }  // namespace
+
+const std::vector<std::string>& OnsetMethods() {
+    static const std::vector<std::string> methods = {"specflux", "complex", "hfc",      "energy",
+                                                     "phase",    "wphase",  "specdiff", "kl",
+                                                     "mkl",      "default"};
+    return methods;
+}
 
 struct OnsetAnalyzer::Aubio {
     aubio_onset_t* onset = nullptr;
@@ -52,29 +35,19 @@ struct OnsetAnalyzer::Aubio {
     }
 };
 
-OnsetAnalyzer::OnsetAnalyzer(const AnalysisSettings& settings, int sampleRate)
-    : _hop(static_cast<std::size_t>(settings.hopSize)), _recent(kRecentHops, 0.0f) {
-    if (settings.hopSize < 1 || settings.windowSize < settings.hopSize) {
+OnsetAnalyzer::OnsetAnalyzer(const AnalysisSettings& settings, int sampleRate) {
+    const auto hop = std::lround(settings.hopSeconds * sampleRate);
+    const auto window = std::lround(settings.windowSeconds * sampleRate);
+    if (!(hop >= 1 && window >= hop && window <= 1 << 16))
         return;
-    }
-    int analysisRate = sampleRate;
-    double filterDelay = 0.0;  // in samples of the analysis rate
-    if (settings.halveHighRates && sampleRate >= 32000) {
-        _taps = HalvingLowPass();
-        _history.assign(2 * _taps.size(), 0.0f);
-        analysisRate = sampleRate / 2;
-        filterDelay = (kHalvingTaps - 1) / 2.0 / 2.0;
-    }
+    _hop = static_cast<std::size_t>(hop);
+    _hopSeconds = static_cast<double>(hop) / sampleRate;
     auto aubio = std::make_unique<Aubio>();
-    aubio->onset =
-        new_aubio_onset(settings.method.c_str(), static_cast<uint_t>(settings.windowSize),
-                        static_cast<uint_t>(settings.hopSize), static_cast<uint_t>(analysisRate));
-    if (aubio->onset == nullptr) {
+    aubio->onset = new_aubio_onset(settings.method.c_str(), static_cast<uint_t>(window),
+                                   static_cast<uint_t>(hop), static_cast<uint_t>(sampleRate));
+    if (aubio->onset == nullptr)
         return;
-    }
-    aubio_onset_set_delay(
-        aubio->onset,
-        static_cast<uint_t>(std::lround(settings.delayHops * settings.hopSize + filterDelay)));
+    aubio_onset_set_delay(aubio->onset, static_cast<uint_t>(std::lround(settings.delayHops * hop)));
     aubio_onset_set_threshold(aubio->onset, settings.threshold);
     aubio_onset_set_silence(aubio->onset, settings.silenceDb);
     aubio_onset_set_minioi_s(aubio->onset, static_cast<smpl_t>(settings.minIoiSeconds));
@@ -86,33 +59,10 @@ OnsetAnalyzer::OnsetAnalyzer(const AnalysisSettings& settings, int sampleRate)
 OnsetAnalyzer::~OnsetAnalyzer() = default;
 
 void OnsetAnalyzer::Feed(std::span<const float> mono) {
-    if (_taps.empty()) {
-        for (float sample : mono)
-            Push(sample);
-        return;
-    }
-    const std::size_t n = _taps.size();
     for (float sample : mono) {
-        // The history is kept twice so the newest n samples are always contiguous.
-        _history[_historyIndex] = sample;
-        _history[_historyIndex + n] = sample;
-        _historyIndex = (_historyIndex + 1) % n;
-        _oddSample = !_oddSample;
-        if (!_oddSample) {
-            continue;
-        }
-        const float* window = _history.data() + _historyIndex;
-        float sum = 0.0f;
-        for (std::size_t i = 0; i < n; ++i)
-            sum += window[i] * _taps[i];
-        Push(sum);
-    }
-}
-
-void OnsetAnalyzer::Push(float sample) {
-    _aubio->input->data[_filled++] = sample;
-    if (_filled == _hop) {
-        RunHop();
+        _aubio->input->data[_filled++] = sample;
+        if (_filled == _hop)
+            RunHop();
     }
 }
 
@@ -129,11 +79,12 @@ std::vector<Candidate> OnsetAnalyzer::Finish() {
 void OnsetAnalyzer::RunHop() {
     _filled = 0;
     aubio_onset_do(_aubio->onset, _aubio->input, _aubio->output);
-    _recent[_recentIndex] = aubio_onset_get_descriptor(_aubio->onset);
-    _recentIndex = (_recentIndex + 1) % _recent.size();
+    _descriptor.push_back(aubio_onset_get_descriptor(_aubio->onset));
     if (_aubio->output->data[0] == 0.0f)
         return;
-    const float strength = *std::max_element(_recent.begin(), _recent.end());
+    const std::size_t recent = std::min(kRecentHops, _descriptor.size());
+    const float strength = *std::max_element(
+        _descriptor.end() - static_cast<std::ptrdiff_t>(recent), _descriptor.end());
     _candidates.push_back(
         {std::max(0.0, static_cast<double>(aubio_onset_get_last_s(_aubio->onset))), strength});
 }

@@ -7,29 +7,33 @@
 
 namespace songimport {
 
-// How onsets are found. The defaults are the ones the demo songs were tuned with (see README).
+// How onsets are found, at the analysis rate (AnalysisAudio::kRate) on loudness-normalised audio.
+// The defaults are the ones the demo songs and the recordings in the README were tuned with.
 struct AnalysisSettings {
     std::string method = "specflux";
-    int windowSize = 512;
-    int hopSize = 128;
-    float threshold = 0.7f;
-    float silenceDb = -60.0f;
-    double minIoiSeconds = 0.02;  // aubio's own debounce; the picker below does the real spacing
-    // Rates of 32 kHz and more are halved before the detector (after a low-pass): the same
-    // spectral detail for half the work, and onsets do not live above 10 kHz.
-    bool halveHighRates = true;
+    double windowSeconds = 0.0232;  // 512 samples at 22.05 kHz
+    double hopSeconds = 0.0058;     // 128
+    float threshold = 0.3f;
+    // Relative to the normalised loud level: quieter hops are never an onset.
+    float silenceDb = -45.0f;
+    double minIoiSeconds = 0.02;  // aubio's own debounce; the chart does the real spacing
     // Detection latency taken back from every onset, in hops (aubio's default is 4.3;
     // 3.3 centres the demo songs' onsets on their true times).
     double delayHops = 3.3;
 };
 
-// A detection before picking: time in seconds of the clip and the detection function's peak.
+// The onset methods aubio knows, for checking a flag before any decoding.
+[[nodiscard]] const std::vector<std::string>& OnsetMethods();
+
+// A detection before the chart is made: time in seconds and the detection function's peak.
 struct Candidate {
     double seconds = 0.0;
     float strength = 0.0f;
+    float weight = 1.0f;  // how much the chart prefers it, beside its strength
 };
 
-// Streams mono audio through aubio's onset detector, one hop at a time.
+// Streams mono audio at the analysis rate through aubio's onset detector, one hop at a time,
+// keeping the detection function too (the chart fills quiet stretches by it).
 class OnsetAnalyzer {
 public:
     OnsetAnalyzer(const AnalysisSettings& settings, int sampleRate);
@@ -41,21 +45,19 @@ public:
     void Feed(std::span<const float> mono);
     // Flushes the last partial hop (zero padded) and returns every detection, ascending.
     [[nodiscard]] std::vector<Candidate> Finish();
+    // The detection function, one value per hop, and how long a hop is.
+    [[nodiscard]] const std::vector<float>& Descriptor() const { return _descriptor; }
+    [[nodiscard]] double HopSeconds() const { return _hopSeconds; }
 
 private:
-    void Push(float sample);
     void RunHop();
 
     struct Aubio;  // the detector and its buffers, kept out of this header
     std::unique_ptr<Aubio> _aubio;
     std::size_t _hop = 0;
-    std::vector<float> _taps;     // the halving low-pass; empty when the rate is kept
-    std::vector<float> _history;  // the last taps.size() input samples, twice over (no wrap)
-    std::size_t _historyIndex = 0;
-    bool _oddSample = false;
+    double _hopSeconds = 0.0;
     std::size_t _filled = 0;
-    std::vector<float> _recent;  // detection function of the last few hops
-    std::size_t _recentIndex = 0;
+    std::vector<float> _descriptor;
     std::vector<Candidate> _candidates;
 };
 

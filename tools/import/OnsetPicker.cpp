@@ -15,20 +15,20 @@ constexpr double kSlackSeconds = 1e-6;
 
 // Would adding t put more than maxPerWindow onsets inside one window? Only runs of
 // maxPerWindow + 1 consecutive onsets that include t need a look.
-bool WindowAllows(const std::set<double>& kept, double t, const PickSettings& s) {
-    if (s.maxPerWindow <= 0)
+bool WindowAllows(const std::set<double>& kept, double t, int maxPerWindow, double windowSeconds) {
+    if (maxPerWindow <= 0)
         return true;
     std::vector<double> around;
     auto after = kept.lower_bound(t);
     auto before = after;
-    for (int i = 0; i < s.maxPerWindow && before != kept.begin(); ++i)
+    for (int i = 0; i < maxPerWindow && before != kept.begin(); ++i)
         around.insert(around.begin(), *--before);
     around.push_back(t);
-    for (int i = 0; i < s.maxPerWindow && after != kept.end(); ++i)
+    for (int i = 0; i < maxPerWindow && after != kept.end(); ++i)
         around.push_back(*after++);
-    const auto run = static_cast<std::size_t>(s.maxPerWindow) + 1;
+    const auto run = static_cast<std::size_t>(maxPerWindow) + 1;
     for (std::size_t first = 0; first + run <= around.size(); ++first) {
-        if (around[first + run - 1] - around[first] < s.windowSeconds - kSlackSeconds)
+        if (around[first + run - 1] - around[first] < windowSeconds - kSlackSeconds)
             return false;
     }
     return true;
@@ -53,14 +53,20 @@ std::vector<TrackOnset> PickOnsets(const std::vector<Candidate>& candidates, dou
             inside.push_back(c);
     }
     std::stable_sort(inside.begin(), inside.end(), [](const Candidate& a, const Candidate& b) {
-        return a.strength > b.strength;
+        return a.strength * a.weight > b.strength * b.weight;
     });
+    const int perAverage =
+        settings.maxPerSecond > 0.0
+            ? static_cast<int>(std::floor(settings.maxPerSecond * settings.averageSeconds + 1e-9))
+            : 0;
     std::set<double> kept;
     std::vector<Candidate> chosen;
     for (const Candidate& c : inside) {
         if (!GapAllows(kept, c.seconds, settings.minGapSeconds))
             continue;
-        if (!WindowAllows(kept, c.seconds, settings))
+        if (!WindowAllows(kept, c.seconds, settings.maxPerWindow, settings.windowSeconds))
+            continue;
+        if (!WindowAllows(kept, c.seconds, perAverage, settings.averageSeconds))
             continue;
         kept.insert(c.seconds);
         chosen.push_back(c);

@@ -4,12 +4,14 @@
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "Evaluation.h"
 #include "Importer.h"
 #include "cli/Checks.h"
 #include "cli/Tool.h"
+#include "platform/DataDirectory.h"
 
 namespace {
 
@@ -43,16 +45,23 @@ int main(int argc, char** argv) {
     const cli::Tool tool("sprout-import");
     return tool.Run([&] {
         CLI::App app{
-            "Finds the onsets of a song (WAV, FLAC, OGG, MP3, ...) and writes\n"
-            "  OUT/<stem>.onsets.json  the onset track: timestamp, length and strength per onset\n"
-            "  OUT/<stem>.song.json    the song's catalogue entry (add it to catalogue.json)\n"
+            "Makes a chart from a song (WAV, FLAC, OGG, MP3, ...): its attacks on the beat, and\n"
+            "beat notes where the music plays without attacks. Without --out the song joins the\n"
+            "player's library (DATA/songs: the audio, its chart and its entry), which the game\n"
+            "lists after its own songs. With --out DIR it writes\n"
+            "  DIR/<stem>.onsets.json  the onset track: timestamp, length and strength per onset\n"
+            "  DIR/<stem>.song.json    the song's catalogue entry (add it to catalogue.json)\n"
             "Exit code 1 when the audio cannot be used; nothing is written then.",
             "sprout-import"};
         songimport::ImportOptions options;
         app.add_option("AUDIO", options.audio, "The song's audio file");
         app.add_option("--out", options.outDir,
-                       "Directory for the two files (default: beside AUDIO)")
+                       "Directory for the two files (default: the library, DATA/songs)")
             ->check(cli::OutputFolder());
+        std::string dataDir;
+        app.add_option("--data-dir", dataDir,
+                       "The player's data directory (default: $SPROUT_DATA_DIR, else\n"
+                       "$XDG_DATA_HOME/sprout, else ~/.local/share/sprout)");
         app.add_option("--name", options.name,
                        "Display name, unique in the catalogue (default: the file's stem)");
         app.add_option("--price", options.price, "Price in gems (default 0)")
@@ -60,7 +69,8 @@ int main(int argc, char** argv) {
         app.add_flag("--gems", options.unlockeableByGems,
                      "While locked, the song is bought with gems (default: unlocked by an ad)");
         app.add_option("--method", options.analysis.method, "aubio onset method")
-            ->capture_default_str();
+            ->capture_default_str()
+            ->check(CLI::IsMember(songimport::OnsetMethods()));
         app.add_option("--threshold", options.analysis.threshold, "aubio peak-picking threshold")
             ->capture_default_str()
             ->check(cli::Finite(0.0, 10.0));
@@ -68,9 +78,10 @@ int main(int argc, char** argv) {
                        "Shortest time between two notes, s")
             ->capture_default_str()
             ->check(cli::Finite(0.05, 5.0));
-        app.add_option("--max-per-second", options.pick.maxPerWindow, "Most notes in any second")
+        app.add_option("--max-per-second", options.pick.maxPerSecond,
+                       "Most notes per second on average over any 4 s (at speed 1)")
             ->capture_default_str()
-            ->check(CLI::Range(1, 20));
+            ->check(cli::Finite(0.5, 10.0));
         bool silent = false;
         app.add_flag("--quiet", silent, "Print nothing on success");
         std::filesystem::path evaluate;
@@ -94,6 +105,18 @@ int main(int argc, char** argv) {
             return tool.Usage("--name must be one line");
         }
 
+        if (options.outDir.empty()) {
+            const auto data = platform::DataDirectory::Resolve(
+                dataDir.empty() ? std::nullopt : std::optional<std::string>(dataDir));
+            if (!data) {
+                return tool.Usage(
+                    "no data directory for the library (set HOME or SPROUT_DATA_DIR, or give "
+                    "--out DIR)");
+            }
+            options.outDir = std::filesystem::path(*data) / "songs";
+            options.copyAudio = true;
+        }
+
         songimport::ImportResult result;
         {
             const QuietStderr quiet;
@@ -105,15 +128,23 @@ int main(int argc, char** argv) {
         if (!result.error.empty()) {
             return tool.BadInput(options.audio.string() + ": " + result.error);
         }
+        for (const std::string& warning : result.warnings) {
+            std::fprintf(stderr, "sprout-import: warning: %s: %s\n", options.audio.string().c_str(),
+                         warning.c_str());
+        }
         if (!silent) {
             const double seconds = result.info.Seconds();
+            const auto notes = static_cast<double>(result.onsets.size());
             std::printf(
-                "%s: %.1f s, %zu onsets (%.2f/s), analysed at %.0fx real time (processor time) "
+                "%s: %.1f s, %.0f bpm, %zu notes (%.2f/s, %.0f%% on the %s grid, %zu on "
+                "the beat where nothing stood out), analysed at %.0fx real time (processor time) "
                 "-> %s\n",
-                options.audio.filename().c_str(), seconds, result.onsets.size(),
-                seconds > 0 ? static_cast<double>(result.onsets.size()) / seconds : 0.0,
+                options.audio.filename().c_str(), seconds, result.bpm, result.onsets.size(),
+                seconds > 0 ? notes / seconds : 0.0,
+                notes > 0 ? 100.0 * static_cast<double>(result.onGrid) / notes : 0.0,
+                result.triplets ? "triplet" : "half-beat", result.filled,
                 result.analysisSeconds > 0 ? seconds / result.analysisSeconds : 0.0,
-                result.trackFile.c_str());
+                result.entryFile.c_str());
         }
         return cli::kOk;
     });
