@@ -20,8 +20,8 @@ double LocalPeriod(const std::vector<double>& intervals, std::size_t i) {
     const std::size_t to = std::min(intervals.size(), i + 5);
     std::vector<double> around(intervals.begin() + static_cast<std::ptrdiff_t>(from),
                                intervals.begin() + static_cast<std::ptrdiff_t>(to));
-    std::nth_element(around.begin(), around.begin() + static_cast<std::ptrdiff_t>(around.size() / 2),
-                     around.end());
+    std::nth_element(around.begin(),
+                     around.begin() + static_cast<std::ptrdiff_t>(around.size() / 2), around.end());
     return around[around.size() / 2];
 }
 }  // namespace
@@ -49,8 +49,8 @@ BeatTracker::BeatTracker(int sampleRate) {
     if (sampleRate < 1)
         return;
     auto aubio = std::make_unique<Aubio>();
-    aubio->tempo = new_aubio_tempo("default", static_cast<uint_t>(window),
-                                   static_cast<uint_t>(hop), static_cast<uint_t>(sampleRate));
+    aubio->tempo = new_aubio_tempo("default", static_cast<uint_t>(window), static_cast<uint_t>(hop),
+                                   static_cast<uint_t>(sampleRate));
     if (aubio->tempo == nullptr)
         return;
     _hop = static_cast<std::size_t>(hop);
@@ -97,7 +97,8 @@ std::vector<double> RegularBeats(const std::vector<double>& beats, double clipSe
             continue;  // a double detection
         const long steps = std::max(1L, std::lround(gap / period));
         for (long s = 1; s <= steps; ++s)
-            grid.push_back(grid.back() + (beats[i + 1] - grid.back()) / static_cast<double>(steps - s + 1));
+            grid.push_back(grid.back() +
+                           (beats[i + 1] - grid.back()) / static_cast<double>(steps - s + 1));
     }
     const double first = std::clamp(LocalPeriod(intervals, 0), kShortestBeat, kLongestBeat);
     std::vector<double> before;

@@ -107,8 +107,8 @@ void FillStretch(const ChartInput& input, const std::vector<double>& beats,
     const double lo = openStart ? from : from + margin;
     const double hi = openEnd ? to - 0.05 : to - margin;
     std::vector<double> inside;
-    for (auto it = std::lower_bound(beats.begin(), beats.end(), lo);
-         it != beats.end() && *it <= hi; ++it)
+    for (auto it = std::lower_bound(beats.begin(), beats.end(), lo); it != beats.end() && *it <= hi;
+         ++it)
         inside.push_back(*it);
     if (inside.empty())
         return;
@@ -126,7 +126,8 @@ void FillStretch(const ChartInput& input, const std::vector<double>& beats,
     for (std::size_t i = bestPhase; i < inside.size(); i += static_cast<std::size_t>(every)) {
         if (!input.audible || !input.audible(inside[i]))
             continue;
-        const float strength = std::clamp(DescriptorNear(input, inside[i]) / reference, 0.02f, 1.0f);
+        const float strength =
+            std::clamp(DescriptorNear(input, inside[i]) / reference, 0.02f, 1.0f);
         out.push_back({inside[i], strength, 0.001f});
     }
 }
@@ -147,7 +148,8 @@ Grid FitGrid(std::vector<double> beats, const std::vector<Candidate>& clear,
     }
     if (offsets.size() < 8)
         return grid;
-    std::nth_element(offsets.begin(), offsets.begin() + static_cast<std::ptrdiff_t>(offsets.size() / 2),
+    std::nth_element(offsets.begin(),
+                     offsets.begin() + static_cast<std::ptrdiff_t>(offsets.size() / 2),
                      offsets.end());
     const double shift = offsets[offsets.size() / 2];
     for (double& b : grid.beats)
@@ -162,8 +164,7 @@ Grid FitGrid(std::vector<double> beats, const std::vector<Candidate>& clear,
 
 }  // namespace
 
-Chart BuildChart(const ChartInput& input, const ChartSettings& settings,
-                 const PickSettings& pick) {
+Chart BuildChart(const ChartInput& input, const ChartSettings& settings, const PickSettings& pick) {
     std::vector<Candidate> playable;
     for (const Candidate& c : input.candidates) {
         if (c.seconds >= settings.leadInSeconds && c.seconds < input.clipSeconds)

@@ -37,7 +37,7 @@ struct ChartSettings {
 
 struct ChartInput {
     std::vector<Candidate> candidates;
-    std::vector<double> beats;  // a regular grid over the clip (RegularBeats); may be empty
+    std::vector<double> beats;      // a regular grid over the clip (RegularBeats); may be empty
     std::vector<float> descriptor;  // the onset detection function, one value per hop
     double hopSeconds = 0.0;
     std::function<bool(double seconds)> audible;
@@ -48,7 +48,7 @@ struct Chart {
     std::vector<TrackOnset> notes;
     std::size_t onGrid = 0;  // notes on a beat or its main division (half-beat or third)
     bool triplets = false;   // the beat divides in three here
-    std::size_t filled = 0;       // notes placed on the beat where nothing was detected
+    std::size_t filled = 0;  // notes placed on the beat where nothing was detected
 };
 
 [[nodiscard]] Chart BuildChart(const ChartInput& input, const ChartSettings& chart,

@@ -137,8 +137,8 @@ int EvaluateFolder(const fs::path& dir, int repeats, const AnalysisSettings& ana
             total.missed += s.missed;
             const double seconds = result.info.Seconds();
             std::fprintf(out, "%-20s %5.0f %6.1f %5zu %6zu %6zu %6.2f %6.3f %6.3f %7.4f %+6.1fms\n",
-                         song.id.c_str(), song.bpm, seconds, Playable(song.onsets).size(), result.candidates,
-                         found.size(),
+                         song.id.c_str(), song.bpm, seconds, Playable(song.onsets).size(),
+                         result.candidates, found.size(),
                          seconds > 0.0 ? static_cast<double>(found.size()) / seconds : 0.0,
                          s.Precision(), s.Recall(), s.FMeasure(), 1000.0 * s.meanOffsetSeconds);
         }
