@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "boot/CatalogueLoader.h"
+#include "platform/DataDirectory.h"
 #include "platform/PosixFileSystem.h"
 #include "platform/desktop/ClipReader.h"
 
@@ -59,8 +60,11 @@ std::optional<boot::AudioFileInfo> ProbeAudio(const std::string& path) {
 std::optional<QuickPlayLevel> ChooseQuickPlayLevel(const std::string& contentDir,
                                                    const AppOptions& options, std::string& error) {
     platform::PosixFileSystem files;
-    const boot::SongCatalogue catalogue =
-        boot::CatalogueLoader(files, &ProbeAudio).Load(contentDir);
+    const boot::CatalogueLoader loader(files, &ProbeAudio);
+    boot::SongCatalogue catalogue = loader.Load(contentDir);
+    if (const auto dataDir = platform::DataDirectory::Resolve(options.dataDir)) {
+        loader.AddLibrary(catalogue, *dataDir + "/" + boot::CatalogueLoader::kLibraryFolder);
+    }
     if (options.quickPlaySong) {
         // A song that is listed but could not be loaded is named with its reason, not as absent.
         auto skippedName = [](const boot::SongCatalogue::Skipped& s) { return s.name; };

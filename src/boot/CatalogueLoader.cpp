@@ -1,5 +1,6 @@
 #include "boot/CatalogueLoader.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <limits>
@@ -324,6 +325,47 @@ SongCatalogue CatalogueLoader::Load(const std::string& contentDir) const {
         engine::Log::Warning("Song catalogue " + path + " names no tutorial song");
     }
     return catalogue;
+}
+
+void CatalogueLoader::AddLibrary(SongCatalogue& catalogue, const std::string& songsDir) const {
+    std::error_code ec;
+    if (!std::filesystem::is_directory(songsDir, ec)) {
+        return;
+    }
+    std::vector<std::string> entries;
+    for (auto it = std::filesystem::directory_iterator(songsDir, ec);
+         !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
+        const std::string file = it->path().filename().string();
+        if (file.size() > std::string(kEntrySuffix).size() && file.ends_with(kEntrySuffix)) {
+            entries.push_back(file);
+        }
+    }
+    if (ec) {
+        engine::Log::Warning("Song library " + songsDir + " not read: " + ec.message());
+        return;
+    }
+    std::sort(entries.begin(), entries.end());
+    std::set<std::string> names;
+    for (const auto& song : catalogue.songs) {
+        names.insert(song->_name);
+    }
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const std::string path = songsDir + "/" + entries[i];
+        std::string reason;
+        const std::optional<Json> entry = ReadJson(_files, path, kMaxEntryBytes, reason);
+        if (!entry) {
+            engine::Log::Warning("Library song " + entries[i] + " skipped: " + reason);
+            continue;
+        }
+        if (!StringMember(*entry, "name")) {
+            engine::Log::Warning("Library song " + entries[i] + " skipped: it has no name");
+            continue;
+        }
+        if (auto song =
+                LoadSong(_files, _probe, songsDir, *entry, i, names, catalogue.skippedSongs)) {
+            catalogue.songs.push_back(std::move(song));
+        }
+    }
 }
 
 }  // namespace boot

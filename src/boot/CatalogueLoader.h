@@ -34,6 +34,15 @@ public:
 
     [[nodiscard]] SongCatalogue Load(const std::string& contentDir) const;
 
+    // The player's library: every <stem>.song.json in songsDir (what sprout-import writes
+    // without --out), in file-name order, appended after the catalogue's songs. Paths in an entry
+    // are relative to songsDir. A damaged entry is skipped with one warning naming it; a missing
+    // folder is an empty library.
+    void AddLibrary(SongCatalogue& catalogue, const std::string& songsDir) const;
+
+    static constexpr const char* kLibraryFolder = "songs";  // in the data directory
+    static constexpr const char* kEntrySuffix = ".song.json";
+    static constexpr std::size_t kMaxEntryBytes = 64u << 10;
     static constexpr const char* kCatalogueFile = "catalogue.json";
     static constexpr std::size_t kMaxCatalogueBytes = 1u << 20;
     static constexpr std::size_t kMaxTrackBytes = 32u << 20;

@@ -195,6 +195,55 @@ TEST_F(CatalogueFolder, MissingOrGarbledCatalogueGivesAnEmptyOneAndAWarning) {
 }
 
 // The catalogue the build made from content/catalogue.json with sprout-songgen and sprout-import.
+// The player's library (DATA/songs, as sprout-import writes it): its songs come after the
+// catalogue's in file-name order, from files alone, so a fresh loader after a restart sees the
+// same; a damaged entry costs one warning and only itself.
+TEST_F(CatalogueFolder, LibrarySongsFollowTheCatalogueAndADamagedEntryIsSkipped) {
+    Write("catalogue.json", json{{"tutorial", "One"},
+                                 {"difficulties", Difficulties()},
+                                 {"songs", {AddSong("One", "one")}}}
+                                .dump());
+    fs::create_directories(Dir() / "songs");
+    const json mine = AddSong("My Song", "mine", {1.5, 2.0});
+    const json yours = AddSong("Your Song", "yours");
+    for (const char* file : {"mine.ogg", "mine.onsets.json", "yours.ogg", "yours.onsets.json"})
+        fs::rename(Dir() / file, Dir() / "songs" / file);
+    Write("songs/b-mine.song.json", mine.dump());
+    Write("songs/c-yours.song.json", yours.dump());
+    Write("songs/a-broken.song.json", "{\"name\": \"Broken\", \"audio\": ");
+    Write("songs/d-twin.song.json", AddSong("One", "twin").dump());  // a catalogue song's name
+    Write("songs/notes.txt", "not an entry");
+
+    for (int start = 0; start < 2; ++start) {
+        _log.Clear();
+        boot::CatalogueLoader loader(_files);
+        boot::SongCatalogue c = loader.Load(Dir().string());
+        loader.AddLibrary(c, (Dir() / "songs").string());
+        ASSERT_EQ(c.songs.size(), 3u) << "start " << start;
+        EXPECT_EQ(c.songs[0]->_name, "One");
+        EXPECT_EQ(c.songs[1]->_name, "My Song");
+        EXPECT_EQ(c.songs[2]->_name, "Your Song");
+        EXPECT_EQ(c.songs[1]->_clip->FilePath(), (Dir() / "songs" / "mine.ogg").string());
+        EXPECT_EQ(c.songs[1]->_rythmData->GetOnsets(30.0f).size(), 2u);
+        EXPECT_EQ(c.FindSong("My Song"), c.songs[1]);
+        ASSERT_EQ(_log.Lines().size(), 2u);
+        EXPECT_TRUE(HasWarningWith(_log, "a-broken.song.json skipped"));
+        EXPECT_TRUE(HasWarningWith(_log, "\"One\" skipped: the name is used twice"));
+    }
+}
+
+TEST_F(CatalogueFolder, AMissingLibraryIsAnEmptyOne) {
+    Write("catalogue.json", json{{"tutorial", "One"},
+                                 {"difficulties", Difficulties()},
+                                 {"songs", {AddSong("One", "one")}}}
+                                .dump());
+    boot::CatalogueLoader loader(_files);
+    boot::SongCatalogue c = loader.Load(Dir().string());
+    loader.AddLibrary(c, (Dir() / "nowhere").string());
+    EXPECT_EQ(c.songs.size(), 1u);
+    EXPECT_TRUE(_log.Lines().empty());
+}
+
 TEST(BuiltCatalogue, LoadsEverySongWithoutAWarning) {
     ASSERT_NE(BuildDir(), "") << "run through ctest";
     engine::LogCapture log;

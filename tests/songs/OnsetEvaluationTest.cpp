@@ -46,7 +46,12 @@ TEST(OnsetEvaluation, ImporterFindsTheTrueOnsetsOfEveryDemoSong) {
         const auto track = ReadJson(ContentDir() / (id + ".onsets.json"));
         ASSERT_FALSE(truth.is_discarded()) << id;
         ASSERT_FALSE(track.is_discarded()) << id;
-        const auto known = truth["onsets"].get<std::vector<double>>();
+        // A chart has no note in its first second (the lead-in), so none is asked for there.
+        std::vector<double> known;
+        for (const double t : truth["onsets"].get<std::vector<double>>()) {
+            if (t >= 1.0)
+                known.push_back(t);
+        }
         const std::vector<double> found = Timestamps(track);
         const songimport::OnsetScore score = songimport::ScoreOnsets(known, found, kWindowSeconds);
         std::printf("%-20s %9.3f %9.3f %9.3f %6zu %6zu\n", id.c_str(), score.FMeasure(),
@@ -68,6 +73,9 @@ TEST(OnsetEvaluation, DemoTracksArePlayable) {
             EXPECT_GE(t[i] - t[i - 1], 0.3 - 1e-9) << id << " at " << t[i];
         for (std::size_t i = 3; i < t.size(); ++i)
             EXPECT_GE(t[i] - t[i - 3], 1.0 - 1e-9) << id << " at " << t[i];
+        for (std::size_t i = 11; i < t.size(); ++i)
+            EXPECT_GE(t[i] - t[i - 11], 4.0 - 1e-9) << id << " at " << t[i];  // 2.75/s on average
+        EXPECT_GE(t.front(), 1.0) << id;
         for (const auto& onset : track["onsets"]) {
             EXPECT_GT(onset["length"].get<double>(), 0.0) << id;
             EXPECT_GT(onset["strength"].get<double>(), 0.0) << id;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 
 using songimport::Candidate;
@@ -36,6 +38,22 @@ TEST(OnsetPicker, DropsDetectionsOutsideTheClipAndFillsLengthAndStrength) {
     EXPECT_DOUBLE_EQ(track[1].length, 2.0);  // to the clip's end
     EXPECT_FLOAT_EQ(track[0].strength, 0.5f);
     EXPECT_FLOAT_EQ(track[1].strength, 1.0f);
+}
+
+TEST(OnsetPicker, HoldsTheAverageDensityOverAnyFourSeconds) {
+    // A candidate every 0.3 s fits the gap and the burst rule (three a second) but not the
+    // average: no more than 2.75 a second over any 4 s, the strongest kept.
+    std::vector<Candidate> candidates;
+    for (int i = 0; i < 40; ++i)
+        candidates.push_back({1.0 + 0.3 * i, i % 3 == 0 ? 1.0f : 0.5f});
+    const std::vector<double> t = Times(PickOnsets(candidates, 20.0, PickSettings{}));
+    ASSERT_GE(t.size(), 20u);
+    for (std::size_t i = 11; i < t.size(); ++i)
+        EXPECT_GE(t[i] - t[i - 11], 4.0 - 1e-9) << "at " << t[i];
+    std::size_t strong = 0;
+    for (double x : t)
+        strong += std::lround((x - 1.0) / 0.3) % 3 == 0 ? 1 : 0;
+    EXPECT_EQ(strong, 14u);  // every strong one
 }
 
 }  // namespace

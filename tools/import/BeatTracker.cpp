@@ -24,6 +24,33 @@ double LocalPeriod(const std::vector<double>& intervals, std::size_t i) {
                      around.begin() + static_cast<std::ptrdiff_t>(around.size() / 2), around.end());
     return around[around.size() / 2];
 }
+// aubio reports beats on its hop grid (11.6 ms) and re-phases now and then, so single beats
+// wander by a hop or two; notes snapped to them would wander with them. Each beat is replaced by
+// the straight line through its neighbours (four either side), which keeps tempo changes.
+std::vector<double> Smoothed(const std::vector<double>& beats) {
+    constexpr std::size_t kSide = 4;
+    std::vector<double> smooth(beats.size());
+    for (std::size_t i = 0; i < beats.size(); ++i) {
+        const std::size_t from = i >= kSide ? i - kSide : 0;
+        const std::size_t to = std::min(beats.size(), i + kSide + 1);
+        double sx = 0.0, sy = 0.0, sxx = 0.0, sxy = 0.0;
+        const auto n = static_cast<double>(to - from);
+        for (std::size_t j = from; j < to; ++j) {
+            const auto x = static_cast<double>(j) - static_cast<double>(i);
+            sx += x;
+            sy += beats[j];
+            sxx += x * x;
+            sxy += x * beats[j];
+        }
+        const double denominator = n * sxx - sx * sx;
+        const double slope = denominator > 0.0 ? (n * sxy - sx * sy) / denominator : 0.0;
+        smooth[i] = (sy - slope * sx) / n;  // the line at x = 0, beat i itself
+    }
+    for (std::size_t i = 1; i < smooth.size(); ++i)
+        smooth[i] = std::max(smooth[i], smooth[i - 1] + 1e-3);
+    return smooth;
+}
+
 }  // namespace
 
 struct BeatTracker::Aubio {
@@ -83,9 +110,30 @@ void BeatTracker::RunHop() {
     }
 }
 
-std::vector<double> RegularBeats(const std::vector<double>& beats, double clipSeconds) {
-    if (beats.size() < kMinBeats)
+// The tracker is causal and needs a few seconds to lock; its first beats wander. The first run
+// of kMinBeats steady beats is where it has the tempo; the grid before it is extrapolated back.
+std::size_t FirstSteadyBeat(const std::vector<double>& beats) {
+    for (std::size_t i = 0; i + kMinBeats <= beats.size(); ++i) {
+        std::vector<double> run;
+        for (std::size_t j = i + 1; j < i + kMinBeats; ++j)
+            run.push_back(beats[j] - beats[j - 1]);
+        std::vector<double> sorted = run;
+        std::nth_element(sorted.begin(),
+                         sorted.begin() + static_cast<std::ptrdiff_t>(sorted.size() / 2),
+                         sorted.end());
+        const double median = sorted[sorted.size() / 2];
+        if (std::all_of(run.begin(), run.end(),
+                        [median](double d) { return std::abs(d - median) <= 0.08 * median; }))
+            return i;
+    }
+    return 0;
+}
+
+std::vector<double> RegularBeats(const std::vector<double>& tracked, double clipSeconds) {
+    if (tracked.size() < kMinBeats)
         return {};
+    const std::vector<double> beats(
+        tracked.begin() + static_cast<std::ptrdiff_t>(FirstSteadyBeat(tracked)), tracked.end());
     std::vector<double> intervals;
     for (std::size_t i = 1; i < beats.size(); ++i)
         intervals.push_back(beats[i] - beats[i - 1]);
@@ -109,7 +157,7 @@ std::vector<double> RegularBeats(const std::vector<double>& beats, double clipSe
         std::clamp(LocalPeriod(intervals, intervals.size() - 1), kShortestBeat, kLongestBeat);
     for (double t = grid.back() + last; t < clipSeconds; t += last)
         grid.push_back(t);
-    return grid;
+    return Smoothed(grid);
 }
 
 }  // namespace songimport

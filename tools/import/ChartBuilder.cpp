@@ -97,19 +97,34 @@ double PeriodAt(const std::vector<double>& beats, double t) {
 }
 
 // Beat notes for the audible beats of one stretch without notes, every k-th beat, starting at the
-// beat that lines them up with the strongest pulses.
+// beat that lines them up with the strongest pulses. The beat is carried on from the music before
+// the stretch (after it, at the start of the song), as a player would keep time: inside a
+// stretch without attacks the tracker's beats drift.
 void FillStretch(const ChartInput& input, const std::vector<double>& beats,
                  const ChartSettings& settings, double from, double to, bool openStart,
                  bool openEnd, float reference, std::vector<Candidate>& out) {
-    const double period = PeriodAt(beats, 0.5 * (from + to));
+    const double anchorTime = openStart ? to : from;
+    auto anchor = std::lower_bound(beats.begin(), beats.end(), anchorTime);
+    if (anchor == beats.end())
+        --anchor;
+    if (!openStart && anchor != beats.begin() && *anchor > anchorTime + 0.05)
+        --anchor;
+    // The tempo over the last bars, not the last beat: a small error grows over a long stretch.
+    const auto index = static_cast<std::size_t>(anchor - beats.begin());
+    const std::size_t span = openStart ? std::min<std::size_t>(16, beats.size() - 1 - index)
+                                       : std::min<std::size_t>(16, index);
+    const double period =
+        span > 0 ? std::abs(beats[openStart ? index + span : index - span] - beats[index]) /
+                       static_cast<double>(span)
+                 : PeriodAt(beats, *anchor);
     const long every = std::max(1L, std::lround(settings.fillEverySeconds / period));
     const double margin = 0.5 * static_cast<double>(every) * period;
     const double lo = openStart ? from : from + margin;
     const double hi = openEnd ? to - 0.05 : to - margin;
     std::vector<double> inside;
-    for (auto it = std::lower_bound(beats.begin(), beats.end(), lo); it != beats.end() && *it <= hi;
-         ++it)
-        inside.push_back(*it);
+    const double first = *anchor + std::ceil((lo - *anchor) / period - 1e-9) * period;
+    for (double t = first; t <= hi; t += period)
+        inside.push_back(t);
     if (inside.empty())
         return;
     std::size_t bestPhase = 0;
