@@ -53,20 +53,8 @@ std::shared_ptr<UserData> SaveSystem::LoadData(std::shared_ptr<UserData> default
 // The damaged file may still hold the player's progress: keep it for a repair, next to any
 // copy kept before, which may hold older progress.
 platform::IoStatus SaveSystem::KeepAside() {
-    const std::string base = _dataPath + kCorruptSuffix;
-    std::string target = base;
-    for (int n = 2; _files.Exists(target); ++n) {
-        if (n > kMaxKeptAside) {
-            _keepAsidePending = true;
-            return platform::IoStatus::Failure("too many kept copies next to " + base);
-        }
-        target = base + "." + std::to_string(n);
-    }
-    platform::IoStatus status = _files.Rename(_dataPath, target);
+    platform::IoStatus status = _files.KeepAside(_dataPath, kCorruptSuffix, kMaxKeptAside, _keptAs);
     _keepAsidePending = !status.Ok();
-    if (status.Ok()) {
-        _keptAs = target;
-    }
     return status;
 }
 

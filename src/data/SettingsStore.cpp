@@ -149,20 +149,8 @@ platform::IoStatus SettingsStore::Save(const Settings& settings) {
 // The player may have written the file by hand: keep it for them to mend, next to any copy
 // kept before.
 platform::IoStatus SettingsStore::KeepAside() {
-    const std::string base = _path + kCorruptSuffix;
-    std::string target = base;
-    for (int n = 2; _files.Exists(target); ++n) {
-        if (n > kMaxKeptAside) {
-            _keepAsidePending = true;
-            return platform::IoStatus::Failure("too many kept copies next to " + base);
-        }
-        target = base + "." + std::to_string(n);
-    }
-    platform::IoStatus status = _files.Rename(_path, target);
+    platform::IoStatus status = _files.KeepAside(_path, kCorruptSuffix, kMaxKeptAside, _keptAs);
     _keepAsidePending = !status.Ok();
-    if (status.Ok()) {
-        _keptAs = target;
-    }
     return status;
 }
 

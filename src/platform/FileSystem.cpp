@@ -39,4 +39,21 @@ IoStatus FileSystem::ReplaceFile(const std::string& path, std::span<const std::u
     return IoStatus::Success();
 }
 
+IoStatus FileSystem::KeepAside(const std::string& path, const std::string& suffix, int maxKept,
+                               std::string& keptAs) {
+    const std::string base = path + suffix;
+    std::string target = base;
+    for (int n = 2; Exists(target); ++n) {
+        if (n > maxKept) {
+            return IoStatus::Failure("too many kept copies next to " + base);
+        }
+        target = base + "." + std::to_string(n);
+    }
+    IoStatus status = Rename(path, target);
+    if (status.Ok()) {
+        keptAs = target;
+    }
+    return status;
+}
+
 }  // namespace platform

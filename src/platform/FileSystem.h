@@ -55,6 +55,12 @@ public:
     // beforeRename runs once the new bytes are safely on disk.
     [[nodiscard]] IoStatus ReplaceFile(const std::string& path, std::span<const std::uint8_t> bytes,
                                        const std::function<void()>& beforeRename = {});
+
+    // Moves a damaged file out of the way to path + suffix, or path + suffix + ".2", ".3", ...
+    // when copies kept earlier are there (they may hold older progress), at most maxKept of
+    // them. On success `keptAs` is where the file went.
+    [[nodiscard]] IoStatus KeepAside(const std::string& path, const std::string& suffix,
+                                     int maxKept, std::string& keptAs);
 };
 
 }  // namespace platform
