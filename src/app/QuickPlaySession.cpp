@@ -5,8 +5,9 @@
 #include <cstdio>
 
 #include "app/WorldLook.h"
-#include "boot/InterimLevelDriver.h"
+#include "boot/FirstStarGemStarter.h"
 #include "boot/LevelBot.h"
+#include "data/SongData.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/fx/ParticleEffect.h"
@@ -21,8 +22,12 @@
 #include "engine/view/SpriteRenderer.h"
 #include "gameplay/gems/GemVFXController.h"
 #include "gameplay/gems/GemsSpawner.h"
+#include "gameplay/judging/HPController.h"
 #include "gameplay/judging/HitArea.h"
 #include "gameplay/judging/KeyboardTapSource.h"
+#include "gameplay/judging/ScoreController.h"
+#include "gameplay/level/GameManager.h"
+#include "gameplay/level/GameplayControllers.h"
 #include "gameplay/level/HitInfo.h"
 #include "gameplay/notes/NotesController.h"
 #include "gameplay/notes/NotesSpawner.h"
@@ -88,8 +93,8 @@ private:
 // with everything else a script or a screen reader can find; until the gameplay screen exists.
 class ScoreLines final : public engine::Component {
 public:
-    ScoreLines(engine::GameObject& owner, boot::InterimLevelDriver& driver)
-        : Component(owner), _driver(driver) {
+    ScoreLines(engine::GameObject& owner, const gameplay::ScoreController& score)
+        : Component(owner), _score(score) {
         owner.AddComponent<engine::Canvas>();
         for (std::size_t i = 0; i < _lines.size(); ++i) {
             Line& line = _lines[i];
@@ -105,9 +110,8 @@ public:
                 Place(_lines[i], kLines[i], static_cast<float>(height) * 0.026f);
             }
         }
-        const gameplay::ScoreController& score = _driver.GetScoreController();
-        Show(_lines[0], "%.0f", score._score.Value());
-        Show(_lines[1], "combo x%.0f", score._combo.Value());
+        Show(_lines[0], "%.0f", _score._score.Value());
+        Show(_lines[1], "combo x%.0f", _score._combo.Value());
     }
 
 private:
@@ -157,7 +161,7 @@ private:
         line.ink->SetText(text);
     }
 
-    boot::InterimLevelDriver& _driver;
+    const gameplay::ScoreController& _score;
     std::array<Line, 2> _lines{};
     int _screenHeight = -1;
 };
@@ -206,8 +210,12 @@ QuickPlaySession::QuickPlaySession(engine::Runtime& runtime, std::shared_ptr<gam
     const float depth = settings.cameraDistance;
     const float visibleWidth = VisibleWidth(*_scene.camera, depth, runtime.GetScreen().Width());
 
-    _driver = &_scene.gameManagerObject->AddComponent<boot::InterimLevelDriver>();
-    _driver->InitialSetUp(_scene);
+    _gameManager = _scene.gameManager;
+    _gameManager->InitialSetUp();
+    _gemStarter = &_scene.gameManagerObject->AddComponent<boot::FirstStarGemStarter>();
+    _record =
+        std::make_shared<data::SongData>(_song->_name, std::make_shared<data::Highscores>(), 0.0f,
+                                         true, 0, _song->_unlockeableByGems, _song->_price);
 
     for (engine::GameObject*& line : _railViews) {
         line = &runtime.CreateObject("RailView");
@@ -218,7 +226,8 @@ QuickPlaySession::QuickPlaySession(engine::Runtime& runtime, std::shared_ptr<gam
     _bandView->AddComponent<BandView>(_scene.hitArea->GetGameObject(), *_scene.camera, depth,
                                       visibleWidth);
     _bandView->GetTransform().SetPosition(_scene.initialHitAreaInfo._center);
-    runtime.CreateObject("Quick play score").AddComponent<ScoreLines>(*_driver);
+    runtime.CreateObject("Quick play score")
+        .AddComponent<ScoreLines>(_gameManager->GetGameplayControllers()->_scoreController);
 
     // The gem bursts' pool was filled when the scene was built; each gets its sparkles.
     if (auto* vfx = _scene.gemsSpawner->GetGameObject().GetComponent<gameplay::GemVFXController>();
@@ -247,7 +256,7 @@ QuickPlaySession::QuickPlaySession(engine::Runtime& runtime, std::shared_ptr<gam
         [this](gameplay::SongNote&) { _haptics.Play(platform::HapticType::Failure); });
     _onGem = _scene.gemsSpawner->OnGemHit.Connect(
         [this](gameplay::Gem&) { _haptics.Play(platform::HapticType::MediumImpact); });
-    _onLost = _driver->OnLevelLost.Connect([this] {
+    _onLost = _gameManager->OnLevelLost.Connect([this] {
         _haptics.Play(platform::HapticType::Failure);
         _lostFrame = _runtime.GetTime().FrameCount();
         _lostAtSeconds = _runtime.GetTime().TimeSinceStartPrecise();
@@ -274,10 +283,16 @@ void QuickPlaySession::BurstAt(const gameplay::HitInfo& hit) {
     burst.Emit(8 + static_cast<int>(std::clamp(hit.howGoodWasHit, 0.0f, 1.0f) * 16.0f));
 }
 
+float& QuickPlaySession::BestScore() const {
+    const auto last = static_cast<std::int32_t>(_record->_highscores->size()) - 1;
+    return (*_record->_highscores)[static_cast<std::size_t>(std::clamp(_difficult._id, 0, last))];
+}
+
 void QuickPlaySession::StartLevel() {
     _lostFrame = -1;
     ++_levels;
-    _driver->InitializeGame(_scene.initialHitAreaInfo, *_song, _best, _difficult, _wallet);
+    _gameManager->InitializeGame(_scene.initialHitAreaInfo, *_song, *_record, _difficult, _wallet);
+    _gemStarter->Initialize(*_gameManager, *_record);
     // The bot watches every level, tapping or not, so switching it on meets the notes in flight.
     _bot = std::make_unique<boot::LevelBot>(_runtime, _scene, boot::LevelBot::Mode::Human,
                                             kBotSigmaSeconds,
@@ -291,7 +306,7 @@ void QuickPlaySession::StartLevel() {
             _railViews[rail]->GetTransform().SetPosition({spawn.x, 0.0f, spawn.z + 0.1f});
         }
     }
-    _driver->StartGame();
+    _gameManager->StartGame();
 }
 
 void QuickPlaySession::SetAutoplay(Autoplay autoplay) {
@@ -324,8 +339,10 @@ void QuickPlaySession::AfterFrame() {
         again = again || input.GetKeyDown(key);
     }
     if (again) {
-        _best = std::max(_best, _driver->GetScoreController()._score.Value());
-        _driver->DestroyLevel();
+        float& best = BestScore();
+        best =
+            std::max(best, _gameManager->GetGameplayControllers()->_scoreController._score.Value());
+        _gameManager->DestroyLevel();
         StartLevel();
     }
 }
@@ -347,8 +364,9 @@ void QuickPlaySession::DrawOverlay(platform::desktop::Painter& painter, engine::
         painter.DrawText(s, at + engine::Vector2{px * 0.06f, -px * 0.06f}, px, shadow, align, font);
         painter.DrawText(s, at, px, ink, align, font);
     };
-    const auto& hp = _driver->GetHPController()._hp;
-    const gameplay::PlayableSong* playable = _driver->GetPlayableSong();
+    const gameplay::GameplayControllers& controllers = *_gameManager->GetGameplayControllers();
+    const auto& hp = controllers._hpController._hp;
+    const gameplay::PlayableSong* playable = controllers._playableSong;
     char line[128];
 
     // Health as a bar under the combo.
@@ -373,7 +391,7 @@ void QuickPlaySession::DrawOverlay(platform::desktop::Painter& painter, engine::
                                                           : _difficult._speedMultiplier));
     text(line, {w * 0.04f, h * 0.965f}, small, TextAlign::Left);
     std::snprintf(line, sizeof line, "%s   best %.0f", _difficult._name.c_str(),
-                  static_cast<double>(_best));
+                  static_cast<double>(BestScore()));
     text(line, {w * 0.04f, h * 0.94f}, small, TextAlign::Left);
     std::snprintf(line, sizeof line, "loop %d   %.0f fps",
                   playable != nullptr ? playable->_loopCount : 0,

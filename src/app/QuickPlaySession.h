@@ -15,12 +15,16 @@
 #include "gameplay/level/Song.h"
 
 namespace gameplay {
+class GameManager;
 struct HitInfo;
-}
+}  // namespace gameplay
 namespace boot {
-class InterimLevelDriver;
+class FirstStarGemStarter;
 class LevelBot;
 }  // namespace boot
+namespace data {
+class SongData;
+}
 namespace engine {
 class GameObject;
 class ParticleEffect;
@@ -53,7 +57,7 @@ public:
                      float framesPerSecond) override;
     [[nodiscard]] const engine::Material* Sky() const override { return &_sky; }
     [[nodiscard]] const boot::GameplayScene& Scene() const { return _scene; }
-    [[nodiscard]] boot::InterimLevelDriver& Driver() const { return *_driver; }
+    [[nodiscard]] gameplay::GameManager& GameManager() const { return *_gameManager; }
     [[nodiscard]] const gameplay::GemsController& Wallet() const { return _wallet; }
     [[nodiscard]] const gameplay::Song& CurrentSong() const { return *_song; }
     [[nodiscard]] bool LevelLost() const { return _lostFrame >= 0; }
@@ -64,6 +68,8 @@ public:
 
 private:
     void StartLevel();
+    // The record's best score at the difficulty played.
+    [[nodiscard]] float& BestScore() const;
     void BurstAt(const gameplay::HitInfo& hit);
 
     engine::Runtime& _runtime;
@@ -73,7 +79,10 @@ private:
     bool _botTaps;
     platform::Haptics& _haptics;
     boot::GameplayScene _scene;
-    boot::InterimLevelDriver* _driver = nullptr;
+    gameplay::GameManager* _gameManager = nullptr;
+    boot::FirstStarGemStarter* _gemStarter = nullptr;
+    // The song's progress for this run only: best score per difficulty and stars.
+    std::shared_ptr<data::SongData> _record;
     std::unique_ptr<boot::LevelBot> _bot;
     gameplay::GemsController _wallet{0};
     engine::GameObject* _bandView = nullptr;
@@ -83,7 +92,6 @@ private:
     engine::Material _sky{"Sky"};
     std::int64_t _lostFrame = -1;
     double _lostAtSeconds = 0.0;
-    float _best = 0.0f;
     std::int32_t _levels = 0;
     engine::ScopedConnection _onHit, _onFailed, _onMissed, _onGem, _onLost;
 };

@@ -16,6 +16,7 @@
 #include "gameplay/judging/KeyboardTapSource.h"
 #include "gameplay/judging/PlayerTapDetector.h"
 #include "gameplay/judging/PlayerTapHandler.h"
+#include "gameplay/level/GameManager.h"
 #include "gameplay/notes/NotesController.h"
 #include "gameplay/notes/NotesDetector.h"
 #include "gameplay/notes/OnsetTrackPlayer.h"
@@ -99,7 +100,6 @@ engine::Prefab MakePlayableSongPrefab() {
 
 GameplayScene BuildGameplayScene(engine::Runtime& runtime, const GameplaySceneSettings& settings) {
     GameplayScene scene;
-    scene.playableSongPrefab = MakePlayableSongPrefab();
     // Every component below finds its neighbours in Awake, so Awake waits until all exist.
     runtime.BeginConstruction();
 
@@ -139,6 +139,14 @@ GameplayScene BuildGameplayScene(engine::Runtime& runtime, const GameplaySceneSe
     scene.keyboardTaps->_notesController = scene.notesController;
     scene.keyboardTaps->_hitArea = scene.hitArea;
     scene.tapDetector->_hitArea = scene.hitArea;
+
+    scene.gameManager = &scene.gameManagerObject->AddComponent<gameplay::GameManager>();
+    scene.gameManager->PlayableSongPrefab = MakePlayableSongPrefab();
+    scene.gameManager->_notesController = scene.notesController;
+    scene.gameManager->_hitArea = scene.hitArea;
+    scene.gameManager->_gemsSpawner = scene.gemsSpawner;
+    // No plant in this scene yet: the level steps leave it out.
+    scene.gameManager->_plantController = nullptr;
 
     runtime.EndConstruction();
 

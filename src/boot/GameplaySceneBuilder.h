@@ -11,6 +11,7 @@ class Runtime;
 }  // namespace engine
 
 namespace gameplay {
+class GameManager;
 class GemsSpawner;
 class HitArea;
 class NotesController;
@@ -36,7 +37,7 @@ struct GameplaySceneSettings {
     float spawnZoneHeight = 0.4f;  // notes leave it about a tenth of a second after appearing
 };
 
-// The pieces the level driver and the screens talk to; all owned by the scene.
+// The pieces the game manager and the screens talk to; all owned by the scene.
 struct GameplayScene {
     engine::Camera* camera = nullptr;
     gameplay::NotesController* notesController = nullptr;
@@ -45,8 +46,10 @@ struct GameplayScene {
     gameplay::PlayerTapDetector* tapDetector = nullptr;
     gameplay::PlayerTapHandler* tapHandler = nullptr;
     gameplay::KeyboardTapSource* keyboardTaps = nullptr;  // D F J and the arrows, on the rails
-    engine::GameObject* gameManagerObject = nullptr;      // parent of each level's playable song
-    engine::Prefab playableSongPrefab;
+    // Wired to the pieces above and to the playable-song template; not yet set up (the
+    // boot's InitialSetUp does that once the player data is loaded).
+    gameplay::GameManager* gameManager = nullptr;
+    engine::GameObject* gameManagerObject = nullptr;  // parent of each level's playable song
     // The band under the marker at its first place, converted like every later move.
     gameplay::HitAreaInfo initialHitAreaInfo;
 };
@@ -54,7 +57,8 @@ struct GameplayScene {
 // Builds the judging, notes and gems pieces of the gameplay scene into the active scene, as the
 // game uses them: main camera, notes controller (detector, rails, spawn zone, spawn reference),
 // hit area, gem spawner with its gem and burst templates, tap detector, handler and keyboard
-// tap source, and the three note templates (sun, water, nurture) in rail order.
+// tap source, the three note templates (sun, water, nurture) in rail order, and the game manager
+// with the playable-song template.
 GameplayScene BuildGameplayScene(engine::Runtime& runtime,
                                  const GameplaySceneSettings& settings = {});
 

@@ -19,7 +19,7 @@
 #include "app/QuickPlaySession.h"
 #include "app/script/ScriptHook.h"
 #include "app/script/ScriptParser.h"
-#include "boot/InterimLevelDriver.h"
+#include "boot/GameplaySceneBuilder.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/HeadlessAudioOutput.h"
 #include "engine/core/Log.h"
@@ -27,7 +27,10 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/GameObject.h"
+#include "gameplay/judging/HPController.h"
 #include "gameplay/judging/HitArea.h"
+#include "gameplay/level/GameManager.h"
+#include "gameplay/level/GameplayControllers.h"
 #include "gameplay/level/OnsetInfo.h"
 #include "gameplay/notes/NotesController.h"
 #include "gameplay/notes/NotesDetector.h"
@@ -116,9 +119,7 @@ public:
         auto& session = dynamic_cast<app::QuickPlaySession&>(host.GetSession());
         _scene = &session.Scene();
         // The notes the stall carries past the band untapped must not end the level.
-        _scene->gameManagerObject->GetComponent<boot::InterimLevelDriver>()
-            ->GetHPController()
-            ._hp._currentHP.Set(1'000'000);
+        _scene->gameManager->GetGameplayControllers()->_hpController._hp._currentHP.Set(1'000'000);
         gameplay::NotesSpawner& spawner = *_scene->notesController->GetNotesSpawner();
         _onSpawned = spawner.OnNoteSpawned.Connect(
             [this](gameplay::SongNote& note) { _lastSpawned = &note; });
@@ -144,9 +145,10 @@ public:
         if (!_stalled || _device.now > _stallEndsAt + 2.0) {
             return;
         }
-        const auto* driver = _scene->gameManagerObject->GetComponent<boot::InterimLevelDriver>();
+        const gameplay::GameplayControllers* controllers =
+            _scene->gameManager->GetGameplayControllers();
         const gameplay::PlayableSong* song =
-            driver != nullptr ? driver->GetPlayableSong() : nullptr;
+            controllers != nullptr ? controllers->_playableSong : nullptr;
         const engine::AudioSource* source = song != nullptr ? song->_source : nullptr;
         if (source == nullptr || !source->IsPlaying()) {
             return;

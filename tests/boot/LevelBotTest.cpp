@@ -10,13 +10,14 @@
 #include <memory>
 
 #include "boot/GameplaySceneBuilder.h"
-#include "boot/InterimLevelDriver.h"
+#include "data/SongData.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/core/Log.h"
 #include "engine/loop/Runtime.h"
 #include "gameplay/gems/GemsController.h"
 #include "gameplay/judging/HitArea.h"
 #include "gameplay/level/Difficult.h"
+#include "gameplay/level/GameManager.h"
 #include "gameplay/level/OnsetTrack.h"
 #include "gameplay/level/Song.h"
 
@@ -30,8 +31,8 @@ TEST(LevelBot, ExactTapsAreJudgedOnTheLineAtTapTimeAndUpToAFrameLateAtFrameTime)
         runtime.GetScreen().SetSize(1080, 1920);
         boot::GameplayScene scene = boot::BuildGameplayScene(runtime);
         scene.hitArea->_judgeAtTapTime = atTapTime;
-        auto& driver = scene.gameManagerObject->AddComponent<boot::InterimLevelDriver>();
-        driver.InitialSetUp(scene);
+        gameplay::GameManager& gameManager = *scene.gameManager;
+        gameManager.InitialSetUp();
         std::vector<gameplay::Onset> onsets;
         for (float t = 0.0f; t < 20.0f; t += 0.5f) {
             onsets.push_back({t, 0.1f, 1.0f});
@@ -41,7 +42,9 @@ TEST(LevelBot, ExactTapsAreJudgedOnTheLineAtTapTimeAndUpToAFrameLateAtFrameTime)
         song._rythmData = std::make_shared<const gameplay::OnsetTrack>(onsets);
         gameplay::GemsController wallet(0);
         const gameplay::Difficult normal{"Normal", 1, 1.0f};
-        driver.InitializeGame(scene.initialHitAreaInfo, song, 0.0f, normal, wallet);
+        const data::SongData record{
+            "metronome", std::make_shared<data::Highscores>(), 0.0f, true, 0, false, 0};
+        gameManager.InitializeGame(scene.initialHitAreaInfo, song, record, normal, wallet);
         boot::LevelBot bot(runtime, scene, boot::LevelBot::Mode::Exact, 0.0f, 1);
         bot.Attach();
         int hits = 0;
@@ -56,7 +59,7 @@ TEST(LevelBot, ExactTapsAreJudgedOnTheLineAtTapTimeAndUpToAFrameLateAtFrameTime)
             scene.hitArea->OnNoteFailedHit.Connect([&](gameplay::SongNote&) { ++failedOrMissed; });
         engine::ScopedConnection m =
             scene.hitArea->OnNoteMissed.Connect([&](gameplay::SongNote&) { ++failedOrMissed; });
-        driver.StartGame();
+        gameManager.StartGame();
         for (int i = 0; i < static_cast<int>(10.0f / kFrame); ++i) {
             bot.BeforeFrame(kFrame);
             runtime.Tick(kFrame);

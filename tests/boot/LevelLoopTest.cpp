@@ -1,5 +1,5 @@
-// A whole loop of a level, headless, on the real gameplay scene, the interim level driver and
-// the real tap path.
+// A whole loop of a level, headless, on the real gameplay scene, its game manager and the real
+// tap path.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "boot/GameplaySceneBuilder.h"
-#include "boot/InterimLevelDriver.h"
+#include "data/SongData.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Log.h"
@@ -19,8 +19,12 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/view/Camera.h"
 #include "gameplay/gems/GemsController.h"
+#include "gameplay/judging/HPController.h"
 #include "gameplay/judging/HitArea.h"
+#include "gameplay/judging/ScoreController.h"
 #include "gameplay/level/Difficult.h"
+#include "gameplay/level/GameManager.h"
+#include "gameplay/level/GameplayControllers.h"
 #include "gameplay/level/OnsetTrack.h"
 #include "gameplay/level/Song.h"
 #include "gameplay/notes/NotesController.h"
@@ -47,7 +51,10 @@ protected:
     engine::LogSink* previous = engine::Log::SetSink(&quiet);
     engine::Runtime runtime;
     boot::GameplayScene scene;
-    boot::InterimLevelDriver* driver = nullptr;
+    gameplay::GameManager* gameManager = nullptr;
+    gameplay::GameplayControllers* controllers = nullptr;
+    data::SongData record{
+        "metronome", std::make_shared<data::Highscores>(), 0.0f, true, 0, false, 0};
     gameplay::GemsController wallet{0};
     gameplay::Song song;
     gameplay::PlayableSong* playable = nullptr;
@@ -60,6 +67,7 @@ protected:
     int hits = 0;
     int failed = 0;
     bool tapping = true;
+    bool lost = false;
     engine::Random jitter{7};
     std::vector<engine::ScopedConnection> watches;
 
@@ -68,17 +76,19 @@ protected:
     void SetUp() override {
         runtime.GetScreen().SetSize(1080, 1920);
         scene = boot::BuildGameplayScene(runtime);
-        driver = &scene.gameManagerObject->AddComponent<boot::InterimLevelDriver>();
-        driver->InitialSetUp(scene);
+        gameManager = scene.gameManager;
+        gameManager->InitialSetUp();
+        controllers = gameManager->GetGameplayControllers();
         std::vector<gameplay::Onset> onsets;
         for (int i = 0; i < 16; ++i) {
             onsets.push_back({0.5f * static_cast<float>(i), 0.1f, 1.0f});
         }
         song._clip = std::make_shared<engine::AudioClip>("metronome", kClipSeconds);
         song._rythmData = std::make_shared<const gameplay::OnsetTrack>(onsets);
-        driver->InitializeGame(scene.initialHitAreaInfo, song, 0.0f,
-                               gameplay::Difficult{"Normal", 1, 1.0f}, wallet);
-        playable = driver->GetPlayableSong();
+        gameManager->InitializeGame(scene.initialHitAreaInfo, song, record,
+                                    gameplay::Difficult{"Normal", 1, 1.0f}, wallet);
+        playable = controllers->_playableSong;
+        watches.push_back(gameManager->OnLevelLost.Connect([this] { lost = true; }));
 
         gameplay::NotesSpawner& spawner = *scene.notesController->GetNotesSpawner();
         // The spawner answers a report inside the same raise; which of the two hooks runs
@@ -114,7 +124,7 @@ protected:
             scene.hitArea->OnNoteHit.Connect([this](const gameplay::HitInfo&) { ++hits; }));
         watches.push_back(
             scene.hitArea->OnNoteFailedHit.Connect([this](gameplay::SongNote&) { ++failed; }));
-        driver->StartGame();
+        gameManager->StartGame();
     }
 
     // Clip seconds since the level started, across loops.
@@ -171,7 +181,7 @@ TEST_F(LevelLoop, AWholeLoopArrivesOnTheBeatSpeedsUpAndASingleMissLosesUntilACon
     while (playable->_loopCount == 0 || Audio() < kClipSeconds + 4.0) {
         Frame();
         ASSERT_LT(runtime.GetTime().TimeSinceStart(), 20.0f);
-        ASSERT_FALSE(driver->IsLost());
+        ASSERT_FALSE(lost);
     }
     EXPECT_EQ(misses, 0);
     EXPECT_EQ(failed, 0);
@@ -191,16 +201,16 @@ TEST_F(LevelLoop, AWholeLoopArrivesOnTheBeatSpeedsUpAndASingleMissLosesUntilACon
     // damage that one miss loses the level.
     tapping = false;
     int lostEvents = 0;
-    engine::ScopedConnection lost = driver->OnLevelLost.Connect([&] { ++lostEvents; });
-    while (!driver->IsLost()) {
+    engine::ScopedConnection lostWatch = gameManager->OnLevelLost.Connect([&] { ++lostEvents; });
+    while (!lost) {
         Frame();
         ASSERT_LT(runtime.GetTime().TimeSinceStart(), 25.0f);
     }
     EXPECT_EQ(misses, 1);
     EXPECT_EQ(lostEvents, 1);
-    EXPECT_EQ(driver->GetHPController()._hp._currentHP.Value(), 0);
+    EXPECT_EQ(controllers->_hpController._hp._currentHP.Value(), 0);
     EXPECT_FALSE(playable->IsPlaying());
-    EXPECT_EQ(driver->GetScoreController()._combo.Value(), 1.0f);
+    EXPECT_EQ(controllers->_scoreController._combo.Value(), 1.0f);
     for (const auto& pool : scene.notesController->GetNotesSpawner()->_notesPools) {
         for (engine::GameObject* copy : pool.Objects()) {
             EXPECT_FALSE(copy->ActiveSelf());
@@ -210,8 +220,9 @@ TEST_F(LevelLoop, AWholeLoopArrivesOnTheBeatSpeedsUpAndASingleMissLosesUntilACon
                      ->AreAllRailsOcuppied());
 
     const float stoppedAt = playable->_lastFrameTime;
-    driver->ContinuePlayingGame();
-    EXPECT_EQ(driver->GetHPController()._hp._currentHP.Value(), 100);
+    lost = false;
+    gameManager->ContinuePlayingGame();
+    EXPECT_EQ(controllers->_hpController._hp._currentHP.Value(), 100);
     EXPECT_TRUE(playable->IsPlaying());
     EXPECT_NEAR(playable->_source->Time(), stoppedAt, 1e-4f);
     tapping = true;
@@ -219,7 +230,7 @@ TEST_F(LevelLoop, AWholeLoopArrivesOnTheBeatSpeedsUpAndASingleMissLosesUntilACon
     for (int i = 0; i < 240; ++i) {
         Frame();
     }
-    EXPECT_FALSE(driver->IsLost());
+    EXPECT_FALSE(lost);
     EXPECT_GT(arrivalErrors.size(), reportsBefore);  // notes fall again, on the beat
     for (std::size_t i = reportsBefore; i < arrivalErrors.size(); ++i) {
         EXPECT_LT(arrivalErrors[i], 1e-3);

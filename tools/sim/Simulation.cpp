@@ -7,9 +7,10 @@
 #include <memory>
 
 #include "AllocationCounter.h"
+#include "boot/FirstStarGemStarter.h"
 #include "boot/GameplaySceneBuilder.h"
-#include "boot/InterimLevelDriver.h"
 #include "cli/StopSignal.h"
+#include "data/SongData.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Log.h"
@@ -19,7 +20,10 @@
 #include "gameplay/gems/GemsController.h"
 #include "gameplay/gems/GemsSpawner.h"
 #include "gameplay/judging/HitArea.h"
+#include "gameplay/judging/ScoreController.h"
 #include "gameplay/level/Difficult.h"
+#include "gameplay/level/GameManager.h"
+#include "gameplay/level/GameplayControllers.h"
 #include "gameplay/level/OnsetTrack.h"
 #include "gameplay/level/Song.h"
 #include "gameplay/notes/NotesController.h"
@@ -104,22 +108,27 @@ SimResult RunSimulation(const SimOptions& options) {
     runtime->GetScreen().SetSize(1080, 1920);
     boot::GameplayScene scene = boot::BuildGameplayScene(*runtime);
     scene.hitArea->_judgeAtTapTime = options.judgeAtTapTime;
-    auto& driver = scene.gameManagerObject->AddComponent<boot::InterimLevelDriver>();
-    driver.InitialSetUp(scene);
+    gameplay::GameManager& gameManager = *scene.gameManager;
+    gameManager.InitialSetUp();
+    auto& gemStarter = scene.gameManagerObject->AddComponent<boot::FirstStarGemStarter>();
 
     gameplay::Song song;
     song._name = "sprout-sim";
     song._clip = std::make_shared<engine::AudioClip>("sprout-sim", options.lengthSeconds);
     song._rythmData = std::make_shared<const gameplay::OnsetTrack>(options.onsets);
     gameplay::Difficult difficult{"sim", 1, options.speed};
+    data::SongData record(song._name, std::make_shared<data::Highscores>(), 0.0f, true, 0, false,
+                          0);
     gameplay::GemsController wallet(0);
-    driver.InitializeGame(scene.initialHitAreaInfo, song, 0.0f, difficult, wallet);
+    gameManager.InitializeGame(scene.initialHitAreaInfo, song, record, difficult, wallet);
+    gemStarter.Initialize(gameManager, record);
+    gameplay::GameplayControllers& controllers = *gameManager.GetGameplayControllers();
 
     boot::LevelBot bot(*runtime, scene, options.bot, options.botSigmaMs / 1000.0f,
                        options.seed ^ 0xB07u);
     bot.Attach();
 
-    gameplay::PlayableSong& playable = *driver.GetPlayableSong();
+    gameplay::PlayableSong& playable = *controllers._playableSong;
     AudioClock audio(*playable._source, options.lengthSeconds);
     gameplay::NotesSpawner& spawner = *scene.notesController->GetNotesSpawner();
     gameplay::NotesDetector& detector = *scene.notesController->_notesDetector;
@@ -204,15 +213,15 @@ SimResult RunSimulation(const SimOptions& options) {
         hitArea.OnNoteMissed.Connect([&](gameplay::SongNote&) { ++result.misses; });
     engine::ScopedConnection onGem =
         scene.gemsSpawner->OnGemHit.Connect([&](gameplay::Gem&) { ++result.gemsHit; });
-    engine::ScopedConnection onLost = driver.OnLevelLost.Connect(
+    engine::ScopedConnection onLost = gameManager.OnLevelLost.Connect(
         [&] { result.lostAtSeconds = runtime->GetTime().TimeSinceStartPrecise(); });
 
     std::array<bool, 16> gemShown{};
     engine::Random frameRandom(options.seed * 2654435761u + 17u);
     const float frameSeconds = 1.0f / options.fps;
 
-    driver.StartGame();
-    while (runtime->GetTime().TimeSinceStartPrecise() < options.seconds && !driver.IsLost() &&
+    gameManager.StartGame();
+    while (runtime->GetTime().TimeSinceStartPrecise() < options.seconds && !result.lostAtSeconds &&
            !cli::StopRequested()) {
         float dt = frameSeconds;
         if (options.jitterMs > 0.0f) {
@@ -259,8 +268,8 @@ SimResult RunSimulation(const SimOptions& options) {
     }
 
     result.loops = playable._loopCount;
-    result.score = driver.GetScoreController()._score.Value();
-    result.maxCombo = driver.GetScoreController()._maxCombo.Value();
+    result.score = controllers._scoreController._score.Value();
+    result.maxCombo = controllers._scoreController._maxCombo.Value();
     result.arrivalErrorMs = Summarize(std::move(arrivalErrors), false);
     result.tapErrorMs = Summarize(std::move(tapErrors), true);
     result.heapAllocsPerFrame = Summarize(std::move(allocsPerFrame), false);

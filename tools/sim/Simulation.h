@@ -50,7 +50,7 @@ struct SimResult {
     std::int64_t frames = 0;
 };
 
-// Plays one level headless on the real scene, driver and tap path, and measures it.
+// Plays one level headless on the real scene, game manager and tap path, and measures it.
 [[nodiscard]] SimResult RunSimulation(const SimOptions& options);
 
 }  // namespace sim

@@ -1,8 +1,11 @@
 #include "app/script/SessionHooks.h"
 
 #include "app/QuickPlaySession.h"
-#include "boot/InterimLevelDriver.h"
+#include "gameplay/judging/HPController.h"
 #include "gameplay/judging/KeyboardTapSource.h"
+#include "gameplay/judging/ScoreController.h"
+#include "gameplay/level/GameManager.h"
+#include "gameplay/level/GameplayControllers.h"
 #include "gameplay/notes/PlayableSong.h"
 
 namespace app::script {
@@ -26,12 +29,13 @@ ScriptHost SessionHooks(Session& session) {
     };
     host.state = [level] {
         GameState state;
-        boot::InterimLevelDriver& driver = level->Driver();
+        const gameplay::GameplayControllers& controllers =
+            *level->GameManager().GetGameplayControllers();
         state.song = level->CurrentSong()._name;
-        state.score = driver.GetScoreController()._score.Value();
-        state.combo = driver.GetScoreController()._combo.Value();
-        state.health = driver.GetHPController()._hp._currentHP.Value();
-        const gameplay::PlayableSong* playable = driver.GetPlayableSong();
+        state.score = controllers._scoreController._score.Value();
+        state.combo = controllers._scoreController._combo.Value();
+        state.health = controllers._hpController._hp._currentHP.Value();
+        const gameplay::PlayableSong* playable = controllers._playableSong;
         state.loopCount = playable != nullptr ? playable->_loopCount : 0;
         state.gems = level->Wallet()._numGems.Value();
         return state;

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "boot/GameplaySceneBuilder.h"
-#include "boot/InterimLevelDriver.h"
+#include "data/SongData.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/fx/ParticleEffect.h"
 #include "engine/input/Input.h"
@@ -16,6 +16,7 @@
 #include "gameplay/gems/GemVFXController.h"
 #include "gameplay/gems/GemsController.h"
 #include "gameplay/level/Difficult.h"
+#include "gameplay/level/GameManager.h"
 #include "gameplay/level/OnsetTrack.h"
 #include "gameplay/level/Song.h"
 #include "gameplay/notes/NotesController.h"
@@ -27,7 +28,7 @@ namespace {
 struct GemsFixture : ::testing::Test {
     engine::Runtime runtime;
     boot::GameplayScene scene;
-    boot::InterimLevelDriver* driver = nullptr;
+    data::SongData record{"silence", std::make_shared<data::Highscores>(), 0.0f, true, 0, false, 0};
     gameplay::GemsController wallet{0};
     gameplay::GemsSpawner* gems = nullptr;
     int paid = 0;
@@ -37,13 +38,12 @@ struct GemsFixture : ::testing::Test {
     void SetUp() override {
         runtime.GetScreen().SetSize(1080, 1920);
         scene = boot::BuildGameplayScene(runtime);
-        driver = &scene.gameManagerObject->AddComponent<boot::InterimLevelDriver>();
-        driver->InitialSetUp(scene);
+        scene.gameManager->InitialSetUp();
         gameplay::Song song;
         song._clip = std::make_shared<engine::AudioClip>("silence", 60.0f);
         song._rythmData = std::make_shared<const gameplay::OnsetTrack>();
-        driver->InitializeGame(scene.initialHitAreaInfo, song, 0.0f,
-                               gameplay::Difficult{"Normal", 1, 1.0f}, wallet);
+        scene.gameManager->InitializeGame(scene.initialHitAreaInfo, song, record,
+                                          gameplay::Difficult{"Normal", 1, 1.0f}, wallet);
         gems = scene.gemsSpawner;
         paidWatch = wallet._numGems.Subscribe([this](int) { ++paid; });
         paid = 0;

@@ -9,15 +9,18 @@
 #include <vector>
 
 #include "boot/GameplaySceneBuilder.h"
-#include "boot/InterimLevelDriver.h"
+#include "data/SongData.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/core/Log.h"
 #include "engine/loop/Runtime.h"
 #include "engine/scene/GameObject.h"
 #include "engine/view/Camera.h"
 #include "gameplay/gems/GemsController.h"
+#include "gameplay/judging/HPController.h"
 #include "gameplay/judging/HitArea.h"
 #include "gameplay/level/Difficult.h"
+#include "gameplay/level/GameManager.h"
+#include "gameplay/level/GameplayControllers.h"
 #include "gameplay/level/HitInfo.h"
 #include "gameplay/level/OnsetTrack.h"
 #include "gameplay/level/Song.h"
@@ -35,20 +38,20 @@ protected:
         previous = engine::Log::SetSink(&quiet);
         runtime.GetScreen().SetSize(1080, 1920);
         scene = boot::BuildGameplayScene(runtime);
-        driver = &scene.gameManagerObject->AddComponent<boot::InterimLevelDriver>();
-        driver->InitialSetUp(scene);
+        gameManager = scene.gameManager;
+        gameManager->InitialSetUp();
         std::vector<gameplay::Onset> onsets;
         for (float t = 0.0f; t < 60.0f; t += 0.25f) {
             onsets.push_back({t, 0.1f, 1.0f});
         }
         song._clip = std::make_shared<engine::AudioClip>("metronome", 60.0f);
         song._rythmData = std::make_shared<const gameplay::OnsetTrack>(onsets);
-        driver->InitializeGame(scene.initialHitAreaInfo, song, 0.0f, normal, wallet);
+        gameManager->InitializeGame(scene.initialHitAreaInfo, song, record, normal, wallet);
         // Untapped notes must not end the level while the test waits for one on its rail.
-        driver->GetHPController()._hp._currentHP.Set(1'000'000);
+        gameManager->GetGameplayControllers()->_hpController._hp._currentHP.Set(1'000'000);
         onHit = scene.hitArea->OnNoteHit.Connect(
             [this](const gameplay::HitInfo& hit) { hits.push_back(hit); });
-        driver->StartGame();
+        gameManager->StartGame();
     }
     void TearDown() override { engine::Log::SetSink(previous); }
 
@@ -74,7 +77,9 @@ protected:
     engine::LogSink* previous = nullptr;
     engine::Runtime runtime;
     boot::GameplayScene scene;
-    boot::InterimLevelDriver* driver = nullptr;
+    gameplay::GameManager* gameManager = nullptr;
+    data::SongData record{
+        "metronome", std::make_shared<data::Highscores>(), 0.0f, true, 0, false, 0};
     gameplay::Song song;
     gameplay::Difficult normal{"Normal", 1, 1.0f};
     gameplay::GemsController wallet{0};
