@@ -17,6 +17,9 @@ struct UIDrawItem {
     Rect screenRect;
     float rotationDegrees = 0.0f;  // about the rect's pivot
     Vector2 pivot{0.5f, 0.5f};
+    // The graphic's vertical scale on screen (its own and its parents'), which a text's size
+    // follows as its rect does: a number that pops grows with its transform.
+    float scale = 1.0f;
     Color color;
     bool catchesPointer = false;  // a raycast target no canvas group keeps the pointer from
 };

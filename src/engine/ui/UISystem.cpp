@@ -1,6 +1,7 @@
 #include "engine/ui/UISystem.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/loop/Runtime.h"
 #include "engine/scene/GameObject.h"
@@ -104,6 +105,7 @@ void UISystem::Walk(GameObject& object, Canvas& canvas, float alpha, bool blocks
         item.screenRect = r.ScreenRectInStep();
         item.rotationDegrees = r.ScreenRotationDegrees();
         item.pivot = r.Pivot();
+        item.scale = std::fabs(r.GetTransform().LossyScale().y);
         item.color = g->color;
         item.color.a *= alpha;
         item.catchesPointer = g->raycastTarget && blocks;

@@ -523,7 +523,10 @@ void SdlRenderer::DrawText(const engine::UIDrawItem& item) {
     if (content.empty()) {
         return;
     }
-    const auto size = static_cast<float>(std::max(text.fontSize, 1));
+    const float size = static_cast<float>(std::max(text.fontSize, 1)) * item.scale;
+    if (!(size >= 1.0f)) {
+        return;  // scaled down to nothing
+    }
     const float lineHeight = _painter.LineHeight(size, text.font);
     int lines = 1;
     for (const char ch : content) {
