@@ -17,6 +17,8 @@ namespace boot {
 // from (k - 0.01) / 3 of the clip; stars never go down.
 class FirstStarGemStarter : public engine::Component {
 public:
+    ENGINE_COMPONENT_NAME(FirstStarGemStarter)
+
     using Component::Component;
 
     // After every level set-up; the record outlives the level.

@@ -34,6 +34,8 @@ struct Song;
 // playable song hangs under this object.
 class GameManager : public engine::Component {
 public:
+    ENGINE_COMPONENT_NAME(GameManager)
+
     explicit GameManager(engine::GameObject& owner);
     ~GameManager() override;
 

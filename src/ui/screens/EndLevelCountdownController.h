@@ -15,6 +15,8 @@ class Timer;
 // while the player decides whether to continue, and an event when it runs out.
 class EndLevelCountdownController : public engine::Component {
 public:
+    ENGINE_COMPONENT_NAME(EndLevelCountdownController)
+
     using Component::Component;
 
     void Awake() override;

@@ -25,6 +25,8 @@ namespace ui {
 // it runs on while the countdown is hidden. Shown and hidden with its own object.
 class InitialCountDown : public engine::Component {
 public:
+    ENGINE_COMPONENT_NAME(InitialCountDown)
+
     using Component::Component;
 
     void Awake() override;

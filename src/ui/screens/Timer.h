@@ -12,6 +12,8 @@ namespace ui {
 // the count, and the time left stays for a resume.
 class Timer : public engine::Component {
 public:
+    ENGINE_COMPONENT_NAME(Timer)
+
     using Component::Component;
 
     // A fresh countdown of _time seconds; its first step runs inside the call.

@@ -19,6 +19,8 @@ namespace ui {
 // callable on it; Show(userData) runs the panel's own Show().
 class UIPanel : public engine::Component {
 public:
+    ENGINE_COMPONENT_NAME(UIPanel)
+
     using Component::Component;
 
     void Awake() override;
