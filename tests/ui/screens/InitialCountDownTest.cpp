@@ -6,6 +6,7 @@
 #include <tuple>
 #include <vector>
 
+#include "AllocationCounter.h"
 #include "data/SongData.h"
 #include "engine/core/Log.h"
 #include "engine/loop/Runtime.h"
@@ -14,6 +15,7 @@
 #include "engine/ui/Text.h"
 #include "gameplay/level/Difficult.h"
 #include "gameplay/level/Song.h"
+#include "ui/screens/Timer.h"
 
 namespace {
 
@@ -173,6 +175,30 @@ TEST(InitialCountDownWithoutText, SaysSoAndFinishesAtOnce) {
     EXPECT_EQ(finished, 1);
     ASSERT_EQ(log.Lines().size(), 1u);
     EXPECT_EQ(log.Lines()[0].level, engine::LogLevel::Warning);
+}
+
+}  // namespace
+
+namespace {
+
+// The count runs while a level waits to start or to go on, beside the results screen's timer:
+// after the first of each, neither touches the heap.
+TEST_F(InitialCountDownTest, ACountAndATimerAllocateNothingOnceWarm) {
+    auto& timer = runtime.CreateObject("Countdown").AddComponent<ui::Timer>();
+    auto run = [&] {
+        countdown->StartCountdown(nullptr, nullptr, nullptr);
+        timer.StartTimer();
+        carried.clear();
+        RunCount();
+    };
+    run();
+    shown.reserve(16);
+    shownAt.reserve(16);
+    carried.reserve(4);
+    const bench::AllocationScope scope;
+    run();
+    EXPECT_EQ(scope.Count(), 0u);
+    EXPECT_EQ(carried.size(), 1u);
 }
 
 }  // namespace
