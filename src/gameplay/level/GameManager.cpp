@@ -73,9 +73,19 @@ void GameManager::StartGame() {
 }
 
 void GameManager::StartTutorialLevel() {
-    if (GameplayControllers* controllers = Controllers("StartTutorialLevel")) {
-        _levelTutorialController->StartTutorial(*controllers);
+    GameplayControllers* controllers = Controllers("StartTutorialLevel");
+    if (controllers == nullptr) {
+        return;
     }
+    if (_tutorialRunning) {
+        // A second start would double the tutorial's handlers and take health off twice.
+        engine::Log::Warning(
+            "GameManager.StartTutorialLevel while the tutorial runs; it does "
+            "nothing.");
+        return;
+    }
+    _tutorialRunning = true;
+    _levelTutorialController->StartTutorial(*controllers);
 }
 
 void GameManager::EndTutorialLevel() {
@@ -83,6 +93,14 @@ void GameManager::EndTutorialLevel() {
     if (controllers == nullptr) {
         return;
     }
+    if (!_tutorialRunning) {
+        // Health loss would be switched on a second time: every miss would count twice.
+        engine::Log::Warning(
+            "GameManager.EndTutorialLevel without a tutorial running; it does "
+            "nothing.");
+        return;
+    }
+    _tutorialRunning = false;
     _levelTutorialController->EndTutorial(*controllers);
     StartGame();
     OnTutorialFinished.Raise();
@@ -131,6 +149,12 @@ void GameManager::DestroyLevel() {
     GameplayControllers* controllers = Controllers("DestroyLevel");
     if (controllers == nullptr) {
         return;
+    }
+    if (_tutorialRunning) {
+        // Left during the tutorial: its handlers would stay on the band, and health loss stay
+        // off, in every later level.
+        _tutorialRunning = false;
+        _levelTutorialController->EndTutorial(*controllers);
     }
     _levelDestroyer->DestroyLevel(*controllers);
     Desubscribe();

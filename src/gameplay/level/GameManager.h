@@ -55,6 +55,7 @@ public:
     void UnPauseGame();
     void ContinuePlayingGame();
     void ContinuePlayingGameWithLoop();
+    // A level left during its tutorial ends the tutorial's part first.
     void DestroyLevel();
     // The gameplay screen moved the band (at a song loop).
     void SetNewHitArea(const HitAreaInfo& newHitAreaInfo);
@@ -95,6 +96,7 @@ private:
     // which may go first when the scene is torn down.
     engine::ScopedConnection _tutorialEnded;
     bool _levelSetUp = false;
+    bool _tutorialRunning = false;
 };
 
 }  // namespace gameplay

@@ -492,3 +492,42 @@ TEST(GameManagerWithoutItsPieces, SaysWhatIsMissingAndDoesNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// Quitting from the pause frame while the tutorial note falls, then going to the menu: the next
+// level loses health again and knows nothing of the tutorial.
+TEST_F(GameManagerTest, ALevelLeftDuringTheTutorialLeavesNoTutorialBehind) {
+    SetUpLevel(normal);
+    const std::size_t hitListeners = scene.hitArea->OnNoteHit.HandlerCount();
+    const std::size_t missListeners = scene.hitArea->OnNoteMissed.HandlerCount();
+    manager->StartTutorialLevel();
+    manager->StartTutorialLevel();
+    EXPECT_TRUE(WarnedAbout(log, "StartTutorialLevel while the tutorial runs"));
+    Play(1.0f, false);
+    int finished = 0;
+    int lost = 0;
+    engine::ScopedConnection f = manager->OnTutorialFinished.Connect([&] { ++finished; });
+    engine::ScopedConnection l = manager->OnLevelLost.Connect([&] { ++lost; });
+    manager->PauseGame();
+    manager->LooseGame();
+    manager->DestroyLevel();
+    runtime.Tick(kFrame);
+    lost = 0;
+
+    SetUpLevel(normal);
+    EXPECT_EQ(scene.hitArea->OnNoteMissed.HandlerCount(), missListeners);
+    manager->StartGame();
+    Play(4.0f);
+    EXPECT_EQ(finished, 0);
+    EXPECT_EQ(HP(), 100);
+    Miss();
+    EXPECT_EQ(lost, 1);
+    manager->EndTutorialLevel();  // no tutorial: nothing to end
+    EXPECT_TRUE(WarnedAbout(log, "EndTutorialLevel without a tutorial running"));
+    EXPECT_EQ(scene.hitArea->OnNoteMissed.HandlerCount(), missListeners);
+    manager->DestroyLevel();
+    EXPECT_LT(scene.hitArea->OnNoteHit.HandlerCount(), hitListeners);  // the score let go too
+}
+
+}  // namespace
