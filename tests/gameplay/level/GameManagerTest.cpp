@@ -42,7 +42,8 @@ namespace {
 
 // Whether a warning line says this, among other things.
 bool WarnedAbout(const engine::LogCapture& log, std::string_view words) {
-    return std::any_of(log.Lines().begin(), log.Lines().end(), [&](const auto& line) {
+    const std::vector<engine::LogCapture::Line> lines = log.Lines();
+    return std::any_of(lines.begin(), lines.end(), [&](const auto& line) {
         return line.level == engine::LogLevel::Warning &&
                line.text.find(words) != std::string::npos;
     });
