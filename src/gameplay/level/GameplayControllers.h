@@ -32,6 +32,7 @@ public:
     void SetPlayableSong(PlayableSong* playableSong) { _playableSong = playableSong; }
 
 private:
+    // Declared before the references below, which are bound to them.
     std::unique_ptr<ScoreController> _ownedScoreController;
     std::unique_ptr<HPController> _ownedHPController;
 
