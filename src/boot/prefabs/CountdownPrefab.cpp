@@ -20,13 +20,10 @@ namespace {
 // The look's sizes in points at 540×960 (the score is 64 pt; the count is read across a room).
 constexpr float kNumberPoints = 132.0f;
 constexpr float kDiscPoints = 196.0f;
-constexpr float kRingPoints = 8.0f;  // the darker outline around the disc
 // A little above the centre, clear of the hit band in the lower third and the thumbs.
 constexpr float kCentreY = 0.56f;
 
-// LOOK: sun and deep sun for the disc and its outline, ink for the number on it.
-constexpr engine::Color kSun{1.0f, 0xC9 / 255.0f, 0x3C / 255.0f, 1.0f};
-constexpr engine::Color kSunDeep{0xF2 / 255.0f, 0x9D / 255.0f, 0x12 / 255.0f, 1.0f};
+// LOOK: ink on the sun-yellow disc.
 constexpr engine::Color kInk{0x1E / 255.0f, 0x2A / 255.0f, 0x44 / 255.0f, 1.0f};
 
 float PixelsPerPoint(const engine::Screen& screen) {
@@ -41,17 +38,6 @@ engine::RectTransform& Centred(engine::GameObject& object, float sidePixels) {
     return rect;
 }
 
-engine::Image& Disc(engine::Runtime& runtime, engine::GameObject& parent, std::string name,
-                    float sidePixels, engine::Color color) {
-    engine::GameObject& object = runtime.CreateObject(std::move(name), &parent.GetTransform());
-    Centred(object, sidePixels);
-    auto& image = object.AddComponent<engine::Image>();
-    image.spriteName = "circle";
-    image.color = color;
-    image.raycastTarget = false;
-    return image;
-}
-
 }  // namespace
 
 ui::InitialCountDown& BuildInitialCountDown(engine::Runtime& runtime, engine::Transform* parent) {
@@ -60,8 +46,11 @@ ui::InitialCountDown& BuildInitialCountDown(engine::Runtime& runtime, engine::Tr
     engine::GameObject& root = runtime.CreateObject("InitialCountDown", parent);
     root.AddComponent<engine::Canvas>().sortingOrder = kInitialCountDownSortingOrder;
 
-    Disc(runtime, root, "Outline", (kDiscPoints + 2.0f * kRingPoints) * scale, kSunDeep);
-    Disc(runtime, root, "Disc", kDiscPoints * scale, kSun);
+    engine::GameObject& disc = runtime.CreateObject("Disc", &root.GetTransform());
+    Centred(disc, kDiscPoints * scale);
+    auto& discImage = disc.AddComponent<engine::Image>();
+    discImage.spriteName = "countdown_disc";
+    discImage.raycastTarget = false;
     engine::GameObject& number = runtime.CreateObject("Number", &root.GetTransform());
     Centred(number, kDiscPoints * scale);
     auto& text = number.AddComponent<engine::Text>();

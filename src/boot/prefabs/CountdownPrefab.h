@@ -14,8 +14,9 @@ namespace boot {
 inline constexpr int kInitialCountDownSortingOrder = 500;
 
 // Builds the countdown shown over the gameplay screen before a level starts or goes on: its own
-// canvas with a sun-coloured disc at the centre and the big number on it in the display face,
-// sized for the screen as it is now. Starts hidden; the screen coordinator shows it.
+// canvas with its sun-yellow disc (art "countdown_disc") at the centre and the big number on it in
+// the display face, sized for the screen as it is now. Starts hidden; the screen coordinator shows
+// it.
 ui::InitialCountDown& BuildInitialCountDown(engine::Runtime& runtime,
                                             engine::Transform* parent = nullptr);
 

@@ -31,6 +31,7 @@ protected:
             target->Renderer(), platform::desktop::FontFiles{kBody, kDisplay});
         renderer->SetPresent(false);
         renderer->SetSky({1, 1, 1, 1}, {1, 1, 1, 1});
+        renderer->SetArtDirectory("content/art");  // tests run in the source tree
         runtime.SetRenderer(renderer.get());
         countdown = &boot::BuildInitialCountDown(runtime);
     }
@@ -52,7 +53,7 @@ protected:
         return top < 0 ? 0 : top - bottom + 1;
     }
     [[nodiscard]] bool SunAtCentre() const {
-        const SDL_Color c = target->PixelAt(kWidth / 2 + 40, static_cast<int>(kHeight * 0.56f));
+        const SDL_Color c = target->PixelAt(kWidth / 2 + 25, static_cast<int>(kHeight * 0.56f));
         return c.r > 220 && c.g > 160 && c.b < 120;
     }
 
