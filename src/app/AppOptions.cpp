@@ -5,6 +5,7 @@
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
+#include <cstdlib>
 #include <regex>
 
 #include "cli/Checks.h"
@@ -53,6 +54,11 @@ std::optional<int> ParseOptions(int argc, char** argv, AppOptions& o) {
     cli.add_option("--content-dir", contentDir,
                    "Where catalogue.json and the songs are (default: $SPROUT_CONTENT_DIR, else "
                    "the build's content folder)");
+    std::string renderer;
+    cli.add_option("--renderer", renderer,
+                   "What draws: auto (the GPU when one can be made, else software), gpu or "
+                   "software (default: $SPROUT_RENDERER, else auto)")
+        ->check(CLI::IsMember({"auto", "gpu", "software"}));
     cli.add_flag("--frame-stats", o.frameStats, "Print the update+render time per frame at exit");
     cli.add_flag("--autoplay", o.autoplay, "A bot taps every note (for screenshots and demos)");
     std::string script;
@@ -107,6 +113,18 @@ std::optional<int> ParseOptions(int argc, char** argv, AppOptions& o) {
     }
     if (cli.count("--speed") > 0) {
         o.speed = speed;
+    }
+    if (renderer.empty()) {
+        if (const char* fromEnvironment = std::getenv("SPROUT_RENDERER")) {
+            renderer = fromEnvironment;
+            if (!platform::desktop::ParseRendererChoice(renderer)) {
+                return tool.Usage("SPROUT_RENDERER wants auto, gpu or software, not \"" + renderer +
+                                  "\"");
+            }
+        }
+    }
+    if (!renderer.empty()) {
+        o.renderer = *platform::desktop::ParseRendererChoice(renderer);
     }
     o.vsync = vsync == "on";
     o.logLevel = logLevel == "info" ? engine::LogLevel::Info : engine::LogLevel::Warning;

@@ -5,6 +5,7 @@
 
 #include "engine/core/Log.h"
 #include "platform/HouseAdsFill.h"
+#include "platform/desktop/RendererChoice.h"
 
 namespace app {
 
@@ -24,6 +25,8 @@ struct AppOptions {
     std::optional<std::string> dataDir;
     std::optional<std::string> contentDir;
     bool frameStats = false;
+    // --renderer, else $SPROUT_RENDERER, else auto; headless too (a GPU needs a display).
+    platform::desktop::RendererChoice renderer = platform::desktop::RendererChoice::Auto;
     bool autoplay = false;
     std::optional<std::string> scriptPath;  // a UI script to run (src/app/README.md)
     platform::HouseAdsFill ads = platform::HouseAdsFill::Fill;

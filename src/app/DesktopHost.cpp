@@ -93,7 +93,7 @@ struct FrameStats {
             seconds.push_back(s);
         }
     }
-    void Print(int width, int height) {
+    void Print(int width, int height, const std::string& renderer) {
         if (seconds.empty()) {
             return;
         }
@@ -103,9 +103,10 @@ struct FrameStats {
                    1000.0;
         };
         std::printf(
-            "{\"size\": \"%dx%d\", \"frames\": %zu, \"frame_ms_median\": %.3f, "
+            "{\"renderer\": \"%s\", \"size\": \"%dx%d\", \"frames\": %zu, \"frame_ms_median\": "
+            "%.3f, "
             "\"frame_ms_p99\": %.3f, \"frame_ms_max\": %.3f}\n",
-            width, height, seconds.size(), at(0.5), at(0.99), at(1.0));
+            renderer.c_str(), width, height, seconds.size(), at(0.5), at(0.99), at(1.0));
     }
 };
 
@@ -119,6 +120,9 @@ struct DesktopHost::Stack {
     HostDevices devices;
     std::unique_ptr<platform::desktop::DesktopWindow> window;
     std::unique_ptr<platform::desktop::OffscreenTarget> target;
+    // A headless run's GPU renderer, on a window never shown.
+    std::unique_ptr<platform::desktop::DesktopWindow> hiddenGpu;
+    std::string rendererName = "software";
     std::unique_ptr<SdlAudioOutput> audio;
     platform::HouseAdsSdk ads;
     engine::Runtime runtime;
@@ -129,7 +133,9 @@ struct DesktopHost::Stack {
     float fps = 60.0f;
     bool deviceStopped = false;
 
-    SDL_Renderer* Sdl() const { return window ? window->Renderer() : target->Renderer(); }
+    SDL_Renderer* Sdl() const {
+        return window ? window->Renderer() : hiddenGpu ? hiddenGpu->Renderer() : target->Renderer();
+    }
     void UpdateSizes() {
         window->UpdateScreen(runtime.GetScreen());
         int wp = 0, hp = 0;
@@ -165,11 +171,38 @@ std::unique_ptr<DesktopHost> DesktopHost::Open(const AppOptions& options, std::s
     std::unique_ptr<DesktopHost> host(new DesktopHost(options));
     Stack& s = *host->_stack;
     s.devices = std::move(devices);
+    using platform::desktop::RendererChoice;
     if (options.headless) {
-        s.target = platform::desktop::OffscreenTarget::Open(options.windowWidth,
-                                                            options.windowHeight, error);
-        if (s.target == nullptr) {
-            return nullptr;
+        if (options.renderer != RendererChoice::Software) {
+            std::string why;
+            if (platform::desktop::DesktopWindow::DisplayAvailable(why)) {
+                platform::desktop::DesktopWindow::Options gpuOptions;
+                gpuOptions.width = options.windowWidth;
+                gpuOptions.height = options.windowHeight;
+                gpuOptions.vsync = false;
+                gpuOptions.hidden = true;
+                gpuOptions.renderer = RendererChoice::Gpu;
+                s.hiddenGpu = platform::desktop::DesktopWindow::Open(gpuOptions, why);
+            } else {
+                why = "no display: " + why;
+            }
+            if (s.hiddenGpu == nullptr && options.renderer == RendererChoice::Gpu) {
+                error = "--renderer gpu: " + why;
+                return nullptr;
+            }
+            if (s.hiddenGpu == nullptr) {
+                engine::Log::WarningFormat("sprout: %s; drawing with the software renderer",
+                                           why.c_str());
+            } else {
+                s.rendererName = s.hiddenGpu->RendererName();
+            }
+        }
+        if (s.hiddenGpu == nullptr) {
+            s.target = platform::desktop::OffscreenTarget::Open(options.windowWidth,
+                                                                options.windowHeight, error);
+            if (s.target == nullptr) {
+                return nullptr;
+            }
         }
         s.runtime.GetScreen().SetSize(options.windowWidth, options.windowHeight);
     } else {
@@ -177,11 +210,17 @@ std::unique_ptr<DesktopHost> DesktopHost::Open(const AppOptions& options, std::s
         windowOptions.width = options.windowWidth;
         windowOptions.height = options.windowHeight;
         windowOptions.vsync = options.vsync;
+        windowOptions.renderer = options.renderer;
         s.window = platform::desktop::DesktopWindow::Open(windowOptions, error);
         if (s.window == nullptr) {
             error += "; try --headless --screenshot /tmp/sprout-shot.png";
             return nullptr;
         }
+        if (!s.window->FallbackReason().empty()) {
+            engine::Log::WarningFormat("sprout: %s; drawing with the software renderer",
+                                       s.window->FallbackReason().c_str());
+        }
+        s.rendererName = s.window->RendererName();
         if (s.devices.audio == nullptr) {
             SdlAudioOutput::Options audioOptions;
             audioOptions.offsetSeconds = settings.audioOffsetMs / 1000.0;
@@ -282,7 +321,7 @@ bool DesktopHost::Frame(FrameHook* hook) {
     _session->BeforeFrame(dt);
     const double start = Now();
     s.runtime.Tick(dt);
-    s.stats.Add(Now() - start);
+    double drawn = Now() - start;
     ++_framesRun;
     if (s.window != nullptr) {
         s.input->MarkFrame(s.runtime.GetTime().TimeSinceStartPrecise(), SDL_GetTicks());
@@ -291,6 +330,16 @@ bool DesktopHost::Frame(FrameHook* hook) {
     if (hook != nullptr) {
         hook->AfterFrame(*this, s.runtime.GetTime().TimeSinceStartPrecise());
     }
+    if (s.hiddenGpu != nullptr) {
+        // The GPU draws what was queued when the frame is shown: that is part of its cost.
+        const double shown = Now();
+        SDL_RenderPresent(s.hiddenGpu->Renderer());
+        drawn += Now() - shown;
+        // Nobody reads a hidden window's events; they are dropped so none pile up.
+        SDL_PumpEvents();
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    }
+    s.stats.Add(drawn);
     if (s.window != nullptr) {
         SDL_RenderPresent(s.window->Renderer());
         if (_options.fpsCap > 0) {
@@ -332,12 +381,13 @@ int DesktopHost::Run(FrameHook* hook) {
     int code = 0;
     std::string error;
     if (!stopped && s.window == nullptr && _options.screenshotPath &&
-        !s.target->SavePng(*_options.screenshotPath, error)) {
+        !SaveScreenshot(*_options.screenshotPath, error)) {
         std::fprintf(stderr, "sprout: %s\n", error.c_str());
         code = 1;
     }
     if (_options.frameStats) {
-        s.stats.Print(s.runtime.GetScreen().Width(), s.runtime.GetScreen().Height());
+        s.stats.Print(s.runtime.GetScreen().Width(), s.runtime.GetScreen().Height(),
+                      s.rendererName);
     }
     if (!closed) {
         s.runtime.SendApplicationQuit();
@@ -345,9 +395,20 @@ int DesktopHost::Run(FrameHook* hook) {
     return code;
 }
 
+const std::string& DesktopHost::RendererName() const {
+    return _stack->rendererName;
+}
+
+const std::vector<double>& DesktopHost::FrameSeconds() const {
+    return _stack->stats.seconds;
+}
+
 bool DesktopHost::SaveScreenshot(const std::string& path, std::string& error) {
-    return _stack->window != nullptr ? _stack->window->SavePng(path, error)
-                                     : _stack->target->SavePng(path, error);
+    if (_stack->window != nullptr) {
+        return _stack->window->SavePng(path, error);
+    }
+    return _stack->hiddenGpu != nullptr ? _stack->hiddenGpu->SavePng(path, error)
+                                        : _stack->target->SavePng(path, error);
 }
 
 void DesktopHost::QueueTouch(engine::Vector2 screenPoint, engine::TouchPhase phase,

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/AppOptions.h"
 #include "app/FrameClock.h"
@@ -67,6 +68,10 @@ public:
     [[nodiscard]] bool Headless() const { return _options.headless; }
     [[nodiscard]] const AppOptions& Options() const { return _options; }
     [[nodiscard]] std::int64_t FramesRun() const { return _framesRun; }
+    // SDL's name of what draws: "software", "opengl", "opengles2".
+    [[nodiscard]] const std::string& RendererName() const;
+    // Each frame's update plus render (and, for a headless GPU, showing it) so far, seconds.
+    [[nodiscard]] const std::vector<double>& FrameSeconds() const;
 
     // The frame last drawn, as a PNG; false and a reason when it cannot be written.
     bool SaveScreenshot(const std::string& path, std::string& error);

@@ -11,21 +11,45 @@
 
 namespace platform::desktop {
 
+std::optional<RendererChoice> ParseRendererChoice(std::string_view name) {
+    if (name == "auto") {
+        return RendererChoice::Auto;
+    }
+    if (name == "gpu") {
+        return RendererChoice::Gpu;
+    }
+    if (name == "software") {
+        return RendererChoice::Software;
+    }
+    return std::nullopt;
+}
+
 std::unique_ptr<DesktopWindow> DesktopWindow::Open(const Options& options, std::string& error) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         error = std::string("no display: ") + SDL_GetError();
         return nullptr;
     }
     std::unique_ptr<DesktopWindow> w(new DesktopWindow());
-    w->_window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
-                                  SDL_WINDOWPOS_CENTERED, options.width, options.height,
-                                  SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    const Uint32 windowFlags =
+        options.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    w->_window =
+        SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                         options.width, options.height, windowFlags);
     if (w->_window == nullptr) {
         error = std::string("cannot open a window: ") + SDL_GetError();
         return nullptr;
     }
     const Uint32 vsync = options.vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
-    w->_renderer = SDL_CreateRenderer(w->_window, -1, SDL_RENDERER_ACCELERATED | vsync);
+    if (options.renderer != RendererChoice::Software) {
+        w->_renderer = SDL_CreateRenderer(w->_window, -1, SDL_RENDERER_ACCELERATED | vsync);
+        if (w->_renderer == nullptr && options.renderer == RendererChoice::Gpu) {
+            error = std::string("cannot make a GPU renderer: ") + SDL_GetError();
+            return nullptr;
+        }
+        if (w->_renderer == nullptr) {
+            w->_fallback = std::string("no GPU renderer (") + SDL_GetError() + ")";
+        }
+    }
     if (w->_renderer == nullptr) {
         w->_renderer = SDL_CreateRenderer(w->_window, -1, SDL_RENDERER_SOFTWARE);
     }
@@ -69,6 +93,11 @@ DesktopWindow::~DesktopWindow() {
         SDL_DestroyWindow(_window);
     }
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+std::string DesktopWindow::RendererName() const {
+    SDL_RendererInfo info{};
+    return SDL_GetRendererInfo(_renderer, &info) == 0 && info.name != nullptr ? info.name : "?";
 }
 
 float DesktopWindow::PixelsPerPoint() const {

@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/desktop/RendererChoice.h"
+
 namespace engine {
 class Screen;
 }
@@ -20,6 +22,10 @@ public:
         int height = 960;
         bool vsync = true;
         std::string title = "Sprout";
+        RendererChoice renderer = RendererChoice::Auto;
+        // Never shown, exactly width × height pixels: frames of a headless run drawn by the
+        // GPU, read back for screenshots (an accelerated renderer needs a window).
+        bool hidden = false;
     };
 
     static std::unique_ptr<DesktopWindow> Open(const Options& options, std::string& error);
@@ -33,6 +39,10 @@ public:
 
     [[nodiscard]] SDL_Window* Window() const { return _window; }
     [[nodiscard]] SDL_Renderer* Renderer() const { return _renderer; }
+    // SDL's name of the renderer drawing ("opengl", "opengles2", "software").
+    [[nodiscard]] std::string RendererName() const;
+    // Why `Auto` took the software renderer; empty when it did not.
+    [[nodiscard]] const std::string& FallbackReason() const { return _fallback; }
     // Drawable pixels per window point (2 on a retina display).
     [[nodiscard]] float PixelsPerPoint() const;
     // Size, safe area and DPI of the screen as the window now is.
@@ -44,6 +54,7 @@ private:
     DesktopWindow() = default;
     SDL_Window* _window = nullptr;
     SDL_Renderer* _renderer = nullptr;
+    std::string _fallback;
 };
 
 // A software renderer drawing into a surface: frames without a display, saved as PNG.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <string_view>
 
 #include "engine/core/Log.h"
 #include "engine/fx/EffectSystem.h"
@@ -119,9 +120,16 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, FontFiles fonts)
     _items.reserve(1024);
     _uiItems.reserve(512);
     _targets.reserve(8);
+    _background.drawn.reserve(1024);
+    _signatures.reserve(1024);
+    _previous.reserve(1024);
+    _steady.reserve(1024);
 }
 
 SdlRenderer::~SdlRenderer() {
+    if (_background.texture != nullptr) {
+        SDL_DestroyTexture(_background.texture);
+    }
     for (const Target& t : _targets) {
         if (t.texture != nullptr) {
             SDL_DestroyTexture(t.texture);
@@ -558,6 +566,11 @@ void SdlRenderer::DrawText(const engine::UIDrawItem& item) {
 }
 
 void SdlRenderer::DrawWorld(engine::Runtime& runtime, const engine::Camera& camera) {
+    CollectWorld(runtime, camera);
+    DrawWorldFrom(runtime, camera, 0);
+}
+
+void SdlRenderer::CollectWorld(engine::Runtime& runtime, const engine::Camera& camera) {
     _items.clear();
     const engine::Transform& view = camera.GetTransform();
     const engine::Quaternion toView = view.Rotation().Inverse();
@@ -581,10 +594,39 @@ void SdlRenderer::DrawWorld(engine::Runtime& runtime, const engine::Camera& came
         }
         return a.order < b.order;
     });
-    for (const DrawItem& item : _items) {
-        DrawSprite(camera, *item.sprite);
+}
+
+void SdlRenderer::DrawWorldFrom(engine::Runtime& runtime, const engine::Camera& camera,
+                                std::size_t first) {
+    for (std::size_t i = first; i < _items.size(); ++i) {
+        DrawSprite(camera, *_items[i].sprite);
     }
     DrawParticles(runtime, camera);
+}
+
+std::uint64_t SdlRenderer::Signature(const engine::Camera& camera,
+                                     const engine::SpriteRenderer& sprite) {
+    std::uint64_t h = 1469598103934665603ull;  // FNV-1a
+    auto mix = [&h](const void* data, std::size_t size) {
+        const auto* bytes = static_cast<const unsigned char*>(data);
+        for (std::size_t i = 0; i < size; ++i) {
+            h = (h ^ bytes[i]) * 1099511628211ull;
+        }
+    };
+    const engine::SpriteRenderer* self = &sprite;
+    mix(&self, sizeof self);
+    for (const engine::Vector3& corner : sprite.WorldCorners()) {
+        const engine::Vector3 p = camera.WorldToScreenPoint(corner);
+        mix(&p.x, sizeof p.x);
+        mix(&p.y, sizeof p.y);
+    }
+    mix(&sprite.color, sizeof sprite.color);
+    mix(&sprite.outlineColor, sizeof sprite.outlineColor);
+    mix(&sprite.outlineWidth, sizeof sprite.outlineWidth);
+    mix(&sprite.shape, sizeof sprite.shape);
+    const std::size_t name = std::hash<std::string_view>{}(sprite.spriteName);
+    mix(&name, sizeof name);
+    return h;
 }
 
 void SdlRenderer::DrawIntoTarget(engine::Runtime& runtime, const engine::Camera& camera,
@@ -631,13 +673,20 @@ void SdlRenderer::Render(engine::Runtime& runtime) {
         SDL_SetRenderTarget(_renderer, nullptr);
     }
 
+    const engine::Camera* main = runtime.MainCamera();
+    const bool mainOnScreen = main != nullptr && main->targetTexture == nullptr;
+    // A shaken world moves over the still sky: then only the sky is kept.
+    const bool still = shake.x == 0.0f && shake.y == 0.0f;
+    if (mainOnScreen) {
+        CollectWorld(runtime, *main);
+    }
+    UpdateBackground(width, height, mainOnScreen && still ? main : nullptr);
     _painter.Begin(width, height, shake);
     const float w = static_cast<float>(width);
     const float h = static_cast<float>(height);
     DrawSky(w, h);
-    const engine::Camera* main = runtime.MainCamera();
-    if (main != nullptr && main->targetTexture == nullptr) {
-        DrawWorld(runtime, *main);
+    if (mainOnScreen) {
+        DrawWorldFrom(runtime, *main, _backgroundItems);
     }
     for (const engine::Camera* camera : runtime.Cameras()) {
         if (camera != main && !camera->isMain && camera->targetTexture == nullptr) {
@@ -666,10 +715,10 @@ void SdlRenderer::Render(engine::Runtime& runtime) {
     }
 }
 
-void SdlRenderer::DrawSky(float w, float h) {
-    engine::Color bottom = _skyBottom;
-    engine::Color top = _skyTop;
-    float stars = 0.0f;
+void SdlRenderer::SkyLook(engine::Color& bottom, engine::Color& top, float& stars) const {
+    bottom = _skyBottom;
+    top = _skyTop;
+    stars = 0.0f;
     if (_skyMaterial != nullptr) {
         if (_skyMaterial->HasColor("_HorizonColor")) {
             bottom = _skyMaterial->GetColor("_HorizonColor");
@@ -681,6 +730,88 @@ void SdlRenderer::DrawSky(float w, float h) {
     }
     bottom.a = 1.0f;
     top.a = 1.0f;
+}
+
+void SdlRenderer::UpdateBackground(int width, int height, const engine::Camera* camera) {
+    engine::Color bottom;
+    engine::Color top;
+    float stars = 0.0f;
+    SkyLook(bottom, top, stars);
+    const std::array<float, 7> look{bottom.r, bottom.g, bottom.b, top.r, top.g, top.b, stars};
+    // A sprite joins the background once it has held still this many frames.
+    constexpr std::uint32_t kSteadyFrames = 10;
+    const std::size_t n = camera != nullptr ? _items.size() : 0;
+    _signatures.clear();
+    for (std::size_t i = 0; i < n; ++i) {
+        _signatures.push_back(Signature(*camera, *_items[i].sprite));
+    }
+    _steady.resize(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const bool same = i < _previous.size() && _previous[i] == _signatures[i];
+        _steady[i] = same ? _steady[i] + 1 : 0;
+    }
+    _previous = _signatures;
+    std::size_t settled = 0;
+    while (settled < n && _steady[settled] >= kSteadyFrames) {
+        ++settled;
+    }
+    const std::vector<std::uint64_t>& drawn = _background.drawn;
+    bool holds = _background.valid && _background.width == width && _background.height == height &&
+                 _background.look == look && drawn.size() <= n;
+    for (std::size_t i = 0; holds && i < drawn.size(); ++i) {
+        holds = drawn[i] == _signatures[i];
+    }
+    if (holds && settled <= drawn.size()) {
+        _backgroundItems = drawn.size();
+        return;
+    }
+    _backgroundItems = 0;
+    if (_background.width != width || _background.height != height) {
+        if (_background.texture != nullptr) {
+            SDL_DestroyTexture(_background.texture);
+        }
+        _background.texture = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_ARGB8888,
+                                                SDL_TEXTUREACCESS_TARGET, width, height);
+        _background.width = width;
+        _background.height = height;
+        _background.valid = false;
+        _background.failed = _background.texture == nullptr;
+        if (!_background.failed) {
+            SDL_SetTextureBlendMode(_background.texture, SDL_BLENDMODE_NONE);
+        }
+    }
+    if (_background.failed) {
+        return;  // the sky and every sprite are drawn straight onto the screen
+    }
+    SDL_SetRenderTarget(_renderer, _background.texture);
+    _painter.Begin(width, height, {});
+    PaintSky(static_cast<float>(width), static_cast<float>(height), bottom, top, stars);
+    for (std::size_t i = 0; i < settled; ++i) {
+        DrawSprite(*camera, *_items[i].sprite);
+    }
+    _painter.Flush();
+    SDL_SetRenderTarget(_renderer, nullptr);
+    _background.look = look;
+    _background.valid = true;
+    _background.drawn.assign(_signatures.begin(),
+                             _signatures.begin() + static_cast<std::ptrdiff_t>(settled));
+    _backgroundItems = settled;
+}
+
+void SdlRenderer::DrawSky(float w, float h) {
+    if (_background.valid && !_background.failed) {
+        // Opaque and unscaled: on the software renderer a row copy, on a GPU one quad.
+        SDL_RenderCopy(_renderer, _background.texture, nullptr, nullptr);
+        return;
+    }
+    engine::Color bottom;
+    engine::Color top;
+    float stars = 0.0f;
+    SkyLook(bottom, top, stars);
+    PaintSky(w, h, bottom, top, stars);
+}
+
+void SdlRenderer::PaintSky(float w, float h, engine::Color bottom, engine::Color top, float stars) {
     // Row by row in solid colour, unshaken and without blending: on the software renderer of
     // headless frames this is a fill, where a shaded polygon over the screen costs a third of
     // the frame. The rows' colours are the gradient's.

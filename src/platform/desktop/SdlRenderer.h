@@ -89,8 +89,23 @@ private:
     void DrawIntoTarget(engine::Runtime& runtime, const engine::Camera& camera,
                         engine::Vector2 shake);
     void DrawWorld(engine::Runtime& runtime, const engine::Camera& camera);
+    // The sprites the camera draws, back to front, into _items.
+    void CollectWorld(engine::Runtime& runtime, const engine::Camera& camera);
+    // _items from `first` on, then the particles.
+    void DrawWorldFrom(engine::Runtime& runtime, const engine::Camera& camera, std::size_t first);
+    // What a sprite's drawing depends on: where it lands on screen, its look, which it is.
+    [[nodiscard]] static std::uint64_t Signature(const engine::Camera& camera,
+                                                 const engine::SpriteRenderer& sprite);
     void ReleaseUnusedTargets();
     void DrawRawImage(const engine::UIDrawItem& item);
+    // The sky's colours this frame (the material's, else the plain sky's) and its stars (0 to 1).
+    void SkyLook(engine::Color& bottom, engine::Color& top, float& stars) const;
+    // Redraws the background (the sky and the sprites at the back of _items that have held
+    // still for a while) when its look, its sprites or the screen's size changed; `camera`
+    // nullptr: the sky alone.
+    void UpdateBackground(int width, int height, const engine::Camera* camera);
+    // The gradient and stars straight onto the current target.
+    void PaintSky(float width, float height, engine::Color bottom, engine::Color top, float stars);
     void DrawSky(float width, float height);
     void DrawSprite(const engine::Camera& camera, const engine::SpriteRenderer& sprite);
     void DrawNamedSprite(const engine::Camera& camera, const engine::SpriteRenderer& sprite);
@@ -127,6 +142,22 @@ private:
     engine::Color _skyBottom{0.55f, 0.80f, 0.95f, 1.0f};
     engine::Color _skyTop{0.20f, 0.45f, 0.80f, 1.0f};
     const engine::Material* _skyMaterial = nullptr;
+    // The sky and the world's still back layers (rails, band) drawn once, copied opaque each
+    // frame until something in it changes (a sky cross-fade redraws it every frame it moves).
+    struct Background {
+        SDL_Texture* texture = nullptr;
+        int width = 0;
+        int height = 0;
+        std::array<float, 7> look{};
+        bool valid = false;
+        bool failed = false;
+        std::vector<std::uint64_t> drawn;  // signatures of the sprites in it, in order
+    };
+    Background _background;
+    std::vector<std::uint64_t> _signatures;   // of this frame's _items
+    std::vector<std::uint64_t> _previous;     // of the last frame's
+    std::vector<std::uint32_t> _steady;       // frames each place of _items has not changed
+    std::size_t _backgroundItems = 0;         // _items drawn by the background this frame
     const engine::Screen* _screen = nullptr;  // of the frame being drawn
     bool _present = true;
 };

@@ -1,0 +1,244 @@
+// Scripted scenes played headless on each renderer and size, each frame's update plus render
+// timed, next to the floor of the same renderer and size: a bare clear and present. Prints a
+// table; not a test (the machine is shared, so only ratios within one run mean much).
+//
+//   bench_scenes [--frames N] [--scene NAME] [--renderer software|gpu] [--size WxH]
+//
+// The GPU rows need a display (under Xvfb with Mesa: llvmpipe); without one they say why.
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "AllocationCounter.h"
+#include "app/AppOptions.h"
+#include "app/DesktopHost.h"
+#include "engine/core/Log.h"
+#include "platform/desktop/DesktopWindow.h"
+
+namespace {
+
+using platform::desktop::RendererChoice;
+
+struct Size {
+    int width;
+    int height;
+};
+
+// A scene: how the app is started and how many frames pass before timing begins.
+struct Scene {
+    const char* name;
+    std::function<void(app::AppOptions&)> setUp;
+    int warmupFrames;
+};
+
+// Add a scene here as the screen it plays lands (the menu scrolling, the win screen's gems).
+const std::vector<Scene>& Scenes() {
+    static const std::vector<Scene> scenes{
+        {"quick play (autoplay)",
+         [](app::AppOptions& o) {
+             o.quickPlaySong = "First Sprout";
+             o.autoplay = true;
+         },
+         180},
+    };
+    return scenes;
+}
+
+struct Figures {
+    double median = 0.0;
+    double p99 = 0.0;
+};
+
+Figures Of(std::vector<double> seconds) {
+    if (seconds.empty()) {
+        return {};
+    }
+    std::sort(seconds.begin(), seconds.end());
+    auto at = [&](double p) {
+        return seconds[static_cast<std::size_t>(p * static_cast<double>(seconds.size() - 1))] *
+               1000.0;
+    };
+    return {at(0.5), at(0.99)};
+}
+
+double Now() {
+    return static_cast<double>(SDL_GetPerformanceCounter()) /
+           static_cast<double>(SDL_GetPerformanceFrequency());
+}
+
+// Clear and present, `frames` times, on the renderer the game would draw with.
+bool Floor(RendererChoice renderer, Size size, int frames, Figures& out, std::string& why) {
+    std::unique_ptr<platform::desktop::DesktopWindow> window;
+    std::unique_ptr<platform::desktop::OffscreenTarget> target;
+    SDL_Renderer* sdl = nullptr;
+    if (renderer == RendererChoice::Gpu) {
+        if (!platform::desktop::DesktopWindow::DisplayAvailable(why)) {
+            return false;
+        }
+        platform::desktop::DesktopWindow::Options o;
+        o.width = size.width;
+        o.height = size.height;
+        o.vsync = false;
+        o.hidden = true;
+        o.renderer = RendererChoice::Gpu;
+        window = platform::desktop::DesktopWindow::Open(o, why);
+        sdl = window != nullptr ? window->Renderer() : nullptr;
+    } else {
+        target = platform::desktop::OffscreenTarget::Open(size.width, size.height, why);
+        sdl = target != nullptr ? target->Renderer() : nullptr;
+    }
+    if (sdl == nullptr) {
+        return false;
+    }
+    std::vector<double> seconds;
+    seconds.reserve(static_cast<std::size_t>(frames));
+    for (int i = 0; i < frames + 30; ++i) {
+        const double start = Now();
+        SDL_SetRenderDrawColor(sdl, 40, 90, 160, 255);
+        SDL_RenderClear(sdl);
+        SDL_RenderPresent(sdl);
+        if (i >= 30) {
+            seconds.push_back(Now() - start);
+        }
+        if (window != nullptr) {
+            SDL_PumpEvents();
+            SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+        }
+    }
+    out = Of(std::move(seconds));
+    return true;
+}
+
+// Ends the run after the warm-up and `frames` timed frames; counts the allocations made in them.
+class Counter final : public app::FrameHook {
+public:
+    Counter(int warmup, int frames) : _warmup(warmup), _frames(frames) {}
+    void BeforeFrame(app::DesktopHost& host, double /*gameSeconds*/) override {
+        if (host.FramesRun() == _warmup) {
+            _allocations = bench::AllocationScope();
+        }
+    }
+    void AfterFrame(app::DesktopHost& host, double /*gameSeconds*/) override {
+        if (host.FramesRun() == _warmup + _frames) {
+            _allocated = _allocations.Count();
+            _done = true;
+        }
+    }
+    [[nodiscard]] bool WantsQuit() const override { return _done; }
+    [[nodiscard]] std::uint64_t Allocated() const { return _allocated; }
+
+private:
+    int _warmup;
+    int _frames;
+    bench::AllocationScope _allocations;
+    std::uint64_t _allocated = 0;
+    bool _done = false;
+};
+
+struct Row {
+    Figures scene;
+    std::uint64_t allocations = 0;
+    std::string renderer;
+};
+
+bool Play(const Scene& scene, RendererChoice renderer, Size size, int frames, Row& row,
+          std::string& why) {
+    app::AppOptions o;
+    o.headless = true;
+    o.renderer = renderer;
+    o.windowWidth = size.width;
+    o.windowHeight = size.height;
+    scene.setUp(o);
+    int exitCode = 0;
+    auto host = app::DesktopHost::Open(o, why, exitCode);
+    if (host == nullptr) {
+        return false;
+    }
+    Counter counter(scene.warmupFrames, frames);
+    host->Run(&counter);
+    const std::vector<double>& all = host->FrameSeconds();
+    const auto skip = std::min(all.size(), static_cast<std::size_t>(scene.warmupFrames));
+    row.scene = Of(std::vector<double>(all.begin() + static_cast<std::ptrdiff_t>(skip), all.end()));
+    row.allocations = counter.Allocated();
+    row.renderer = host->RendererName();
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int frames = 600;
+    std::string onlyScene;
+    std::string onlyRenderer;
+    std::string onlySize;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (arg == "--frames" && hasValue) {
+            frames = std::max(10, std::atoi(argv[++i]));
+        } else if (arg == "--scene" && hasValue) {
+            onlyScene = argv[++i];
+        } else if (arg == "--renderer" && hasValue) {
+            onlyRenderer = argv[++i];
+        } else if (arg == "--size" && hasValue) {
+            onlySize = argv[++i];
+        } else if (arg.rfind("--benchmark", 0) == 0) {
+            // run-bench.sh passes Google Benchmark's flags to every benchmark
+        } else {
+            std::fprintf(stderr, "bench_scenes: unknown argument %s\n", arg.c_str());
+            return 2;
+        }
+    }
+    engine::NullLogSink quiet;
+    engine::Log::SetSink(&quiet);
+    const std::vector<std::pair<const char*, RendererChoice>> renderers{
+        {"software", RendererChoice::Software}, {"gpu", RendererChoice::Gpu}};
+    const std::vector<Size> sizes{{540, 960}, {1080, 1920}};
+    std::printf("%-24s %-10s %-10s %8s %8s %8s %8s %9s %7s\n", "scene", "renderer", "size",
+                "median", "p99", "floor", "floor99", "p99/floor", "allocs");
+    for (const auto& [kind, choice] : renderers) {
+        if (!onlyRenderer.empty() && onlyRenderer != kind) {
+            continue;
+        }
+        for (const Size size : sizes) {
+            char sizeName[32];
+            std::snprintf(sizeName, sizeof sizeName, "%dx%d", size.width, size.height);
+            if (!onlySize.empty() && onlySize != sizeName) {
+                continue;
+            }
+            Figures floor;
+            std::string why;
+            if (!Floor(choice, size, frames, floor, why)) {
+                std::printf("%-24s %-10s %-10s none: %s\n", "(floor)", kind, sizeName,
+                            why.c_str());
+                continue;
+            }
+            std::printf("%-24s %-10s %-10s %8.3f %8.3f\n", "(floor: clear+present)", kind,
+                        sizeName, floor.median, floor.p99);
+            for (const Scene& scene : Scenes()) {
+                if (!onlyScene.empty() && onlyScene != scene.name) {
+                    continue;
+                }
+                Row row;
+                if (!Play(scene, choice, size, frames, row, why)) {
+                    std::printf("%-24s %-10s %-10s failed: %s\n", scene.name, kind, sizeName,
+                                why.c_str());
+                    continue;
+                }
+                std::printf("%-24s %-10s %-10s %8.3f %8.3f %8.3f %8.3f %9.2f %7.2f\n", scene.name,
+                            row.renderer.c_str(), sizeName, row.scene.median, row.scene.p99,
+                            floor.median, floor.p99,
+                            floor.p99 > 0.0 ? row.scene.p99 / floor.p99 : 0.0,
+                            static_cast<double>(row.allocations) / frames);
+            }
+        }
+    }
+    return 0;
+}
