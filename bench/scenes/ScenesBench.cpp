@@ -216,12 +216,11 @@ int main(int argc, char** argv) {
             Figures floor;
             std::string why;
             if (!Floor(choice, size, frames, floor, why)) {
-                std::printf("%-24s %-10s %-10s none: %s\n", "(floor)", kind, sizeName,
-                            why.c_str());
+                std::printf("%-24s %-10s %-10s none: %s\n", "(floor)", kind, sizeName, why.c_str());
                 continue;
             }
-            std::printf("%-24s %-10s %-10s %8.3f %8.3f\n", "(floor: clear+present)", kind,
-                        sizeName, floor.median, floor.p99);
+            std::printf("%-24s %-10s %-10s %8.3f %8.3f\n", "(floor: clear+present)", kind, sizeName,
+                        floor.median, floor.p99);
             for (const Scene& scene : Scenes()) {
                 if (!onlyScene.empty() && onlyScene != scene.name) {
                     continue;

@@ -319,9 +319,21 @@ bool DesktopHost::Frame(FrameHook* hook) {
         hook->BeforeFrame(*this, s.runtime.GetTime().TimeSinceStartPrecise());
     }
     _session->BeforeFrame(dt);
+    double drawn = 0.0;
+    if (s.hiddenGpu != nullptr && _framesRun > 0) {
+        // The last frame is shown only now, so a screenshot after the run reads it back: a
+        // buffer once swapped holds nothing defined. The GPU draws what was queued then, so its
+        // cost is part of a frame.
+        const double shown = Now();
+        SDL_RenderPresent(s.hiddenGpu->Renderer());
+        drawn += Now() - shown;
+        // Nobody reads a hidden window's events; they are dropped so none pile up.
+        SDL_PumpEvents();
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    }
     const double start = Now();
     s.runtime.Tick(dt);
-    double drawn = Now() - start;
+    drawn += Now() - start;
     ++_framesRun;
     if (s.window != nullptr) {
         s.input->MarkFrame(s.runtime.GetTime().TimeSinceStartPrecise(), SDL_GetTicks());
@@ -329,15 +341,6 @@ bool DesktopHost::Frame(FrameHook* hook) {
     _session->AfterFrame();
     if (hook != nullptr) {
         hook->AfterFrame(*this, s.runtime.GetTime().TimeSinceStartPrecise());
-    }
-    if (s.hiddenGpu != nullptr) {
-        // The GPU draws what was queued when the frame is shown: that is part of its cost.
-        const double shown = Now();
-        SDL_RenderPresent(s.hiddenGpu->Renderer());
-        drawn += Now() - shown;
-        // Nobody reads a hidden window's events; they are dropped so none pile up.
-        SDL_PumpEvents();
-        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
     }
     s.stats.Add(drawn);
     if (s.window != nullptr) {

@@ -2,6 +2,7 @@
 // and a run asked for a window where there is no display.
 #include "app/DesktopHost.h"
 
+#include <SDL_image.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -55,6 +56,7 @@ app::AppOptions Headless(const char* song) {
     o.contentDir = Content();
     o.windowWidth = 135;
     o.windowHeight = 240;
+    o.renderer = platform::desktop::RendererChoice::Software;  // the same pixels on any machine
     return o;
 }
 
@@ -396,6 +398,96 @@ TEST(DesktopHost, ItsFramesOfAPlayingLevelAllocateNothing) {
     EXPECT_EQ(host->Run(&watch), 0);
     EXPECT_EQ(watch.allocations, 0u);
     engine::Log::SetSink(previous);
+}
+
+// Pixels of a PNG as ARGB; empty when it cannot be read.
+std::vector<Uint32> ReadPng(const std::string& path, int& width) {
+    SDL_Surface* loaded = IMG_Load(path.c_str());
+    if (loaded == nullptr) {
+        return {};
+    }
+    SDL_Surface* argb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(loaded);
+    std::vector<Uint32> out;
+    if (argb != nullptr) {
+        width = argb->w;
+        for (int y = 0; y < argb->h; ++y) {
+            const auto* row = reinterpret_cast<const Uint32*>(
+                static_cast<const Uint8*>(argb->pixels) + y * argb->pitch);
+            out.insert(out.end(), row, row + argb->w);
+        }
+        SDL_FreeSurface(argb);
+    }
+    return out;
+}
+
+// The GPU needs a display (Xvfb with Mesa will do); without one this is skipped. Its picture is
+// the software renderer's: the same layout, colours off by rounding and by edge coverage only
+// (the software renderer puts rectangles and small glyphs on whole pixels).
+TEST(DesktopHost, OnTheGpuAPlayingLevelLooksAsInSoftwareAndAllocatesNothing) {
+    ASSERT_NE(Content(), "") << "run through ctest";
+    engine::NullLogSink quiet;
+    engine::LogSink* previous = engine::Log::SetSink(&quiet);
+    const fs::path dir = fs::temp_directory_path() / ("sprout-gpu-" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    app::AppOptions o = Headless("First Sprout");
+    o.windowWidth = 270;
+    o.windowHeight = 480;
+    o.atSeconds = 4.0f;
+    std::string error;
+    int exitCode = -1;
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    o.screenshotPath = (dir / "software.png").string();
+    {
+        auto host = app::DesktopHost::Open(o, error, exitCode);
+        ASSERT_NE(host, nullptr) << error;
+        EXPECT_EQ(host->RendererName(), "software");
+        EXPECT_EQ(host->Run(), 0);
+    }
+    unsetenv("SDL_VIDEODRIVER");
+    o.renderer = platform::desktop::RendererChoice::Gpu;
+    o.screenshotPath = (dir / "gpu.png").string();
+    auto host = app::DesktopHost::Open(o, error, exitCode);
+    if (host == nullptr) {
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        engine::Log::SetSink(previous);
+        fs::remove_all(dir);
+        GTEST_SKIP() << error;
+    }
+    EXPECT_NE(host->RendererName(), "software");
+    EXPECT_EQ(host->Run(), 0);
+    host.reset();
+    int width = 0;
+    const std::vector<Uint32> software = ReadPng((dir / "software.png").string(), width);
+    const std::vector<Uint32> gpu = ReadPng((dir / "gpu.png").string(), width);
+    ASSERT_EQ(software.size(), static_cast<std::size_t>(270 * 480));
+    ASSERT_EQ(gpu.size(), software.size());
+    std::size_t off = 0;
+    double total = 0.0;
+    for (std::size_t i = 0; i < gpu.size(); ++i) {
+        int worst = 0;
+        for (int shift : {0, 8, 16}) {
+            const int d = std::abs(static_cast<int>((gpu[i] >> shift) & 0xff) -
+                                   static_cast<int>((software[i] >> shift) & 0xff));
+            worst = std::max(worst, d);
+            total += d;
+        }
+        off += worst > 48 ? 1 : 0;
+    }
+    EXPECT_LT(static_cast<double>(off), 0.025 * static_cast<double>(gpu.size()));
+    EXPECT_LT(total / (3.0 * static_cast<double>(gpu.size())), 2.0);
+
+    // Its frames of the playing level allocate nothing either.
+    o.screenshotPath.reset();
+    host = app::DesktopHost::Open(o, error, exitCode);
+    ASSERT_NE(host, nullptr) << error;
+    AllocationWatch watch;
+    EXPECT_EQ(host->Run(&watch), 0);
+    EXPECT_EQ(watch.allocations, 0u);
+    host.reset();
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    engine::Log::SetSink(previous);
+    fs::remove_all(dir);
 }
 
 TEST(DesktopHost, WithoutADisplayAWindowedRunSaysSoAndExitsOne) {

@@ -178,6 +178,26 @@ void Painter::FillPolygon(std::span<const engine::Vector2> points, engine::Color
     const SDL_Color solid = ToSdl(color);
     const SDL_Color clear = ToSdl(color, 0.0f);
 
+    // An upright rectangle's core is one quad from its top left corner: the software renderer
+    // fills it as a rectangle instead of a fan of triangles.
+    const bool upright = n == 4 && points[0].x == points[1].x && points[2].x == points[3].x &&
+                         points[0].y == points[3].y && points[1].y == points[2].y;
+    if (upright) {
+        std::size_t first = 0;
+        for (std::size_t i = 1; i < n; ++i) {
+            const SDL_FPoint a = ToTarget(points[i]);
+            const SDL_FPoint b = ToTarget(points[first]);
+            if (a.y < b.y || (a.y == b.y && a.x < b.x)) {
+                first = i;
+            }
+        }
+        const int core = static_cast<int>(_vertices.size());
+        for (std::size_t k = 0; k < n; ++k) {
+            const std::size_t i = (first + k) % n;
+            AddVertex(points[i] - FeatherOffset(points, i, winding), solid);
+        }
+        _indices.insert(_indices.end(), {core, core + 1, core + 2, core, core + 2, core + 3});
+    }
     // Centre, then an inner and an outer ring: the core is a fan, the rim a strip that fades.
     const int base = static_cast<int>(_vertices.size());
     AddVertex(centre, solid);
@@ -191,8 +211,12 @@ void Painter::FillPolygon(std::span<const engine::Vector2> points, engine::Color
         const int outer = inner + 1;
         const int nextInner = base + 1 + static_cast<int>((i + 1) % n) * 2;
         const int nextOuter = nextInner + 1;
-        _indices.insert(_indices.end(), {base, inner, nextInner, inner, outer, nextOuter, inner,
-                                         nextOuter, nextInner});
+        if (upright) {
+            _indices.insert(_indices.end(), {inner, outer, nextOuter, inner, nextOuter, nextInner});
+        } else {
+            _indices.insert(_indices.end(), {base, inner, nextInner, inner, outer, nextOuter, inner,
+                                             nextOuter, nextInner});
+        }
     }
 }
 
@@ -515,8 +539,13 @@ void Painter::DrawText(std::string_view utf8, engine::Vector2 anchor, float size
             }
             const auto page = static_cast<float>(atlas.PageSize());
             UseTexture(g.page);
-            const float x = left + penX + static_cast<float>(g.offsetX) * scale;
-            const float top = baseline + static_cast<float>(g.top) * scale;
+            // On whole pixels, as the glyph was rasterised: crisp, and on the software renderer
+            // a rectangle copy rather than two textured triangles.
+            const float x =
+                std::round(left + penX + static_cast<float>(g.offsetX) * scale + _offset.x) -
+                _offset.x;
+            const float top =
+                std::round(baseline + static_cast<float>(g.top) * scale + _offset.y) - _offset.y;
             const float w = static_cast<float>(g.source.w) * scale;
             const float h = static_cast<float>(g.source.h) * scale;
             const float u0 = static_cast<float>(g.source.x) / page;

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <functional>
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include "engine/loop/Runtime.h"
 #include "engine/scene/GameObject.h"
@@ -259,4 +262,77 @@ TEST(DesktopWindowTest, TheScreenFollowsTheWindow) {
     EXPECT_EQ(screen.Height(), 360);
     EXPECT_EQ(screen.GetOrientation(), ScreenOrientation::LandscapeLeft);
     EXPECT_EQ(screen.SafeArea().width, 640.0f);
+}
+
+namespace {
+
+std::vector<Uint32> Pixels(const OffscreenTarget& target) {
+    const SDL_Surface* s = target.Surface();
+    std::vector<Uint32> out(static_cast<std::size_t>(s->w) * static_cast<std::size_t>(s->h));
+    for (int y = 0; y < s->h; ++y) {
+        std::memcpy(out.data() + static_cast<std::size_t>(y * s->w),
+                    static_cast<const Uint8*>(s->pixels) + y * s->pitch,
+                    static_cast<std::size_t>(s->w) * 4);
+    }
+    return out;
+}
+
+}  // namespace
+
+// Sprites that hold still are drawn once into the background with the sky; the picture must be
+// the one drawn from scratch, and a kept sprite that moves or changes colour must show at once.
+TEST_F(DesktopRender, StillSpritesKeptInTheBackgroundDrawAsFromScratch) {
+    Color bottom{0.2f, 0.4f, 0.8f, 1};
+    Color top{0.6f, 0.8f, 1.0f, 1};
+    renderer->SetSky(bottom, top);
+    SpriteRenderer& rail = AddSprite("rail", {-1, 0, 0}, {0.3f, 12}, {1, 1, 1, 0.5f});
+    AddSprite("band", {0, -3, 0}, {5, 1}, {0.9f, 0.9f, 1, 0.7f}, SpriteShape::RoundedRectangle);
+    SpriteRenderer& note =
+        AddSprite("note", {0, 3, 0}, {0.8f, 0.8f}, {1, 0.8f, 0.1f, 1}, SpriteShape::Circle, 1);
+    auto fromScratch = [&] {
+        SdlRenderer fresh(target->Renderer(), kFont);
+        fresh.SetPresent(false);
+        fresh.SetSky(bottom, top);
+        runtime.SetRenderer(&fresh);
+        runtime.Tick(1.0f / 60.0f);
+        runtime.SetRenderer(renderer.get());
+        return Pixels(*target);
+    };
+    for (int i = 0; i < 30; ++i) {
+        note.GetTransform().SetPosition({0, 3.0f - 0.1f * static_cast<float>(i), 0});
+        runtime.Tick(1.0f / 60.0f);
+    }
+    EXPECT_EQ(Pixels(*target), fromScratch());
+
+    struct Change {
+        const char* what;
+        std::function<void()> apply;
+    };
+    const Change changes[] = {
+        {"a kept sprite moves",
+         [&] {
+             rail.GetTransform().SetPosition({1, 0, 0});
+         }},
+        {"a kept sprite changes colour",
+         [&] {
+             rail.color = {1, 0, 0, 1};
+         }},
+        {"a kept sprite is disabled", [&] { rail.SetEnabled(false); }},
+        {"the sky changes",
+         [&] {
+             bottom = {0.1f, 0.1f, 0.2f, 1};
+             renderer->SetSky(bottom, top);
+         }},
+    };
+    for (const Change& change : changes) {
+        for (int i = 0; i < 15; ++i) {
+            runtime.Tick(1.0f / 60.0f);  // long enough for what changed before to be kept again
+        }
+        const std::vector<Uint32> before = Pixels(*target);
+        change.apply();
+        runtime.Tick(1.0f / 60.0f);
+        const std::vector<Uint32> shown = Pixels(*target);
+        EXPECT_NE(shown, before) << change.what;
+        EXPECT_EQ(shown, fromScratch()) << change.what;
+    }
 }
