@@ -675,16 +675,14 @@ void SdlRenderer::Render(engine::Runtime& runtime) {
 
     const engine::Camera* main = runtime.MainCamera();
     const bool mainOnScreen = main != nullptr && main->targetTexture == nullptr;
-    // A shaken world moves over the still sky: then only the sky is kept.
-    const bool still = shake.x == 0.0f && shake.y == 0.0f;
     if (mainOnScreen) {
         CollectWorld(runtime, *main);
     }
-    UpdateBackground(width, height, mainOnScreen && still ? main : nullptr);
+    UpdateBackground(width, height, mainOnScreen ? main : nullptr);
     _painter.Begin(width, height, shake);
     const float w = static_cast<float>(width);
     const float h = static_cast<float>(height);
-    DrawSky(w, h);
+    DrawSky(w, h, shake);
     if (mainOnScreen) {
         DrawWorldFrom(runtime, *main, _backgroundItems);
     }
@@ -798,10 +796,31 @@ void SdlRenderer::UpdateBackground(int width, int height, const engine::Camera* 
     _backgroundItems = settled;
 }
 
-void SdlRenderer::DrawSky(float w, float h) {
+void SdlRenderer::DrawSky(float w, float h, engine::Vector2 shake) {
     if (_background.valid && !_background.failed) {
-        // Opaque and unscaled: on the software renderer a row copy, on a GPU one quad.
-        SDL_RenderCopy(_renderer, _background.texture, nullptr, nullptr);
+        // Opaque and unscaled: on the software renderer a row copy, on a GPU one quad. It
+        // shakes with the world it holds, by whole pixels; what that uncovers at the edges
+        // shows the background's own edge, still.
+        const int dx = static_cast<int>(std::lround(shake.x));
+        const int dy = -static_cast<int>(std::lround(shake.y));
+        const int width = _background.width;
+        const int height = _background.height;
+        if (dx == 0 && dy == 0) {
+            SDL_RenderCopy(_renderer, _background.texture, nullptr, nullptr);
+            return;
+        }
+        const SDL_Rect moved{dx, dy, width, height};
+        SDL_RenderCopy(_renderer, _background.texture, nullptr, &moved);
+        if (dx != 0) {
+            const SDL_Rect edge =
+                dx > 0 ? SDL_Rect{0, 0, dx, height} : SDL_Rect{width + dx, 0, -dx, height};
+            SDL_RenderCopy(_renderer, _background.texture, &edge, &edge);
+        }
+        if (dy != 0) {
+            const SDL_Rect edge =
+                dy > 0 ? SDL_Rect{0, 0, width, dy} : SDL_Rect{0, height + dy, width, -dy};
+            SDL_RenderCopy(_renderer, _background.texture, &edge, &edge);
+        }
         return;
     }
     engine::Color bottom;

@@ -106,7 +106,8 @@ private:
     void UpdateBackground(int width, int height, const engine::Camera* camera);
     // The gradient and stars straight onto the current target.
     void PaintSky(float width, float height, engine::Color bottom, engine::Color top, float stars);
-    void DrawSky(float width, float height);
+    // The background (moved by the world's shake), else the sky painted.
+    void DrawSky(float width, float height, engine::Vector2 shake);
     void DrawSprite(const engine::Camera& camera, const engine::SpriteRenderer& sprite);
     void DrawNamedSprite(const engine::Camera& camera, const engine::SpriteRenderer& sprite);
     // Rasterises the art of every sprite of the loaded scenes, shown or not, whenever the
