@@ -1,6 +1,7 @@
 // Scripted scenes played headless on each renderer and size, each frame's update plus render
 // timed, next to the floor of the same renderer and size: a bare clear and present. Prints a
-// table; not a test (the machine is shared, so only ratios within one run mean much).
+// table with allocations and drawing SDL calls per frame; not a test (the machine is shared, so
+// only ratios within one run mean much).
 //
 //   bench_scenes [--frames N] [--scene NAME] [--renderer software|gpu] [--size WxH]
 //
@@ -123,28 +124,33 @@ public:
     void BeforeFrame(app::DesktopHost& host, double /*gameSeconds*/) override {
         if (host.FramesRun() == _warmup) {
             _allocations = bench::AllocationScope();
+            _calls = host.DrawCalls();
         }
     }
     void AfterFrame(app::DesktopHost& host, double /*gameSeconds*/) override {
         if (host.FramesRun() == _warmup + _frames) {
             _allocated = _allocations.Count();
+            _calls = host.DrawCalls() - _calls;
             _done = true;
         }
     }
     [[nodiscard]] bool WantsQuit() const override { return _done; }
     [[nodiscard]] std::uint64_t Allocated() const { return _allocated; }
+    [[nodiscard]] std::uint64_t Calls() const { return _calls; }
 
 private:
     int _warmup;
     int _frames;
     bench::AllocationScope _allocations;
     std::uint64_t _allocated = 0;
+    std::uint64_t _calls = 0;
     bool _done = false;
 };
 
 struct Row {
     Figures scene;
     std::uint64_t allocations = 0;
+    std::uint64_t calls = 0;
     std::string renderer;
 };
 
@@ -167,6 +173,7 @@ bool Play(const Scene& scene, RendererChoice renderer, Size size, int frames, Ro
     const auto skip = std::min(all.size(), static_cast<std::size_t>(scene.warmupFrames));
     row.scene = Of(std::vector<double>(all.begin() + static_cast<std::ptrdiff_t>(skip), all.end()));
     row.allocations = counter.Allocated();
+    row.calls = counter.Calls();
     row.renderer = host->RendererName();
     return true;
 }
@@ -201,8 +208,8 @@ int main(int argc, char** argv) {
     const std::vector<std::pair<const char*, RendererChoice>> renderers{
         {"software", RendererChoice::Software}, {"gpu", RendererChoice::Gpu}};
     const std::vector<Size> sizes{{540, 960}, {1080, 1920}};
-    std::printf("%-24s %-10s %-10s %8s %8s %8s %8s %9s %7s\n", "scene", "renderer", "size",
-                "median", "p99", "floor", "floor99", "p99/floor", "allocs");
+    std::printf("%-24s %-10s %-10s %8s %8s %8s %8s %9s %7s %6s\n", "scene", "renderer", "size",
+                "median", "p99", "floor", "floor99", "p99/floor", "allocs", "calls");
     for (const auto& [kind, choice] : renderers) {
         if (!onlyRenderer.empty() && onlyRenderer != kind) {
             continue;
@@ -231,11 +238,12 @@ int main(int argc, char** argv) {
                                 why.c_str());
                     continue;
                 }
-                std::printf("%-24s %-10s %-10s %8.3f %8.3f %8.3f %8.3f %9.2f %7.2f\n", scene.name,
-                            row.renderer.c_str(), sizeName, row.scene.median, row.scene.p99,
-                            floor.median, floor.p99,
+                std::printf("%-24s %-10s %-10s %8.3f %8.3f %8.3f %8.3f %9.2f %7.2f %6.1f\n",
+                            scene.name, row.renderer.c_str(), sizeName, row.scene.median,
+                            row.scene.p99, floor.median, floor.p99,
                             floor.p99 > 0.0 ? row.scene.p99 / floor.p99 : 0.0,
-                            static_cast<double>(row.allocations) / frames);
+                            static_cast<double>(row.allocations) / frames,
+                            static_cast<double>(row.calls) / frames);
             }
         }
     }

@@ -402,6 +402,10 @@ const std::string& DesktopHost::RendererName() const {
     return _stack->rendererName;
 }
 
+std::uint64_t DesktopHost::DrawCalls() const {
+    return _stack->renderer->DrawCalls();
+}
+
 const std::vector<double>& DesktopHost::FrameSeconds() const {
     return _stack->stats.seconds;
 }

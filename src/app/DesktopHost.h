@@ -72,6 +72,8 @@ public:
     [[nodiscard]] const std::string& RendererName() const;
     // Each frame's update plus render (and, for a headless GPU, showing it) so far, seconds.
     [[nodiscard]] const std::vector<double>& FrameSeconds() const;
+    // SDL calls that drew so far (SdlRenderer::DrawCalls).
+    [[nodiscard]] std::uint64_t DrawCalls() const;
 
     // The frame last drawn, as a PNG; false and a reason when it cannot be written.
     bool SaveScreenshot(const std::string& path, std::string& error);

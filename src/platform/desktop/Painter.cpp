@@ -107,6 +107,7 @@ void Painter::Flush() {
         SDL_RenderGeometry(_renderer, _texture, _vertices.data(),
                            static_cast<int>(_vertices.size()), _indices.data(),
                            static_cast<int>(_indices.size()));
+        ++_drawCalls;
     }
     _vertices.clear();
     _indices.clear();

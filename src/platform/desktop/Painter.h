@@ -72,6 +72,9 @@ public:
     // Glyph lookups and rasterisations over every atlas so far.
     [[nodiscard]] GlyphAtlas::Stats GlyphStats() const;
 
+    // SDL_RenderGeometry calls so far: one per run of geometry on one texture.
+    [[nodiscard]] std::uint64_t DrawCalls() const { return _drawCalls; }
+
     [[nodiscard]] int Width() const { return _width; }
     [[nodiscard]] int Height() const { return _height; }
 
@@ -108,6 +111,7 @@ private:
     std::vector<SDL_Vertex> _vertices;
     std::vector<int> _indices;
     std::vector<engine::Vector2> _scratch;
+    std::uint64_t _drawCalls = 0;
 };
 
 }  // namespace platform::desktop

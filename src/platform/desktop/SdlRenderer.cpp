@@ -179,6 +179,7 @@ SdlRenderer::Target* SdlRenderer::TargetOf(const engine::RenderTexture& texture)
     SDL_SetRenderTarget(_renderer, target->texture);
     SDL_SetRenderDrawColor(_renderer, 0, 0, 0, 0);
     SDL_RenderClear(_renderer);
+    ++_drawCalls;
     SDL_SetRenderTarget(_renderer, previous);
     return target;
 }
@@ -433,6 +434,7 @@ void SdlRenderer::DrawRawImage(const engine::UIDrawItem& item) {
     SDL_SetTextureColorMod(target->texture, mod.r, mod.g, mod.b);
     SDL_SetTextureAlphaMod(target->texture, mod.a);
     SDL_RenderCopyF(_renderer, target->texture, &source, &destination);
+    ++_drawCalls;
 }
 
 void SdlRenderer::DrawImage(const engine::UIDrawItem& item) {
@@ -640,6 +642,7 @@ void SdlRenderer::DrawIntoTarget(engine::Runtime& runtime, const engine::Camera&
     const SDL_Color bg = ToBytes(TargetTint(camera.backgroundColor, target->premultiplied));
     SDL_SetRenderDrawColor(_renderer, bg.r, bg.g, bg.b, bg.a);
     SDL_RenderClear(_renderer);
+    ++_drawCalls;
     // What it draws is part of the world on screen, so it shakes with it, in its own pixels.
     const float perScreenPixel = static_cast<float>(target->width) /
                                  static_cast<float>(std::max(runtime.GetScreen().Width(), 1));
@@ -807,19 +810,23 @@ void SdlRenderer::DrawSky(float w, float h, engine::Vector2 shake) {
         const int height = _background.height;
         if (dx == 0 && dy == 0) {
             SDL_RenderCopy(_renderer, _background.texture, nullptr, nullptr);
+            ++_drawCalls;
             return;
         }
         const SDL_Rect moved{dx, dy, width, height};
         SDL_RenderCopy(_renderer, _background.texture, nullptr, &moved);
+        ++_drawCalls;
         if (dx != 0) {
             const SDL_Rect edge =
                 dx > 0 ? SDL_Rect{0, 0, dx, height} : SDL_Rect{width + dx, 0, -dx, height};
             SDL_RenderCopy(_renderer, _background.texture, &edge, &edge);
+            ++_drawCalls;
         }
         if (dy != 0) {
             const SDL_Rect edge =
                 dy > 0 ? SDL_Rect{0, 0, width, dy} : SDL_Rect{0, height + dy, width, -dy};
             SDL_RenderCopy(_renderer, _background.texture, &edge, &edge);
+            ++_drawCalls;
         }
         return;
     }
@@ -848,6 +855,7 @@ void SdlRenderer::PaintSky(float w, float h, engine::Color bottom, engine::Color
                                channel(bottom.b, top.b), 255);
         const SDL_Rect band{0, y, static_cast<int>(w), kRowsPerBand};
         SDL_RenderFillRect(_renderer, &band);
+        ++_drawCalls;
     }
     SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
     if (stars <= 0.0f) {

@@ -67,6 +67,8 @@ public:
     // The pixels behind a render texture (made at its size, remade when it changes); nullptr
     // when the device cannot make them.
     [[nodiscard]] SDL_Texture* TextureOf(const engine::RenderTexture& texture);
+    // SDL calls that draw (geometry, copies, fills, clears), the painter's too, so far.
+    [[nodiscard]] std::uint64_t DrawCalls() const { return _drawCalls + _painter.DrawCalls(); }
 
 private:
     struct DrawItem {
@@ -160,6 +162,7 @@ private:
     std::vector<std::uint32_t> _steady;       // frames each place of _items has not changed
     std::size_t _backgroundItems = 0;         // _items drawn by the background this frame
     const engine::Screen* _screen = nullptr;  // of the frame being drawn
+    std::uint64_t _drawCalls = 0;
     bool _present = true;
 };
 
