@@ -8,6 +8,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/Layout.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "platform/HouseAdsSdk.h"
@@ -26,41 +27,14 @@ constexpr Color kInk{1.0f, 1.0f, 1.0f, 1.0f};
 constexpr Color kControl{0.9f, 0.9f, 0.9f, 1.0f};
 constexpr Color kDarkInk{0.1f, 0.1f, 0.1f, 1.0f};
 
-// A child whose rect spans the given fractions of its parent's.
-GameObject& Area(GameObject& parent, const char* name, Vector2 anchorMin, Vector2 anchorMax) {
-    GameObject& o = parent.GetRuntime().CreateObject(name, &parent.GetTransform());
-    auto& rect = o.AddComponent<engine::RectTransform>();
-    rect.SetAnchors(anchorMin, anchorMax);
-    rect.SetSizeDelta({0, 0});
-    rect.SetAnchoredPosition({0, 0});
-    return o;
-}
-
-engine::Image& Fill(GameObject& o, Color color) {
-    auto& image = o.AddComponent<engine::Image>();
-    image.color = color;
-    return image;
-}
-
-engine::Text& Label(GameObject& parent, const char* name, Vector2 anchorMin, Vector2 anchorMax,
-                    std::string_view text, int fontSize, Color color) {
-    GameObject& o = Area(parent, name, anchorMin, anchorMax);
-    auto& label = o.AddComponent<engine::Text>();
-    label.SetText(text);
-    label.fontSize = fontSize;
-    label.color = color;
-    label.alignment = engine::TextAnchor::MiddleCenter;
-    label.raycastTarget = false;
-    return label;
-}
+using engine::layout::Area;
+using engine::layout::Fill;
+using engine::layout::Label;
 
 engine::Button& ButtonIn(GameObject& parent, const char* name, Vector2 anchorMin, Vector2 anchorMax,
                          std::string_view text, int fontSize) {
-    GameObject& o = Area(parent, name, anchorMin, anchorMax);
-    Fill(o, kControl);
-    auto& button = o.AddComponent<engine::Button>();
-    Label(o, "Label", {0, 0}, {1, 1}, text, fontSize, kDarkInk);
-    return button;
+    return engine::layout::ButtonWithLabel(parent, name, anchorMin, anchorMax, text, fontSize,
+                                           kControl, kDarkInk);
 }
 
 }  // namespace
