@@ -33,7 +33,8 @@ constexpr int kWater = 1;
 constexpr int kNurture = 2;
 
 template <typename Kind>
-void DressNote(engine::GameObject& root, engine::Vector3 size) {
+void DressNote(engine::GameObject& root, engine::Vector3 size, std::int32_t layer) {
+    root.layer = layer;
     auto& box = root.AddComponent<engine::BoxCollider>();
     box.size = size;
     root.AddComponent<engine::Rigidbody>();
@@ -42,18 +43,19 @@ void DressNote(engine::GameObject& root, engine::Vector3 size) {
 
 }  // namespace
 
-engine::Prefab MakeNotePrefab(int kind, engine::Vector3 size) {
+engine::Prefab MakeNotePrefab(int kind, engine::Vector3 size, std::int32_t layer) {
     switch (kind) {
         case kSun:
-            return {"SunNote",
-                    [size](engine::GameObject& root) { DressNote<gameplay::SunNote>(root, size); }};
+            return {"SunNote", [size, layer](engine::GameObject& root) {
+                        DressNote<gameplay::SunNote>(root, size, layer);
+                    }};
         case kWater:
-            return {"WaterNote", [size](engine::GameObject& root) {
-                        DressNote<gameplay::WaterNote>(root, size);
+            return {"WaterNote", [size, layer](engine::GameObject& root) {
+                        DressNote<gameplay::WaterNote>(root, size, layer);
                     }};
         default:
-            return {"NurtureNote", [size](engine::GameObject& root) {
-                        DressNote<gameplay::NurtureNote>(root, size);
+            return {"NurtureNote", [size, layer](engine::GameObject& root) {
+                        DressNote<gameplay::NurtureNote>(root, size, layer);
                     }};
     }
 }
@@ -114,9 +116,10 @@ GameplayScene BuildGameplayScene(engine::Runtime& runtime, const GameplaySceneSe
     engine::GameObject& notesObject = runtime.CreateObject("NotesController");
     notesObject.GetTransform().SetPosition(engine::Vector3::Zero());
     scene.notesController = &notesObject.AddComponent<gameplay::NotesController>();
-    scene.notesController->_notesPrefabs = {MakeNotePrefab(kSun, settings.noteSize),
-                                            MakeNotePrefab(kWater, settings.noteSize),
-                                            MakeNotePrefab(kNurture, settings.noteSize)};
+    scene.notesController->_notesPrefabs = {
+        MakeNotePrefab(kSun, settings.noteSize, settings.notesLayer),
+        MakeNotePrefab(kWater, settings.noteSize, settings.notesLayer),
+        MakeNotePrefab(kNurture, settings.noteSize, settings.notesLayer)};
     notesObject.AddComponent<gameplay::NotesDetector>();
     notesObject.AddComponent<gameplay::SpawnRailController>();
     auto& spawnZone = notesObject.AddComponent<engine::BoxCollider>();

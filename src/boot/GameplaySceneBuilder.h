@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "engine/core/Math.h"
 #include "engine/scene/Prefab.h"
 #include "gameplay/level/HitAreaInfo.h"
@@ -35,6 +37,8 @@ struct GameplaySceneSettings {
     engine::Vector3 noteSize{1.2f, 0.6f, 1.0f};
     engine::Vector3 gemSize{0.8f, 0.8f, 1.0f};
     float spawnZoneHeight = 0.4f;  // notes leave it about a tenth of a second after appearing
+    // The notes' layer: the gameplay screen's notes camera draws it under the HUD.
+    std::int32_t notesLayer = 8;
 };
 
 // The pieces the game manager and the screens talk to; all owned by the scene.
@@ -63,7 +67,7 @@ GameplayScene BuildGameplayScene(engine::Runtime& runtime,
                                  const GameplaySceneSettings& settings = {});
 
 // Templates, exposed for tests that need a single piece.
-engine::Prefab MakeNotePrefab(int kind, engine::Vector3 size);
+engine::Prefab MakeNotePrefab(int kind, engine::Vector3 size, std::int32_t layer = 0);
 engine::Prefab MakeGemPrefab(engine::Vector3 size);
 engine::Prefab MakeGemBurstPrefab();
 engine::Prefab MakePlayableSongPrefab();

@@ -37,9 +37,8 @@ Text& Label(GameObject& parent, std::string name, Vector2 anchorMin, Vector2 anc
     return label;
 }
 
-Button& ButtonWithLabel(GameObject& parent, std::string name, Vector2 anchorMin,
-                        Vector2 anchorMax, std::string_view caption, int fontSize, Color fill,
-                        Color ink, Font font) {
+Button& ButtonWithLabel(GameObject& parent, std::string name, Vector2 anchorMin, Vector2 anchorMax,
+                        std::string_view caption, int fontSize, Color fill, Color ink, Font font) {
     GameObject& o = Area(parent, std::move(name), anchorMin, anchorMax);
     Fill(o, fill);
     auto& button = o.AddComponent<Button>();

@@ -28,8 +28,8 @@ Text& Label(GameObject& parent, std::string name, Vector2 anchorMin, Vector2 anc
             std::string_view text, int fontSize, Color color, Font font = Font::Body);
 
 // A filled rect that clicks, with its caption as the child "Label".
-Button& ButtonWithLabel(GameObject& parent, std::string name, Vector2 anchorMin,
-                        Vector2 anchorMax, std::string_view caption, int fontSize, Color fill,
-                        Color ink, Font font = Font::Body);
+Button& ButtonWithLabel(GameObject& parent, std::string name, Vector2 anchorMin, Vector2 anchorMax,
+                        std::string_view caption, int fontSize, Color fill, Color ink,
+                        Font font = Font::Body);
 
 }  // namespace engine::layout

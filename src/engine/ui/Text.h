@@ -31,6 +31,10 @@ public:
     TextAnchor alignment = TextAnchor::UpperLeft;
     Font font = Font::Body;
     bool richText = true;
+    // A copy drawn behind, offset by shadowOffset pixels (y up) and faded with the text, so
+    // light type keeps its contrast over a bright sky; alpha 0 draws none.
+    Color shadowColor{0.0f, 0.0f, 0.0f, 0.0f};
+    Vector2 shadowOffset{2.0f, -2.0f};
 
     [[nodiscard]] const std::string& GetText() const { return _text; }
     // Reuses the string's storage, so setting texts of known length during play is free.

@@ -514,26 +514,28 @@ GlyphAtlas::Stats Painter::GlyphStats() const {
 }
 
 void Painter::DrawText(std::string_view utf8, engine::Vector2 anchor, float sizePx,
-                       engine::Color color, TextAlign align, engine::Font font) {
-    if (color.a <= 0.0f || utf8.empty()) {
+                       engine::Color color, TextAlign align, engine::Font font, float scale) {
+    if (color.a <= 0.0f || utf8.empty() || !(scale > 0.0f)) {
         return;
     }
     const Faces faces = FacesFor(font, sizePx);
     if (faces.primary == nullptr) {
         return;
     }
+    const float drawnPx = sizePx * scale;
     float left = anchor.x;
     if (align != TextAlign::Left) {
-        const float w = MeasureText(utf8, sizePx, font);
+        const float w = Layout(utf8, faces, drawnPx,
+                               [](GlyphAtlas&, const GlyphAtlas::Glyph&, float, float) {});
         left -= align == TextAlign::Center ? w * 0.5f : w;
     }
     const SDL_Color c = ToSdl(color);
     // Every face stands on the line's baseline: the primary face's descent above the anchor.
     const GlyphAtlas& line = *faces.primary;
     const float baseline = anchor.y + static_cast<float>(line.LineHeight() - line.Ascent()) *
-                                          sizePx / static_cast<float>(line.SizePx());
+                                          drawnPx / static_cast<float>(line.SizePx());
     Layout(
-        utf8, faces, sizePx,
+        utf8, faces, drawnPx,
         [&](GlyphAtlas& atlas, const GlyphAtlas::Glyph& g, float penX, float scale) {
             if (g.page == nullptr) {
                 return;

@@ -61,8 +61,11 @@ public:
                              std::span<const SDL_FPoint> uvs, engine::Color color);
     // `anchor` is the left/centre/right of the text's line box: its bottom edge in y. UTF-8;
     // a malformed byte shows as U+FFFD.
+    // `scale` grows or shrinks the text drawn from the atlas of sizePx (a text's pop), so a
+    // tweened scale makes no atlas of its own at every size it passes through.
     void DrawText(std::string_view utf8, engine::Vector2 anchor, float sizePx, engine::Color color,
-                  TextAlign align = TextAlign::Left, engine::Font font = engine::Font::Body);
+                  TextAlign align = TextAlign::Left, engine::Font font = engine::Font::Body,
+                  float scale = 1.0f);
     [[nodiscard]] float MeasureText(std::string_view utf8, float sizePx,
                                     engine::Font font = engine::Font::Body);
     // Height of one line of the face at this size (the line box of DrawText).

@@ -533,16 +533,19 @@ void SdlRenderer::DrawText(const engine::UIDrawItem& item) {
     if (content.empty()) {
         return;
     }
-    const float size = static_cast<float>(std::max(text.fontSize, 1)) * item.scale;
-    if (!(size >= 1.0f)) {
+    // Glyphs come from the atlas of the text's own size, drawn at its scale on screen (its
+    // own and its parents'), so a pop makes no atlas for every size it passes through.
+    const auto size = static_cast<float>(std::max(text.fontSize, 1));
+    const float scale = item.scale;
+    if (!(size * scale >= 1.0f)) {
         return;  // scaled down to nothing
     }
-    const float lineHeight = _painter.LineHeight(size, text.font);
+    const engine::Rect r = item.screenRect;
+    const float lineHeight = _painter.LineHeight(size, text.font) * scale;
     int lines = 1;
     for (const char ch : content) {
         lines += ch == '\n' ? 1 : 0;
     }
-    const engine::Rect r = item.screenRect;
     const int anchor = static_cast<int>(text.alignment);
     const int column = anchor % 3;  // left, centre, right
     const int row = anchor / 3;     // upper, middle, lower
@@ -561,7 +564,14 @@ void SdlRenderer::DrawText(const engine::UIDrawItem& item) {
         }
         const std::string_view line =
             StripTags(content.substr(start, end - start), text.richText, buffer);
-        _painter.DrawText(line, {x, top - lineHeight}, size, item.color, align, text.font);
+        if (text.shadowColor.a > 0.0f) {
+            engine::Color shade = text.shadowColor;
+            shade.a *= item.color.a;
+            _painter.DrawText(line,
+                              engine::Vector2{x, top - lineHeight} + text.shadowOffset * scale,
+                              size, shade, align, text.font, scale);
+        }
+        _painter.DrawText(line, {x, top - lineHeight}, size, item.color, align, text.font, scale);
         top -= lineHeight;
         start = end + 1;
     }

@@ -49,6 +49,8 @@ void HPUI::UpdateHP(std::int32_t newHP) {
     _meaning->SetText(line);
 }
 
-void HPUI::HandleLevelDestroy() { _hpObservation.Release(); }
+void HPUI::HandleLevelDestroy() {
+    _hpObservation.Release();
+}
 
 }  // namespace ui

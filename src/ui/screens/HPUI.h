@@ -19,6 +19,7 @@ namespace ui {
 // as room for several, when with the shipped damage one mistake ends the level.
 class HPUI : public engine::Component {
 public:
+    ENGINE_COMPONENT_NAME(HPUI)
     using Component::Component;
 
     void Initialize(const gameplay::HP& hp);

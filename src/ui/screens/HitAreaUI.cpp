@@ -11,7 +11,9 @@
 
 namespace ui {
 
-void HitAreaUI::Awake() { (void)Rect(); }
+void HitAreaUI::Awake() {
+    (void)Rect();
+}
 
 engine::RectTransform* HitAreaUI::Rect() {
     if (_rectTransform == nullptr) {

@@ -20,6 +20,7 @@ namespace ui {
 // depth), and that slides up `_moveAmount` of the screen at every loop of the song.
 class HitAreaUI : public engine::Component {
 public:
+    ENGINE_COMPONENT_NAME(HitAreaUI)
     using Component::Component;
 
     void Awake() override;

@@ -52,6 +52,8 @@ void NewScore::InitializeAnim(float amount) {
     _text->SetText(std::string_view(line, 1 + digits.size()));
 }
 
-void NewScore::Hide() { GetGameObject().SetActive(false); }
+void NewScore::Hide() {
+    GetGameObject().SetActive(false);
+}
 
 }  // namespace ui

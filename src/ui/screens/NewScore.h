@@ -13,6 +13,7 @@ namespace ui {
 // growing and rising, then fading; hidden when done.
 class NewScore : public engine::Component {
 public:
+    ENGINE_COMPONENT_NAME(NewScore)
     using Component::Component;
 
     // Finds its text the first time and remembers where every pop-up starts.

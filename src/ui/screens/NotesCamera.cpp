@@ -7,23 +7,15 @@
 
 namespace ui {
 
-NotesCamera::~NotesCamera() {
-    // The camera and the image may outlive this component by a moment of tear-down.
-    if (_camera != nullptr && _camera->targetTexture == _texture.get()) {
-        _camera->targetTexture = nullptr;
-    }
-    if (_notesRenderTexture != nullptr) {
-        _notesRenderTexture->AssignRenderTexture(nullptr);
-    }
-}
-
 void NotesCamera::Awake() {
     if (_camera == nullptr) {
         _camera = GetComponent<engine::Camera>();
     }
 }
 
-void NotesCamera::Start() { AdaptRenderTextureToResolution(); }
+void NotesCamera::Start() {
+    AdaptRenderTextureToResolution();
+}
 
 void NotesCamera::SetInitialTexture(std::unique_ptr<engine::RenderTexture> texture) {
     _texture = std::move(texture);

@@ -18,8 +18,8 @@ class NotesRenderTexture;
 // makes its texture the size of the device screen.
 class NotesCamera : public engine::Component {
 public:
+    ENGINE_COMPONENT_NAME(NotesCamera)
     using Component::Component;
-    ~NotesCamera() override;
 
     void Awake() override;
     void Start() override;

@@ -12,6 +12,7 @@ namespace ui {
 // The screen image that shows what the notes camera drew.
 class NotesRenderTexture : public engine::Component {
 public:
+    ENGINE_COMPONENT_NAME(NotesRenderTexture)
     using Component::Component;
 
     void AssignRenderTexture(engine::RenderTexture* texture);

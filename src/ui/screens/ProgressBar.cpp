@@ -118,6 +118,8 @@ void ProgressBar::RestartBar() {
     }
 }
 
-void ProgressBar::HandleLevelDestroy() { song = nullptr; }
+void ProgressBar::HandleLevelDestroy() {
+    song = nullptr;
+}
 
 }  // namespace ui

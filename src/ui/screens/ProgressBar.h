@@ -26,6 +26,7 @@ class SongStar;
 // the song has a star.
 class ProgressBar : public engine::Component {
 public:
+    ENGINE_COMPONENT_NAME(ProgressBar)
     using Component::Component;
 
     void Initialize(gameplay::PlayableSong& levelSong, data::SongData& songData,

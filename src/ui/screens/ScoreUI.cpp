@@ -55,6 +55,8 @@ void ScoreUI::ResetText(engine::Text& text) {
     text.GetTransform().SetLocalScale({_initialScale, _initialScale, _initialScale});
 }
 
-void ScoreUI::HandleLevelDestroy() { _scoreObservation.Release(); }
+void ScoreUI::HandleLevelDestroy() {
+    _scoreObservation.Release();
+}
 
 }  // namespace ui

@@ -20,6 +20,7 @@ class NewScore;
 // popping up beside it (never at the level's start, nor when the score goes down).
 class ScoreUI : public engine::Component {
 public:
+    ENGINE_COMPONENT_NAME(ScoreUI)
     using Component::Component;
 
     void Initialize(gameplay::ScoreController& scoreController,

@@ -7,7 +7,9 @@
 
 namespace ui {
 
-bool SongStar::IsCompleted() const { return _fill != nullptr && _fill->ActiveInHierarchy(); }
+bool SongStar::IsCompleted() const {
+    return _fill != nullptr && _fill->ActiveInHierarchy();
+}
 
 void SongStar::Completed() {
     if (!IsCompleted() && _fill != nullptr) {

@@ -14,6 +14,7 @@ namespace ui {
 // plays once, as the star lights up.
 class SongStar : public engine::Component {
 public:
+    ENGINE_COMPONENT_NAME(SongStar)
     using Component::Component;
 
     void Completed();

@@ -17,7 +17,9 @@ namespace ui {
 
 namespace {
 
-engine::Color Opaque(engine::Color c) { return {c.r, c.g, c.b, 1.0f}; }
+engine::Color Opaque(engine::Color c) {
+    return {c.r, c.g, c.b, 1.0f};
+}
 
 void SetScale(engine::Text& text, float scale) {
     text.GetTransform().SetLocalScale({scale, scale, scale});
@@ -60,8 +62,8 @@ void TextFeedbackController::HandleHit(const gameplay::HitInfo& hitInfo) {
         return;
     }
     const float quality = engine::Clamp01(hitInfo.howGoodWasHit);
-    const auto index = static_cast<std::size_t>(
-        engine::RoundToInt(quality * static_cast<float>(n - 1)));
+    const auto index =
+        static_cast<std::size_t>(engine::RoundToInt(quality * static_cast<float>(n - 1)));
     const engine::Color color = _hitColors[index];
     DoHitOrFailAnim(*_hitAndMissText, _hitWords[index], color, _hitAnimTime);
     if (_comboText != nullptr && _scoreController != nullptr) {
@@ -70,9 +72,13 @@ void TextFeedbackController::HandleHit(const gameplay::HitInfo& hitInfo) {
     }
 }
 
-void TextFeedbackController::HandleHitFailed(gameplay::SongNote& /*note*/) { HandleFailOrMiss(); }
+void TextFeedbackController::HandleHitFailed(gameplay::SongNote& /*note*/) {
+    HandleFailOrMiss();
+}
 
-void TextFeedbackController::HandleMiss(gameplay::SongNote& /*note*/) { HandleFailOrMiss(); }
+void TextFeedbackController::HandleMiss(gameplay::SongNote& /*note*/) {
+    HandleFailOrMiss();
+}
 
 void TextFeedbackController::HandleFailOrMiss() {
     if (_failAndMissWords.empty() || _failAndMissColors.empty() || _hitAndMissText == nullptr) {
@@ -97,8 +103,8 @@ void TextFeedbackController::DoHitOrFailAnim(engine::Text& text, const std::stri
     hitAnimSequence = engine::NewSequence(GetTransform());
     hitAnimSequence
         .AppendCallback([this, &text, &words, color] { ResetHitFailText(text, words, color); })
-        .Append(engine::TweenScale(text.GetTransform(), 1.0f, animTime)
-                    .SetEase(engine::Ease::OutCubic))
+        .Append(
+            engine::TweenScale(text.GetTransform(), 1.0f, animTime).SetEase(engine::Ease::OutCubic))
         .Append(engine::TweenAlpha(text, 0.0f, 2.0f * animTime).SetEase(engine::Ease::OutCubic));
 }
 
@@ -111,8 +117,8 @@ void TextFeedbackController::DoComboAnim(engine::Text& text, float combo, engine
     comboAnimSequence = engine::NewSequence(GetTransform());
     comboAnimSequence
         .AppendCallback([this, &text, combo, color] { ResetComboText(text, combo, color); })
-        .Append(engine::TweenScale(text.GetTransform(), 1.0f, animTime)
-                    .SetEase(engine::Ease::OutCubic))
+        .Append(
+            engine::TweenScale(text.GetTransform(), 1.0f, animTime).SetEase(engine::Ease::OutCubic))
         .Append(engine::TweenAlpha(text, 0.0f, 2.0f * animTime).SetEase(engine::Ease::OutCubic));
 }
 
@@ -137,7 +143,8 @@ void TextFeedbackController::HighscoreUpdated(float /*newHighscore*/) {
     if (_scoreController == nullptr || _newHighscoreText == nullptr) {
         return;
     }
-    if (_scoreController->IsNewHighScore() && !_newHighscoreText->GetGameObject().ActiveInHierarchy()) {
+    if (_scoreController->IsNewHighScore() &&
+        !_newHighscoreText->GetGameObject().ActiveInHierarchy()) {
         DoHighscoreAnim();
         // Released from inside its own notification: the event keeps the current raise whole.
         _newHighscoreDisposable.Release();
@@ -154,13 +161,15 @@ void TextFeedbackController::DoHighscoreAnim() {
     engine::NewSequence(GetTransform())
         .Append(engine::TweenScale(text.GetTransform(), 1.0f, _newHighscoreAnimTime)
                     .SetEase(engine::Ease::OutCubic))
-        .Append(engine::PunchPosition(text.GetTransform(), {p, p, p}, _newHighscoreAnimTime, 10,
-                                      1.0f))
+        .Append(
+            engine::PunchPosition(text.GetTransform(), {p, p, p}, _newHighscoreAnimTime, 10, 1.0f))
         .Append(engine::TweenAlpha(text, 0.0f, 3.0f * _newHighscoreAnimTime))
         .OnComplete([&text] { text.GetGameObject().SetActive(false); });
 }
 
-void TextFeedbackController::HandleSongLoop() { DoSongLoopAnim(); }
+void TextFeedbackController::HandleSongLoop() {
+    DoSongLoopAnim();
+}
 
 void TextFeedbackController::DoSongLoopAnim() {
     if (_songLoopText == nullptr) {
@@ -175,8 +184,8 @@ void TextFeedbackController::DoSongLoopAnim() {
     engine::NewSequence(GetTransform())
         .Append(engine::TweenScale(text.GetTransform(), 1.0f, _songLoopAnimTime)
                     .SetEase(engine::Ease::OutCubic))
-        .Append(engine::PunchPosition(text.GetTransform(), {p, p, p}, 0.5f * _songLoopAnimTime,
-                                      10, 1.0f))
+        .Append(engine::PunchPosition(text.GetTransform(), {p, p, p}, 0.5f * _songLoopAnimTime, 10,
+                                      1.0f))
         .Append(engine::TweenAlpha(text, 0.0f, _songLoopAnimTime))
         .OnComplete([this] { SongLoopAnimEnded(); });
 }

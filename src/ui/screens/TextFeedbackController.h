@@ -29,6 +29,7 @@ namespace ui {
 // grows from `_initialScale` and fades; a new word cuts the running one off.
 class TextFeedbackController : public engine::Component {
 public:
+    ENGINE_COMPONENT_NAME(TextFeedbackController)
     using Component::Component;
 
     void Initialize(gameplay::ScoreController& scoreController, gameplay::PlayableSong& song,
