@@ -10,14 +10,15 @@
 
 namespace engine {
 
-void AspectFrame::Awake() { Fit(); }
+void AspectFrame::Awake() {
+    Fit();
+}
 
 void AspectFrame::Update() {
     const Screen& screen = GetRuntime().GetScreen();
     const Rect safe = screen.SafeArea();
     if (screen.Width() != _width || screen.Height() != _height || safe.x != _safeArea.x ||
-        safe.y != _safeArea.y || safe.width != _safeArea.width ||
-        safe.height != _safeArea.height) {
+        safe.y != _safeArea.y || safe.width != _safeArea.width || safe.height != _safeArea.height) {
         Fit();
     }
 }

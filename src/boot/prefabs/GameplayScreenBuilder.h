@@ -1,0 +1,56 @@
+#pragma once
+
+#include "boot/prefabs/Theme.h"
+
+namespace engine {
+class Button;
+class GameObject;
+class Runtime;
+class Text;
+}  // namespace engine
+
+namespace ui {
+class GameplayUIController;
+class HitAreaUI;
+class HPUI;
+class NotesCamera;
+class ProgressBar;
+class ScoreUI;
+class TextFeedbackController;
+class TutorialUI;
+}  // namespace ui
+
+namespace boot {
+struct GameplayScene;
+struct GameplaySceneSettings;
+}  // namespace boot
+
+namespace boot::prefabs {
+
+// The gameplay screen's pieces, for the code that drives it and for tests; owned by the scene.
+struct GameplayScreen {
+    engine::GameObject* root = nullptr;
+    ui::GameplayUIController* controller = nullptr;
+    ui::HitAreaUI* hitAreaUI = nullptr;
+    ui::TextFeedbackController* textFeedback = nullptr;
+    ui::ScoreUI* scoreUI = nullptr;
+    ui::ProgressBar* progressBar = nullptr;
+    ui::HPUI* hpUI = nullptr;
+    ui::TutorialUI* tutorialUI = nullptr;
+    ui::NotesCamera* notesCamera = nullptr;
+    engine::GameObject* pauseFrame = nullptr;
+    engine::Button* pauseButton = nullptr;
+    engine::Button* resumeButton = nullptr;
+    engine::Button* giveUpButton = nullptr;
+};
+
+// Builds the gameplay screen on its own canvas: the notes view at the bottom (the notes drawn
+// by their own camera, so the HUD is always above them), the hit-area marker, the score with
+// its pop-up, the progress bar and stars, the health line, the hit words, the banners, the
+// tutorial overlay and the pause frame, all inside the 9:16 frame of the safe area. The main
+// camera is told to leave the notes' layer to the notes camera.
+GameplayScreen BuildGameplayScreen(engine::Runtime& runtime, const GameplayScene& scene,
+                                   const GameplaySceneSettings& settings,
+                                   const Theme& theme = {});
+
+}  // namespace boot::prefabs
