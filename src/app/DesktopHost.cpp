@@ -83,6 +83,9 @@ std::unique_ptr<Session> MakeSession(const AppOptions& options, engine::Runtime&
     auto session = std::make_unique<QuickPlaySession>(
         runtime, std::move(level->song), std::move(level->difficult), options.autoplay, haptics);
     session->Scene().hitArea->_judgeAtTapTime = judgeAtTapTime;
+    if (!options.quickPlaySong) {
+        session->ShowTutorialOverlay();  // the tutorial song teaches
+    }
     return session;
 }
 

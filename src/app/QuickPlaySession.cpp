@@ -5,8 +5,10 @@
 #include <cstdio>
 
 #include "app/WorldLook.h"
-#include "boot/FirstStarGemStarter.h"
 #include "boot/LevelBot.h"
+#include "boot/LevelScreenFlow.h"
+#include "boot/prefabs/CountdownPrefab.h"
+#include "boot/prefabs/GameplayScreenBuilder.h"
 #include "data/SongData.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
@@ -15,7 +17,10 @@
 #include "engine/loop/Runtime.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/scene/GameObject.h"
+#include "engine/ui/AspectFrame.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Layout.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/view/Camera.h"
@@ -35,6 +40,8 @@
 #include "gameplay/notes/SongNote.h"
 #include "platform/Haptics.h"
 #include "platform/desktop/Painter.h"
+#include "ui/screens/GameplayUIController.h"
+#include "ui/screens/InitialCountDown.h"
 
 namespace app {
 
@@ -46,6 +53,8 @@ using platform::desktop::TextAlign;
 constexpr double kAutoplayRestartSeconds = 2.0;
 // The human bot's timing error: about what a steady player manages.
 constexpr float kBotSigmaSeconds = 0.02f;
+// Over the gameplay screen and its countdown, under the ads.
+constexpr int kLostLineSortingOrder = 600;
 
 // The width of the world the camera shows at this depth.
 float VisibleWidth(const engine::Camera& camera, float depth, int screenWidth) {
@@ -89,82 +98,26 @@ private:
     int _screenWidth = -1;
 };
 
-// The score and the combo as UI texts (with a soft shadow), so they sit on the UI's canvases
-// with everything else a script or a screen reader can find; until the gameplay screen exists.
-class ScoreLines final : public engine::Component {
-public:
-    ScoreLines(engine::GameObject& owner, const gameplay::ScoreController& score)
-        : Component(owner), _score(score) {
-        owner.AddComponent<engine::Canvas>();
-        for (std::size_t i = 0; i < _lines.size(); ++i) {
-            Line& line = _lines[i];
-            line.shadow = &MakeText(kLines[i].name, {0.05f, 0.1f, 0.2f, 0.45f});
-            line.ink = &MakeText(kLines[i].name, {1, 1, 1, 0.95f});
-        }
-    }
-    void LateUpdate() override {
-        const int height = GetRuntime().GetScreen().Height();
-        if (height != _screenHeight) {
-            _screenHeight = height;
-            for (std::size_t i = 0; i < _lines.size(); ++i) {
-                Place(_lines[i], kLines[i], static_cast<float>(height) * 0.026f);
-            }
-        }
-        Show(_lines[0], "%.0f", _score._score.Value());
-        Show(_lines[1], "combo x%.0f", _score._combo.Value());
-    }
-
-private:
-    struct Line {
-        engine::Text* shadow = nullptr;
-        engine::Text* ink = nullptr;
-        float shown = -1.0f;
-    };
-    struct Layout {
-        const char* name;
-        float height;  // of the line's foot, share of the screen
-        float size;    // times the overlay's text size
-    };
-    static constexpr std::array<Layout, 2> kLines{
-        {{"Score", 0.872f, 2.4f}, {"Combo", 0.843f, 1.0f}}};
-
-    engine::Text& MakeText(const char* name, engine::Color color) {
-        engine::GameObject& o = GetRuntime().CreateObject(name, &GetTransform());
-        auto& rect = o.AddComponent<engine::RectTransform>();
-        rect.SetPivot({0.5f, 0.0f});
-        auto& text = o.AddComponent<engine::Text>();
-        text.color = color;
-        text.alignment = engine::TextAnchor::LowerCenter;
-        text.font = engine::Font::Display;
-        text.raycastTarget = false;
-        return text;
-    }
-    static void Place(Line& line, const Layout& layout, float baseSize) {
-        const float px = baseSize * layout.size;
-        for (engine::Text* text : {line.shadow, line.ink}) {
-            text->fontSize = std::max(1, static_cast<int>(std::lround(px)));
-            engine::RectTransform& rect = text->GetRectTransform();
-            rect.SetAnchors({0.0f, layout.height}, {1.0f, layout.height});
-            rect.SetSizeDelta({0.0f, px * 1.3f});
-            rect.SetAnchoredPosition(text == line.shadow ? engine::Vector2{px * 0.06f, -px * 0.06f}
-                                                         : engine::Vector2{});
-        }
-    }
-    static void Show(Line& line, const char* format, float value) {
-        if (value == line.shown) {
-            return;
-        }
-        line.shown = value;
-        char text[32];
-        std::snprintf(text, sizeof text, format, static_cast<double>(value));
-        line.shadow->SetText(text);
-        line.ink->SetText(text);
-    }
-
-    const gameplay::ScoreController& _score;
-    std::array<Line, 2> _lines{};
-    int _screenHeight = -1;
-};
+// The plain line a lost level shows until the results screen exists.
+engine::GameObject& MakeLostLine(engine::Runtime& runtime, const boot::prefabs::Theme& theme) {
+    engine::GameObject& root = runtime.CreateObject("LevelLost");
+    root.AddComponent<engine::Canvas>().sortingOrder = kLostLineSortingOrder;
+    engine::GameObject& frame = engine::layout::Area(root, "Frame", {0, 0}, {1, 1});
+    auto& fit = frame.AddComponent<engine::AspectFrame>();
+    fit.Fit();
+    engine::GameObject& band = engine::layout::Area(frame, "Band", {0.0f, 0.44f}, {1.0f, 0.58f});
+    engine::layout::Fill(band, theme.veil).raycastTarget = false;
+    engine::Text& title =
+        engine::layout::Label(band, "Title", {0.0f, 0.45f}, {1.0f, 0.95f}, "Level lost", 1,
+                              theme.inkOnSky, engine::Font::Display);
+    fit.ScaleText(title, theme.title);
+    engine::Text& hint =
+        engine::layout::Label(band, "Hint", {0.0f, 0.08f}, {1.0f, 0.42f},
+                              "Tap or press a key to play again", 1, theme.inkOnSky);
+    fit.ScaleText(hint, theme.body);
+    root.SetActive(false);
+    return root;
+}
 
 void WrapTemplate(engine::Prefab& prefab, std::function<void(engine::GameObject&)> dress) {
     auto inner = prefab.build;
@@ -212,7 +165,6 @@ QuickPlaySession::QuickPlaySession(engine::Runtime& runtime, std::shared_ptr<gam
 
     _gameManager = _scene.gameManager;
     _gameManager->InitialSetUp();
-    _gemStarter = &_scene.gameManagerObject->AddComponent<boot::FirstStarGemStarter>();
     _record =
         std::make_shared<data::SongData>(_song->_name, std::make_shared<data::Highscores>(), 0.0f,
                                          true, 0, _song->_unlockeableByGems, _song->_price);
@@ -226,8 +178,12 @@ QuickPlaySession::QuickPlaySession(engine::Runtime& runtime, std::shared_ptr<gam
     _bandView->AddComponent<BandView>(_scene.hitArea->GetGameObject(), *_scene.camera, depth,
                                       visibleWidth);
     _bandView->GetTransform().SetPosition(_scene.initialHitAreaInfo._center);
-    runtime.CreateObject("Quick play score")
-        .AddComponent<ScoreLines>(_gameManager->GetGameplayControllers()->_scoreController);
+    const boot::prefabs::Theme theme;
+    _screen = std::make_unique<boot::prefabs::GameplayScreen>(
+        boot::prefabs::BuildGameplayScreen(runtime, _scene, settings, theme));
+    _countdown = &boot::BuildInitialCountDown(runtime);
+    _flow = std::make_unique<boot::LevelScreenFlow>(*_gameManager, *_screen, _countdown);
+    _lostLine = &MakeLostLine(runtime, theme);
 
     // The gem bursts' pool was filled when the scene was built; each gets its sparkles.
     if (auto* vfx = _scene.gemsSpawner->GetGameObject().GetComponent<gameplay::GemVFXController>();
@@ -258,6 +214,7 @@ QuickPlaySession::QuickPlaySession(engine::Runtime& runtime, std::shared_ptr<gam
         [this](gameplay::Gem&) { _haptics.Play(platform::HapticType::MediumImpact); });
     _onLost = _gameManager->OnLevelLost.Connect([this] {
         _haptics.Play(platform::HapticType::Failure);
+        _lostLine->SetActive(true);
         _lostFrame = _runtime.GetTime().FrameCount();
         _lostAtSeconds = _runtime.GetTime().TimeSinceStartPrecise();
     });
@@ -265,6 +222,18 @@ QuickPlaySession::QuickPlaySession(engine::Runtime& runtime, std::shared_ptr<gam
 }
 
 QuickPlaySession::~QuickPlaySession() = default;
+
+void QuickPlaySession::ShowTutorialOverlay() {
+    _screen->controller->ShowTutorialUI();
+    _onFirstHit = _scene.hitArea->OnNoteHit.Connect([this](const gameplay::HitInfo&) {
+        _screen->controller->HandleTutorialFinished();
+        _onFirstHit.Release();
+    });
+}
+
+bool QuickPlaySession::Counting() const {
+    return _flow->Counting();
+}
 
 void QuickPlaySession::BurstAt(const gameplay::HitInfo& hit) {
     if (hit.note == nullptr) {
@@ -290,9 +259,9 @@ float& QuickPlaySession::BestScore() const {
 
 void QuickPlaySession::StartLevel() {
     _lostFrame = -1;
+    _lostLine->SetActive(false);
     ++_levels;
-    _gameManager->InitializeGame(_scene.initialHitAreaInfo, *_song, *_record, _difficult, _wallet);
-    _gemStarter->Initialize(*_gameManager, *_record);
+    _flow->StartLevel(*_song, *_record, _difficult, _wallet);
     // The bot watches every level, tapping or not, so switching it on meets the notes in flight.
     _bot = std::make_unique<boot::LevelBot>(_runtime, _scene, boot::LevelBot::Mode::Human,
                                             kBotSigmaSeconds,
@@ -306,7 +275,6 @@ void QuickPlaySession::StartLevel() {
             _railViews[rail]->GetTransform().SetPosition({spawn.x, 0.0f, spawn.z + 0.1f});
         }
     }
-    _gameManager->StartGame();
 }
 
 void QuickPlaySession::SetAutoplay(Autoplay autoplay) {
@@ -342,7 +310,7 @@ void QuickPlaySession::AfterFrame() {
         float& best = BestScore();
         best =
             std::max(best, _gameManager->GetGameplayControllers()->_scoreController._score.Value());
-        _gameManager->DestroyLevel();
+        _flow->DestroyLevel();
         StartLevel();
     }
 }
@@ -352,74 +320,7 @@ engine::Bounds QuickPlaySession::HitBox() const {
     return box != nullptr ? box->WorldBounds() : engine::Bounds{};
 }
 
-void QuickPlaySession::DrawOverlay(platform::desktop::Painter& painter, engine::Runtime& runtime,
-                                   float framesPerSecond) {
-    const auto w = static_cast<float>(painter.Width());
-    const auto h = static_cast<float>(painter.Height());
-    const float size = h * 0.026f;
-    const engine::Color ink{1, 1, 1, 0.95f};
-    const engine::Color shadow{0.05f, 0.1f, 0.2f, 0.45f};
-    auto text = [&](const char* s, engine::Vector2 at, float px, TextAlign align,
-                    engine::Font font = engine::Font::Body) {
-        painter.DrawText(s, at + engine::Vector2{px * 0.06f, -px * 0.06f}, px, shadow, align, font);
-        painter.DrawText(s, at, px, ink, align, font);
-    };
-    const gameplay::GameplayControllers& controllers = *_gameManager->GetGameplayControllers();
-    const auto& hp = controllers._hpController._hp;
-    const gameplay::PlayableSong* playable = controllers._playableSong;
-    char line[128];
-
-    // Health as a bar under the combo.
-    const float barW = w * 0.5f;
-    const float barH = h * 0.012f;
-    const engine::Rect bar{(w - barW) * 0.5f, h * 0.822f, barW, barH};
-    const float health =
-        hp._maxHP > 0 ? static_cast<float>(hp._currentHP.Value()) / static_cast<float>(hp._maxHP)
-                      : 0.0f;
-    const float shown = std::clamp(health, 0.0f, 1.0f);
-    painter.FillRoundedRect(bar, barH * 0.5f, {0, 0, 0, 0.3f});
-    if (shown > 0.0f) {
-        const engine::Color fill = shown > 0.35f ? engine::Color{0.45f, 0.95f, 0.45f, 0.95f}
-                                                 : engine::Color{1.0f, 0.45f, 0.3f, 0.95f};
-        painter.FillRoundedRect({bar.x, bar.y, std::max(barW * shown, barH), barH}, barH * 0.5f,
-                                fill);
-    }
-
-    const float small = size * 0.72f;
-    std::snprintf(line, sizeof line, "%s  x%.2g", _song->_name.c_str(),
-                  static_cast<double>(playable != nullptr ? playable->_source->Pitch()
-                                                          : _difficult._speedMultiplier));
-    text(line, {w * 0.04f, h * 0.965f}, small, TextAlign::Left);
-    std::snprintf(line, sizeof line, "%s   best %.0f", _difficult._name.c_str(),
-                  static_cast<double>(BestScore()));
-    text(line, {w * 0.04f, h * 0.94f}, small, TextAlign::Left);
-    std::snprintf(line, sizeof line, "loop %d   %.0f fps",
-                  playable != nullptr ? playable->_loopCount : 0,
-                  static_cast<double>(framesPerSecond));
-    // The ad debugger's control sits just under this column.
-    text(line, {w * 0.96f, h * 0.965f}, small, TextAlign::Right);
-    std::snprintf(line, sizeof line, "HP %d/%d", hp._currentHP.Value(), hp._maxHP);
-    text(line, {w * 0.96f, h * 0.94f}, small, TextAlign::Right);
-
-    // The keys that tap each rail, under the band.
-    if (!_autoplay) {
-        for (std::int32_t rail = 0; rail < 3; ++rail) {
-            if (const std::optional<engine::Vector2> at = _scene.keyboardTaps->RailPoint(rail)) {
-                painter.DrawText(engine::KeyName(gameplay::KeyboardTapSource::KeyOfRail(rail)),
-                                 {at->x, at->y - h * 0.085f}, small, {1, 1, 1, 0.55f},
-                                 TextAlign::Center);
-            }
-        }
-    }
-
-    if (_lostFrame >= 0) {
-        painter.FillRect({0, h * 0.45f, w, h * 0.12f}, {0.1f, 0.05f, 0.1f, 0.55f});
-        text("Level lost", {w * 0.5f, h * 0.515f}, size * 1.6f, TextAlign::Center,
-             engine::Font::Display);
-        text(_autoplay ? "starting again..." : "tap or press a key to play again",
-             {w * 0.5f, h * 0.47f}, size * 0.8f, TextAlign::Center);
-    }
-    (void)runtime;
-}
+void QuickPlaySession::DrawOverlay(platform::desktop::Painter& /*painter*/,
+                                   engine::Runtime& /*runtime*/, float /*framesPerSecond*/) {}
 
 }  // namespace app

@@ -19,8 +19,11 @@ class GameManager;
 struct HitInfo;
 }  // namespace gameplay
 namespace boot {
-class FirstStarGemStarter;
 class LevelBot;
+class LevelScreenFlow;
+namespace prefabs {
+struct GameplayScreen;
+}
 }  // namespace boot
 namespace data {
 class SongData;
@@ -32,14 +35,18 @@ class ParticleEffect;
 namespace platform {
 class Haptics;
 }
+namespace ui {
+class InitialCountDown;
+}
 
 namespace app {
 
-// One song played at once on the gameplay scene, with a plain overlay (score, combo, health,
-// loop, frames per second) until the gameplay screen exists. A lost level starts again on a tap
-// or a key (after a moment with --autoplay). Answers the hit area's events with haptics the way
-// the haptics controller will: a medium impact per hit and gem, a failure per failed hit, miss
-// and lost level.
+// One song played at once on the gameplay scene through the game manager and the gameplay
+// screen: the start countdown, play, pause (Escape or the pause control) with resume and give
+// up. A lost level shows a plain "Level lost" line until the results screen exists, and starts
+// again on a tap or a key (after a moment with --autoplay). Answers the hit area's events with
+// haptics the way the haptics controller will: a medium impact per hit and gem, a failure per
+// failed hit, miss and lost level.
 class QuickPlaySession final : public Session {
 public:
     QuickPlaySession(engine::Runtime& runtime, std::shared_ptr<gameplay::Song> song,
@@ -50,6 +57,11 @@ public:
     // level still starts again by itself), or is gone and the player plays (Off).
     enum class Autoplay { Off, On, Miss };
     void SetAutoplay(Autoplay autoplay);
+    // The first level teaches: the tutorial overlay shows until the first note is hit.
+    void ShowTutorialOverlay();
+    // The start countdown is running; the song has not begun.
+    [[nodiscard]] bool Counting() const;
+    [[nodiscard]] const boot::prefabs::GameplayScreen& Screen() const { return *_screen; }
 
     void BeforeFrame(float dtSeconds) override;
     void AfterFrame() override;
@@ -80,7 +92,10 @@ private:
     platform::Haptics& _haptics;
     boot::GameplayScene _scene;
     gameplay::GameManager* _gameManager = nullptr;
-    boot::FirstStarGemStarter* _gemStarter = nullptr;
+    std::unique_ptr<boot::prefabs::GameplayScreen> _screen;
+    ui::InitialCountDown* _countdown = nullptr;
+    std::unique_ptr<boot::LevelScreenFlow> _flow;
+    engine::GameObject* _lostLine = nullptr;
     // The song's progress for this run only: best score per difficulty and stars.
     std::shared_ptr<data::SongData> _record;
     std::unique_ptr<boot::LevelBot> _bot;
@@ -93,7 +108,7 @@ private:
     std::int64_t _lostFrame = -1;
     double _lostAtSeconds = 0.0;
     std::int32_t _levels = 0;
-    engine::ScopedConnection _onHit, _onFailed, _onMissed, _onGem, _onLost;
+    engine::ScopedConnection _onHit, _onFailed, _onMissed, _onGem, _onLost, _onFirstHit;
 };
 
 }  // namespace app

@@ -207,8 +207,12 @@ protected:
         runtime.SetRenderer(nullptr);
     }
 
-    // Plays without drawing, then draws one frame.
+    // Runs the start countdown, plays without drawing, then draws one frame.
     void PlayThenDraw(float seconds) {
+        while (session->Counting()) {
+            session->BeforeFrame(1.0f / 60.0f);
+            runtime.Tick(1.0f / 60.0f);
+        }
         for (int i = 0; i < static_cast<int>(seconds * 60.0f); ++i) {
             session->BeforeFrame(1.0f / 60.0f);
             runtime.Tick(1.0f / 60.0f);
@@ -328,6 +332,9 @@ TEST_F(QuickPlayFrame, DrawnFramesOfAPlayingLevelAllocateNothing) {
         runtime.Tick(1.0f / 60.0f);
         session->AfterFrame();
     };
+    while (session->Counting()) {
+        frame();
+    }
     for (int i = 0; i < 240; ++i) {
         frame();
     }

@@ -71,13 +71,14 @@ TEST_F(ScriptRun, QuickPlayHoldsEveryStep) {
     EXPECT_EQ(state["song"], "First Sprout");
     EXPECT_GT(state["score"].get<float>(), 0.0f);  // the bot played
     EXPECT_EQ(state["loopCount"], 0);
-    EXPECT_EQ(state["shownPanels"], nlohmann::json::array());
+    ASSERT_FALSE(state["shownPanels"].empty());
+    EXPECT_EQ(state["shownPanels"][0], "GameplayUIController");
 }
 
 TEST_F(ScriptRun, AFailingStepExitsWithOneAndSaysWhere) {
     EXPECT_EQ(Sprout("fails.script"), 1);
     EXPECT_NE(errors.find("script:4: expect-text Level won: no shown text contains \"Level won\"; "
-                          "shown texts: \"0\", \"combo x1\""),
+                          "shown texts: \"Last life: a miss ends the level\""),
               std::string::npos)
         << errors;
 }

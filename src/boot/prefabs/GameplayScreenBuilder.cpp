@@ -1,5 +1,6 @@
 #include "boot/prefabs/GameplayScreenBuilder.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "boot/GameplaySceneBuilder.h"
@@ -39,8 +40,12 @@ using engine::layout::Area;
 using engine::layout::Fill;
 
 // Frame fractions of a size in points of the 540×960 reference frame.
-constexpr float X(float points) { return points / 540.0f; }
-constexpr float Y(float points) { return points / 960.0f; }
+constexpr float X(float points) {
+    return points / 540.0f;
+}
+constexpr float Y(float points) {
+    return points / 960.0f;
+}
 
 constexpr Color kClear{0.0f, 0.0f, 0.0f, 0.0f};
 
@@ -81,6 +86,35 @@ public:
 private:
     engine::AspectFrame& _frame;
     const Theme& _theme;
+};
+
+// The HUD's lower edge, in points from the frame's top.
+constexpr float kHudBottom = 190.0f;
+
+// Shows the notes only below the HUD, so notes and HUD never share pixels: the notes come out
+// from under the HUD's lower edge. Looks again only when the frame has moved.
+class NotesBelowHud final : public engine::Component {
+public:
+    NotesBelowHud(GameObject& owner, engine::RawImage& image, engine::RectTransform& frame)
+        : Component(owner), _image(image), _frame(frame) {}
+
+    void LateUpdate() override {
+        const engine::Rect frame = _frame.ScreenRect();
+        const float height = static_cast<float>(std::max(GetRuntime().GetScreen().Height(), 1));
+        const float f =
+            std::clamp((frame.yMax() - frame.height * Y(kHudBottom)) / height, 0.0f, 1.0f);
+        if (f == _shown) {
+            return;
+        }
+        _shown = f;
+        _image.GetRectTransform().SetAnchors({0.0f, 0.0f}, {1.0f, f});
+        _image.uvRect = {0.0f, 0.0f, 1.0f, f};
+    }
+
+private:
+    engine::RawImage& _image;
+    engine::RectTransform& _frame;
+    float _shown = -1.0f;
 };
 
 // A thin bar the slider stretches from the left.
@@ -124,7 +158,8 @@ ui::NotesCamera& BuildNotesView(engine::Runtime& runtime, const GameplayScene& s
     notesCamera._camera = &camera;
     notesCamera._notesRenderTexture = &shown;
     const engine::Screen& screen = runtime.GetScreen();
-    auto texture = std::make_unique<engine::RenderTexture>(screen.Width(), screen.Height(), "Notes");
+    auto texture =
+        std::make_unique<engine::RenderTexture>(screen.Width(), screen.Height(), "Notes");
     texture->followsScreen = true;
     notesCamera.SetInitialTexture(std::move(texture));
     return notesCamera;
@@ -139,27 +174,29 @@ ui::HitAreaUI& BuildMarker(GameObject& canvas, const GameplaySceneSettings& sett
     auto& hitAreaUI = marker.AddComponent<ui::HitAreaUI>();
 
     // The hit words ride just above the band, so they move up with it at each loop.
-    feedback._hitAndMissText = &type.Label(marker, "HitWord", {0.08f, 1.05f}, {0.72f, 1.75f}, "",
-                                           theme.hitWord, theme.inkOnSky, engine::Font::Display,
-                                           true);
+    feedback._hitAndMissText =
+        &type.Label(marker, "HitWord", {0.08f, 1.05f}, {0.72f, 1.75f}, "", theme.hitWord,
+                    theme.inkOnSky, engine::Font::Display, true);
     feedback._comboText = &type.Label(marker, "Combo", {0.66f, 1.05f}, {0.94f, 1.75f}, "",
                                       theme.button, theme.inkOnSky, engine::Font::Display, true);
     return hitAreaUI;
 }
 
 ui::ScoreUI& BuildScore(GameObject& frame, Typesetter& type, const Theme& theme) {
-    GameObject& score = Area(frame, "Score", {0.5f - X(130), 1.0f - Y(104)}, {0.5f + X(130), 1.0f - Y(16)});
-    Fill(score, theme.panel).spriteName = kPanelSprite;
-    score.GetComponent<engine::Image>()->raycastTarget = false;
+    // White type with its shadow reads over every sky, day or night, without a card.
+    GameObject& score =
+        Area(frame, "Score", {0.5f - X(110), 1.0f - Y(100)}, {0.5f + X(110), 1.0f - Y(16)});
     auto& scoreUI = score.AddComponent<ui::ScoreUI>();
-    scoreUI._score = &type.Label(score, "ScoreText", {0, 0}, {1, 1}, "0", theme.score, theme.ink);
+    scoreUI._score = &type.Label(score, "ScoreText", {0, 0}, {1, 1}, "0", theme.score,
+                                 theme.inkOnSky, engine::Font::Display, true);
 
-    // The pop-up starts at the pill's right shoulder and rises from there.
-    GameObject& popUp = Area(score, "NewScore", {1.0f, 0.15f}, {1.0f + X(150) / X(260), 0.85f});
+    // The pop-up starts at the score's right shoulder and rises from there, clear of the
+    // controls in the corners.
+    GameObject& popUp = Area(score, "NewScore", {1.0f, 0.2f}, {1.0f + X(84) / X(220), 0.7f});
     auto& newScore = popUp.AddComponent<ui::NewScore>();
-    newScore._text = &type.Label(popUp, "Points", {0, 0}, {1, 1}, "", theme.button, theme.inkOnSky,
+    newScore._text = &type.Label(popUp, "Points", {0, 0}, {1, 1}, "", theme.button, theme.sun,
                                  engine::Font::Display, true);
-    newScore._yMove = 28.0f * type.Scale();
+    newScore._yMove = 24.0f * type.Scale();
     return scoreUI;
 }
 
@@ -167,7 +204,7 @@ ui::ProgressBar& BuildProgress(GameObject& frame, Typesetter& type, const Theme&
     GameObject& progress =
         Area(frame, "Progress", {0.5f - X(130), 1.0f - Y(146)}, {0.5f + X(130), 1.0f - Y(112)});
     auto& bar = progress.AddComponent<ui::ProgressBar>();
-    bar._slider = &Bar(progress, "Bar", {0.0f, 0.35f}, {1.0f, 0.65f}, theme.shade, theme.leafLight);
+    bar._slider = &Bar(progress, "Bar", {0.0f, 0.38f}, {1.0f, 0.62f}, theme.track, theme.leafLight);
 
     // The stars sit on the bar where they are earned: a third, two thirds, the end.
     GameObject& stars = Area(progress, "Stars", {0, 0}, {1, 1});
@@ -178,8 +215,8 @@ ui::ProgressBar& BuildProgress(GameObject& frame, Typesetter& type, const Theme&
         static constexpr const char* kNames[] = {"Star1", "Star2", "Star3"};
         GameObject& star = Area(stars, kNames[i++], {at - half, -0.1f}, {at + half, 1.1f});
         auto& songStar = star.AddComponent<ui::SongStar>();
-        type.Label(star, "Dark", {0, 0}, {1, 1}, "\u2605", theme.button, theme.shade,
-                   engine::Font::Body);
+        type.Label(star, "Dark", {0, 0}, {1, 1}, "\u2605", theme.button, theme.track,
+                   engine::Font::Body, true);
         engine::Text& lit = type.Label(star, "Fill", {0, 0}, {1, 1}, "\u2605", theme.button,
                                        theme.sun, engine::Font::Body, true);
         songStar._fill = &lit.GetGameObject();
@@ -195,18 +232,18 @@ ui::HPUI& BuildHealth(GameObject& frame, Typesetter& type, const Theme& theme) {
     auto& hpUI = health.AddComponent<ui::HPUI>();
     hpUI._meaning = &type.Label(health, "Meaning", {0.0f, 0.0f}, {1.0f, 1.0f}, "", theme.small,
                                 theme.inkOnSky, engine::Font::Body, true);
-    hpUI._slider = &Bar(health, "Bar", {0.3f, -0.12f}, {0.7f, 0.0f}, theme.shade, theme.fail);
+    hpUI._slider = &Bar(health, "Bar", {0.35f, -0.14f}, {0.65f, -0.02f}, theme.track, theme.leaf);
     return hpUI;
 }
 
 void BuildBanners(GameObject& frame, Typesetter& type, const Theme& theme,
                   ui::TextFeedbackController& feedback) {
-    feedback._songLoopText = &type.Label(frame, "LoopBanner", {0.05f, 0.60f}, {0.95f, 0.68f},
-                                         "", theme.title, theme.sun, engine::Font::Display, true);
+    feedback._songLoopText = &type.Label(frame, "LoopBanner", {0.05f, 0.60f}, {0.95f, 0.68f}, "",
+                                         theme.title, theme.sun, engine::Font::Display, true);
     feedback._songLoopWords = "Faster!";
-    feedback._newHighscoreText = &type.Label(frame, "NewBestBanner", {0.05f, 0.69f},
-                                             {0.95f, 0.76f}, "", theme.title, theme.gem,
-                                             engine::Font::Display, true);
+    feedback._newHighscoreText =
+        &type.Label(frame, "NewBestBanner", {0.05f, 0.69f}, {0.95f, 0.76f}, "", theme.title,
+                    theme.gem, engine::Font::Display, true);
     feedback._newHighscoreWords = "New best!";
     // A banner's shake, in pixels: small enough to read through.
     feedback._songLoopPunch = 6.0f * type.Scale();
@@ -261,6 +298,8 @@ GameplayScreen BuildGameplayScreen(engine::Runtime& runtime, const GameplayScene
     GameObject& frame = Area(root, "Frame", {0, 0}, {1, 1});
     auto& fit = frame.AddComponent<engine::AspectFrame>();
     fit.Fit();
+    root.AddComponent<NotesBelowHud>(*screen.notesCamera->_notesRenderTexture->_image,
+                                     *frame.GetComponent<engine::RectTransform>());
     Typesetter type(fit, theme);
 
     auto& feedback = frame.AddComponent<ui::TextFeedbackController>();
@@ -289,6 +328,7 @@ GameplayScreen BuildGameplayScreen(engine::Runtime& runtime, const GameplayScene
 
     auto& controller = root.AddComponent<ui::GameplayUIController>();
     controller.PauseFrame = screen.pauseFrame;
+    controller._pauseControl = screen.pauseButton;
     screen.controller = &controller;
     screen.pauseButton->AddListener(&controller, &ui::GameplayUIController::PauseGame);
     screen.resumeButton->AddListener(&controller, &ui::GameplayUIController::UnPause);

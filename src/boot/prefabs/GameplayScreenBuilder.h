@@ -50,7 +50,6 @@ struct GameplayScreen {
 // tutorial overlay and the pause frame, all inside the 9:16 frame of the safe area. The main
 // camera is told to leave the notes' layer to the notes camera.
 GameplayScreen BuildGameplayScreen(engine::Runtime& runtime, const GameplayScene& scene,
-                                   const GameplaySceneSettings& settings,
-                                   const Theme& theme = {});
+                                   const GameplaySceneSettings& settings, const Theme& theme = {});
 
 }  // namespace boot::prefabs

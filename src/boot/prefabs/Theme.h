@@ -29,6 +29,8 @@ struct Theme {
     engine::Color panel{1.0f, 1.0f, 1.0f, 0.92f};
     // Behind text on the sky, so white type keeps its contrast over the bright horizon.
     engine::Color shade{0x1E / 255.0f, 0x2A / 255.0f, 0x44 / 255.0f, 0.35f};
+    // Bars and unlit stars over the sky.
+    engine::Color track{1.0f, 1.0f, 1.0f, 0.35f};
     // Under light type, so it reads over the sky.
     engine::Color shadow{0x1E / 255.0f, 0x2A / 255.0f, 0x44 / 255.0f, 0.6f};
     // Over the playfield while paused.

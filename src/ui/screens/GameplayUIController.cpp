@@ -3,6 +3,7 @@
 #include "engine/input/Input.h"
 #include "engine/loop/Runtime.h"
 #include "engine/scene/GameObject.h"
+#include "engine/ui/Button.h"
 #include "gameplay/judging/HP.h"
 #include "gameplay/judging/HitArea.h"
 #include "gameplay/level/GameplayControllers.h"
@@ -50,6 +51,9 @@ void GameplayUIController::Awake() {
 }
 
 void GameplayUIController::Update() {
+    if (_pauseControl != nullptr) {
+        _pauseControl->interactable = CanPause();
+    }
     if (!GetRuntime().GetInput().GetKeyDown(engine::Key::Escape)) {
         return;
     }
@@ -68,8 +72,7 @@ void GameplayUIController::OnApplicationPause(bool paused) {
 }
 
 bool GameplayUIController::CanPause() const {
-    if (!GetGameObject().ActiveInHierarchy() || PauseFrame == nullptr ||
-        PauseFrame->ActiveSelf()) {
+    if (!GetGameObject().ActiveInHierarchy() || PauseFrame == nullptr || PauseFrame->ActiveSelf()) {
         return false;
     }
     const gameplay::PlayableSong* song = _progressBar != nullptr ? _progressBar->song : nullptr;

@@ -8,6 +8,7 @@ namespace data {
 class SongData;
 }
 namespace engine {
+class Button;
 class GameObject;
 class Transform;
 }  // namespace engine
@@ -36,8 +37,8 @@ class TutorialUI;
 class GameplayUIController : public UIPanel {
 public:
     ENGINE_COMPONENT_NAME(GameplayUIController)
-    using UIPanel::UIPanel;
     using UIPanel::Show;
+    using UIPanel::UIPanel;
 
     void Awake() override;
     void Update() override;
@@ -75,6 +76,9 @@ public:
     TutorialUI* _tutorialUI = nullptr;
     // The health display, wired to the level's health at Initialize.
     HPUI* _hpUI = nullptr;
+    // The pause control: it takes taps only while there is a playing song to pause, so a tap
+    // during the start countdown cannot leave the song playing under the pause frame.
+    engine::Button* _pauseControl = nullptr;
 
 private:
     void FindChildren();

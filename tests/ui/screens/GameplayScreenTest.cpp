@@ -15,8 +15,8 @@
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
 #include "engine/loop/Runtime.h"
-#include "engine/ui/Button.h"
 #include "engine/scene/GameObject.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
@@ -239,8 +239,8 @@ TEST_F(GameplayScreenTest, StarsAtAThirdTwoThirdsAndTheEnd) {
     const struct {
         float progress;
         std::int32_t stars;
-    } cases[] = {{0.0f, 0}, {0.33f, 1}, {0.34f, 1}, {0.66f, 1}, {0.67f, 2}, {0.996f, 2},
-                 {0.997f, 3}, {1.0f, 3}};
+    } cases[] = {{0.0f, 0},  {0.33f, 1},  {0.34f, 1},  {0.66f, 1},
+                 {0.67f, 2}, {0.996f, 2}, {0.997f, 3}, {1.0f, 3}};
     for (const auto& c : cases) {
         EXPECT_EQ(ui::ProgressBar::StarsAt(c.progress), c.stars) << c.progress;
     }
@@ -330,8 +330,10 @@ TEST_F(GameplayScreenTest, PauseControlsEscapeAndFocusLoss) {
     runtime.SendApplicationPause(true);
     PressKey(engine::Key::Escape);
     EXPECT_TRUE(said.empty()) << "nothing to pause before the song plays";
+    EXPECT_FALSE(screen.pauseButton->interactable);
 
     StartLevel();
+    EXPECT_TRUE(screen.pauseButton->interactable);
     screen.pauseButton->Click();
     EXPECT_TRUE(frame.ActiveSelf());
     screen.resumeButton->Click();
