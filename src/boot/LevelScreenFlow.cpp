@@ -63,7 +63,9 @@ void LevelScreenFlow::StartLevel(const gameplay::Song& song, data::SongData& son
     }
 }
 
-bool LevelScreenFlow::Counting() const { return _waitingForCount; }
+bool LevelScreenFlow::Counting() const {
+    return _waitingForCount;
+}
 
 void LevelScreenFlow::CountdownFinished(const gameplay::Difficult* /*difficult*/,
                                         const gameplay::Song* /*song*/,
@@ -74,7 +76,9 @@ void LevelScreenFlow::CountdownFinished(const gameplay::Difficult* /*difficult*/
     Begin();
 }
 
-void LevelScreenFlow::Begin() { _gameManager.StartGame(); }
+void LevelScreenFlow::Begin() {
+    _gameManager.StartGame();
+}
 
 void LevelScreenFlow::DestroyLevel() {
     if (_waitingForCount && _countdown != nullptr) {
@@ -99,10 +103,16 @@ void LevelScreenFlow::HitAreaMoved(const gameplay::HitAreaInfo& hitAreaInfo) {
     _gameManager.SetNewHitArea(hitAreaInfo);
 }
 
-void LevelScreenFlow::PauseGame() { _gameManager.PauseGame(); }
+void LevelScreenFlow::PauseGame() {
+    _gameManager.PauseGame();
+}
 
-void LevelScreenFlow::UnPauseGame() { _gameManager.UnPauseGame(); }
+void LevelScreenFlow::UnPauseGame() {
+    _gameManager.UnPauseGame();
+}
 
-void LevelScreenFlow::ForceLoose() { _gameManager.LooseGame(); }
+void LevelScreenFlow::ForceLoose() {
+    _gameManager.LooseGame();
+}
 
 }  // namespace boot

@@ -7,8 +7,9 @@
 #include <memory>
 
 #include "AllocationCounter.h"
-#include "boot/FirstStarGemStarter.h"
 #include "boot/GameplaySceneBuilder.h"
+#include "boot/LevelScreenFlow.h"
+#include "boot/prefabs/GameplayScreenBuilder.h"
 #include "cli/StopSignal.h"
 #include "data/SongData.h"
 #include "engine/audio/AudioClip.h"
@@ -106,11 +107,15 @@ SimResult RunSimulation(const SimOptions& options) {
     auto runtime = std::make_unique<engine::Runtime>();
     runtime->GetRandom().Seed(options.seed);
     runtime->GetScreen().SetSize(1080, 1920);
-    boot::GameplayScene scene = boot::BuildGameplayScene(*runtime);
+    const boot::GameplaySceneSettings settings;
+    boot::GameplayScene scene = boot::BuildGameplayScene(*runtime, settings);
     scene.hitArea->_judgeAtTapTime = options.judgeAtTapTime;
     gameplay::GameManager& gameManager = *scene.gameManager;
     gameManager.InitialSetUp();
-    auto& gemStarter = scene.gameManagerObject->AddComponent<boot::FirstStarGemStarter>();
+    // The whole gameplay screen is live, as in play: its costs are part of every frame.
+    boot::prefabs::GameplayScreen screen =
+        boot::prefabs::BuildGameplayScreen(*runtime, scene, settings);
+    boot::LevelScreenFlow flow(gameManager, screen, nullptr);
 
     gameplay::Song song;
     song._name = "sprout-sim";
@@ -120,8 +125,8 @@ SimResult RunSimulation(const SimOptions& options) {
     data::SongData record(song._name, std::make_shared<data::Highscores>(), 0.0f, true, 0, false,
                           0);
     gameplay::GemsController wallet(0);
-    gameManager.InitializeGame(scene.initialHitAreaInfo, song, record, difficult, wallet);
-    gemStarter.Initialize(gameManager, record);
+    // Set up in the screen coordinator's order and started at once: no countdown.
+    flow.StartLevel(song, record, difficult, wallet);
     gameplay::GameplayControllers& controllers = *gameManager.GetGameplayControllers();
 
     boot::LevelBot bot(*runtime, scene, options.bot, options.botSigmaMs / 1000.0f,
@@ -133,7 +138,6 @@ SimResult RunSimulation(const SimOptions& options) {
     gameplay::NotesSpawner& spawner = *scene.notesController->GetNotesSpawner();
     gameplay::NotesDetector& detector = *scene.notesController->_notesDetector;
     gameplay::HitArea& hitArea = *scene.hitArea;
-    const float perfectY = hitArea.GetPerfectHitPos().y;
 
     // Every buffer the measurement writes during play is sized up front, so the figures
     // count the game's allocations only.
@@ -141,6 +145,8 @@ SimResult RunSimulation(const SimOptions& options) {
     std::vector<double> arrivalErrors;
     arrivalErrors.reserve(
         static_cast<std::size_t>(static_cast<double>(options.onsets.size()) * maxLoops + 16.0));
+    std::vector<double> arrivalErrorsAfterMove;
+    arrivalErrorsAfterMove.reserve(arrivalErrors.capacity());
     // Per-frame figures are appended after each frame's count is taken, so they may grow.
     const auto expectedFrames = static_cast<std::size_t>(
         std::min(options.seconds * options.fps * 1.1 + 16.0, double{1 << 20}));
@@ -166,7 +172,12 @@ SimResult RunSimulation(const SimOptions& options) {
             const double pitch = std::max(playable._source->Pitch(), 0.01f);
             y = nowY - f.speed * (f.onsetAudio - nowAudio) / pitch;
         }
-        arrivalErrors.push_back(std::fabs(y - perfectY) / f.speed * 1000.0);
+        // Against the band as it stands: a move aims the notes in flight at its new line.
+        const double errorMs = std::fabs(y - hitArea.GetPerfectHitPos().y) / f.speed * 1000.0;
+        arrivalErrors.push_back(errorMs);
+        if (flow.BandMoves() > 0) {
+            arrivalErrorsAfterMove.push_back(errorMs);
+        }
         flights[index] = flights[--flightCount];
     };
 
@@ -220,7 +231,6 @@ SimResult RunSimulation(const SimOptions& options) {
     engine::Random frameRandom(options.seed * 2654435761u + 17u);
     const float frameSeconds = 1.0f / options.fps;
 
-    gameManager.StartGame();
     while (runtime->GetTime().TimeSinceStartPrecise() < options.seconds && !result.lostAtSeconds &&
            !cli::StopRequested()) {
         float dt = frameSeconds;
@@ -268,6 +278,8 @@ SimResult RunSimulation(const SimOptions& options) {
     }
 
     result.loops = playable._loopCount;
+    result.bandMoves = flow.BandMoves();
+    result.arrivalErrorAfterBandMoveMs = Summarize(std::move(arrivalErrorsAfterMove), false);
     result.score = controllers._scoreController._score.Value();
     result.maxCombo = controllers._scoreController._maxCombo.Value();
     result.arrivalErrorMs = Summarize(std::move(arrivalErrors), false);

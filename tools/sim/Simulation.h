@@ -39,12 +39,16 @@ struct SimResult {
     std::int64_t gemsSpawned = 0;
     std::int64_t gemsHit = 0;
     std::int64_t loops = 0;
+    // Moves of the band the hit-area marker finished, one per loop.
+    std::int64_t bandMoves = 0;
     double score = 0.0;
     double maxCombo = 0.0;
     std::optional<double> lostAtSeconds;
     Distribution arrivalErrorMs;
     // How far from the centre line each hit was judged, as time: distance over the note's speed.
     Distribution tapErrorMs;
+    // Of the notes launched once the band had moved at least once.
+    Distribution arrivalErrorAfterBandMoveMs;
     Distribution heapAllocsPerFrame;
     Distribution frameCpuUs;
     std::int64_t frames = 0;

@@ -26,6 +26,7 @@ nlohmann::ordered_json ToJson(const sim::SimResult& r) {
     out["gems_spawned"] = r.gemsSpawned;
     out["gems_hit"] = r.gemsHit;
     out["loops"] = r.loops;
+    out["band_moves"] = r.bandMoves;
     out["score"] = r.score;
     out["max_combo"] = r.maxCombo;
     out["lost_at_s"] = r.lostAtSeconds ? nlohmann::ordered_json(*r.lostAtSeconds)
@@ -34,6 +35,9 @@ nlohmann::ordered_json ToJson(const sim::SimResult& r) {
                                {"p99", r.arrivalErrorMs.p99},
                                {"max", r.arrivalErrorMs.max}};
     out["tap_error_ms"] = {{"median", r.tapErrorMs.median}, {"p99", r.tapErrorMs.p99}};
+    out["arrival_error_after_band_move_ms"] = {{"mean", r.arrivalErrorAfterBandMoveMs.mean},
+                                               {"p99", r.arrivalErrorAfterBandMoveMs.p99},
+                                               {"max", r.arrivalErrorAfterBandMoveMs.max}};
     out["heap_allocs_per_frame"] = {{"mean", r.heapAllocsPerFrame.mean},
                                     {"max", r.heapAllocsPerFrame.max}};
     out["frame_cpu_us"] = {{"median", r.frameCpuUs.median}, {"p99", r.frameCpuUs.p99}};

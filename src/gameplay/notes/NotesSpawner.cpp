@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/loop/Runtime.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
 #include "engine/view/Camera.h"
@@ -218,7 +219,29 @@ void NotesSpawner::DesubscribeFromEvents(NotesDetector& notesDetector) {
 }
 
 void NotesSpawner::HandleHitAreaMoved(HitArea& hitArea) {
+    const float oldY = _perfectHitPos.y;
     _perfectHitPos = hitArea.GetPerfectHitPos();
+    // Notes already falling are aimed again at the new centre line, arriving when they would
+    // have arrived at the old one: kept at their speed they would all pass under a band that
+    // moved up by its own height, and one such note loses a level.
+    for (ObjectPooling& pool : _notesPools) {
+        for (engine::GameObject* copy : pool.Objects()) {
+            auto* note = copy->ActiveSelf() ? copy->GetComponent<SongNote>() : nullptr;
+            if (note != nullptr && note->_rb != nullptr) {
+                const float y = note->GetTransform().Position().y;
+                Reaim(note->_rb->velocity.y, y, oldY, _perfectHitPos.y);
+                Reaim(note->_speedOnPause.y, y, oldY, _perfectHitPos.y);
+            }
+        }
+    }
+}
+
+void NotesSpawner::Reaim(float& velocityY, float y, float oldY, float newY) {
+    if (!(velocityY < 0.0f) || y <= oldY || y <= newY) {
+        return;  // not falling, or already past its centre line
+    }
+    const float secondsLeft = (y - oldY) / -velocityY;
+    velocityY = -(y - newY) / secondsLeft;
 }
 
 void NotesSpawner::StartTutorialSpawn(HitArea& hitArea) {

@@ -85,6 +85,9 @@ private:
     SongNote* TakeNoteAtSpawn(std::int32_t rail);
     void CalculateSpawnPointFromCamera(engine::GameObject& spawnRef);
     void CalculateRailOffsetFromCamera(engine::GameObject& spawnRef);
+    // A falling note's vertical velocity, changed so that it reaches newY when it would have
+    // reached oldY.
+    static void Reaim(float& velocityY, float y, float oldY, float newY);
 };
 
 }  // namespace gameplay

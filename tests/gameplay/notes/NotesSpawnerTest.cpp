@@ -219,7 +219,7 @@ TEST_F(NotesSpawnerTest, ALostLevelClearsThePlayfieldAndSpawnsNothingUntilAConti
     EXPECT_EQ(level.detector->OnNoteDetected.HandlerCount(), 1u);
 }
 
-TEST_F(NotesSpawnerTest, AfterTheBandMovesUpLaterNotesAimAtTheNewHeight) {
+TEST_F(NotesSpawnerTest, AfterTheBandMovesUpNotesAimAtTheNewHeightAndArriveOnTime) {
     OnlyRail(0);
     spawner.OnNoteDetected(OnsetIn(2.0f));
     SongNote& before = *level.NotesOut()[0];
@@ -234,7 +234,8 @@ TEST_F(NotesSpawnerTest, AfterTheBandMovesUpLaterNotesAimAtTheNewHeight) {
     spawner.OnNoteDetected(OnsetIn(2.0f));
     ASSERT_EQ(spawned.size(), 1u);
     EXPECT_FLOAT_EQ(spawned[0]->_rb->velocity.y, oldVelocity + 0.5f);  // 1 unit less in 2 s
-    EXPECT_FLOAT_EQ(before._rb->velocity.y, oldVelocity);
+    // The note in flight, 2 s from its onset too, is aimed again: it would pass under the band.
+    EXPECT_FLOAT_EQ(before._rb->velocity.y, oldVelocity + 0.5f);
 }
 
 }  // namespace
