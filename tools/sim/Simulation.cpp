@@ -115,7 +115,9 @@ SimResult RunSimulation(const SimOptions& options) {
     // The whole gameplay screen is live, as in play: its costs are part of every frame.
     boot::prefabs::GameplayScreen screen =
         boot::prefabs::BuildGameplayScreen(*runtime, scene, settings);
-    boot::LevelScreenFlow flow(gameManager, screen, nullptr);
+    // Made and dropped inside the runtime's life: it lets go of the screen's events.
+    auto flowOwner = std::make_unique<boot::LevelScreenFlow>(gameManager, screen, nullptr);
+    boot::LevelScreenFlow& flow = *flowOwner;
 
     gameplay::Song song;
     song._name = "sprout-sim";
@@ -290,6 +292,7 @@ SimResult RunSimulation(const SimOptions& options) {
     onSpawned.Release();
     onDestroyed.Release();
     onDetected.Release();
+    flowOwner.reset();
     runtime.reset();
     engine::Log::SetSink(previousSink);
     return result;

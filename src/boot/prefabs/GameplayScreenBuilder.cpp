@@ -48,6 +48,8 @@ constexpr float Y(float points) {
 }
 
 constexpr Color kClear{0.0f, 0.0f, 0.0f, 0.0f};
+// The pause frame over the gameplay screen (its canvas at 0), under the countdown.
+constexpr int kPauseSortingOrder = 10;
 
 // The sprite names the renderer draws as soft rounded panels, or as rounds.
 constexpr const char* kPanelSprite = "panel";
@@ -265,8 +267,10 @@ ui::TutorialUI& BuildTutorial(GameObject& frame, Typesetter& type, const Theme& 
 }
 
 GameObject& BuildPauseFrame(GameObject& canvas, const Theme& theme, GameplayScreen& screen) {
-    // Over the whole screen, so nothing below takes a tap while paused.
+    // Over the whole screen, so nothing below takes a tap while paused; a canvas of its own, so
+    // it stays over the score and progress bar when the panel takes them back.
     GameObject& pause = Area(canvas, "PauseFrame", {0, 0}, {1, 1});
+    pause.AddComponent<engine::Canvas>().sortingOrder = kPauseSortingOrder;
     Fill(pause, theme.veil);
     GameObject& frame = Area(pause, "Frame", {0, 0}, {1, 1});
     auto& fit = frame.AddComponent<engine::AspectFrame>();
