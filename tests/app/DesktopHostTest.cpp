@@ -368,13 +368,14 @@ TEST(DesktopHost, AScriptRunsAsAHookUntilItsLastStep) {
     engine::Log::SetSink(previous);
 }
 
-// Counts the heap allocations of the host's frames once a level has settled.
+// Counts the heap allocations of the host's frames once a level has settled: after the three
+// seconds of the start countdown and four of play.
 class AllocationWatch final : public app::FrameHook {
 public:
     void AfterFrame(app::DesktopHost& host, double /*gameSeconds*/) override {
-        if (host.FramesRun() == 240) {
+        if (host.FramesRun() == 420) {
             _start = bench::AllocationCounter::Total();
-        } else if (host.FramesRun() == 420) {
+        } else if (host.FramesRun() == 600) {
             allocations = bench::AllocationCounter::Total() - _start;
             host.Quit();
         }
