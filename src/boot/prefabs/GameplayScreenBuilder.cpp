@@ -123,10 +123,9 @@ private:
 engine::Slider& Bar(GameObject& parent, std::string name, Vector2 min, Vector2 max, Color track,
                     Color fill) {
     GameObject& o = Area(parent, std::move(name), min, max);
-    Fill(o, track).spriteName = kPanelSprite;
+    Fill(o, track);
     GameObject& fillObject = Area(o, "Fill", {0, 0}, {0, 1});
     engine::Image& fillImage = Fill(fillObject, fill);
-    fillImage.spriteName = kPanelSprite;
     fillImage.raycastTarget = false;
     auto& slider = o.AddComponent<engine::Slider>();
     slider.fillRect = fillObject.GetComponent<engine::RectTransform>();
