@@ -12,7 +12,6 @@ Needs aubio-tools and libsndfile; reads local files only.
 """
 
 import argparse
-import audioop
 import bisect
 import concurrent.futures
 import ctypes
@@ -24,6 +23,11 @@ import re
 import subprocess
 import sys
 import tempfile
+import warnings
+
+with warnings.catch_warnings():
+    warnings.simplefilter("ignore", DeprecationWarning)
+    import audioop  # C-speed levels without numpy; in the standard library up to Python 3.12
 
 BLOCK_SECONDS = 0.05
 GATE_DB = 40.0
