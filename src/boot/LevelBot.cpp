@@ -37,16 +37,9 @@ void LevelBot::HandleNoteSpawned(gameplay::SongNote& note) {
     if (_plannedCount == kMaxPlanned || note._rb == nullptr) {
         return;
     }
-    const float speed = std::fabs(note._rb->velocity.y);
-    if (speed <= 0.0f) {
-        return;
-    }
-    const float height = note.GetTransform().Position().y - _scene.hitArea->GetPerfectHitPos().y;
-    double tapTime = _runtime.GetTime().TimeSinceStartPrecise() + height / speed;
-    if (_mode == Mode::Human) {
-        tapTime += static_cast<double>(_random.Normal() * _sigmaSeconds);
-    }
-    _planned[_plannedCount++] = {&note, tapTime};
+    const double error =
+        _mode == Mode::Human ? static_cast<double>(_random.Normal() * _sigmaSeconds) : 0.0;
+    _planned[_plannedCount++] = {&note, error};
 }
 
 void LevelBot::HandleNoteDestroyed(gameplay::SongNote& note) {
@@ -133,9 +126,21 @@ void LevelBot::BeforeFrame(float dtSeconds) {
         TapExactly(frameTime - dtSeconds, frameTime);
     }
     // Tap in this frame when it is the frame nearest the planned moment (or the moment passed).
+    // The moment comes from where the note is and how it moves now, so a paused (frozen) note
+    // is left alone and one re-aimed at a moved band is met where it arrives.
+    const double now = frameTime - dtSeconds;
+    const float centreY = _scene.hitArea->GetPerfectHitPos().y;
     for (std::size_t i = 0; _mode != Mode::Exact && i < _plannedCount;) {
         const PlannedTap tap = _planned[i];
-        if (tap.tapTimeSeconds - frameTime > dtSeconds * 0.5) {
+        const float fall = tap.note->_rb != nullptr ? -tap.note->_rb->velocity.y : 0.0f;
+        if (fall <= 0.0f) {
+            ++i;
+            continue;
+        }
+        const double moment =
+            now + static_cast<double>(tap.note->GetTransform().Position().y - centreY) / fall +
+            tap.errorSeconds;
+        if (moment - frameTime > dtSeconds * 0.5) {
             ++i;
             continue;
         }

@@ -52,7 +52,7 @@ public:
 private:
     struct PlannedTap {
         gameplay::SongNote* note = nullptr;
-        double tapTimeSeconds = 0.0;
+        double errorSeconds = 0.0;  // the human's timing error, drawn at spawn
     };
     static constexpr std::size_t kMaxPlanned = 128;
 

@@ -75,3 +75,57 @@ TEST(LevelBot, ExactTapsAreJudgedOnTheLineAtTapTimeAndUpToAFrameLateAtFrameTime)
     }
     engine::Log::SetSink(previous);
 }
+
+// A player does not tap the notes frozen by a pause, and meets them again once they fall: the
+// bot follows the notes' motion, not a timetable made when they spawned.
+TEST(LevelBot, APauseFreezesTheNotesAndTheBotWaitsForThemToFallAgain) {
+    engine::NullLogSink quiet;
+    engine::LogSink* previous = engine::Log::SetSink(&quiet);
+    constexpr float kFrame = 1.0f / 60.0f;
+    engine::Runtime runtime;
+    runtime.GetScreen().SetSize(540, 960);
+    boot::GameplayScene scene = boot::BuildGameplayScene(runtime);
+    gameplay::GameManager& gameManager = *scene.gameManager;
+    gameManager.InitialSetUp();
+    std::vector<gameplay::Onset> onsets;
+    // A note a second, half a second away from the band when the pause comes.
+    for (float t = 1.5f; t < 20.0f; t += 1.0f) {
+        onsets.push_back({t, 0.1f, 1.0f});
+    }
+    gameplay::Song song;
+    song._clip = std::make_shared<engine::AudioClip>("metronome", 20.0f);
+    song._rythmData = std::make_shared<const gameplay::OnsetTrack>(onsets);
+    gameplay::GemsController wallet(0);
+    const gameplay::Difficult normal{"Normal", 1, 1.0f};
+    const data::SongData record{
+        "metronome", std::make_shared<data::Highscores>(), 0.0f, true, 0, false, 0};
+    gameManager.InitializeGame(scene.initialHitAreaInfo, song, record, normal, wallet);
+    boot::LevelBot bot(runtime, scene, boot::LevelBot::Mode::Perfect, 0.0f, 1);
+    bot.Attach();
+    int hits = 0;
+    int failedOrMissed = 0;
+    engine::ScopedConnection h =
+        scene.hitArea->OnNoteHit.Connect([&](const gameplay::HitInfo&) { ++hits; });
+    engine::ScopedConnection f =
+        scene.hitArea->OnNoteFailedHit.Connect([&](gameplay::SongNote&) { ++failedOrMissed; });
+    engine::ScopedConnection m =
+        scene.hitArea->OnNoteMissed.Connect([&](gameplay::SongNote&) { ++failedOrMissed; });
+    auto play = [&](float seconds) {
+        for (int i = 0; i < static_cast<int>(seconds / kFrame); ++i) {
+            bot.BeforeFrame(kFrame);
+            runtime.Tick(kFrame);
+        }
+    };
+    gameManager.StartGame();
+    play(4.0f);
+    const int hitsBeforePause = hits;
+    gameManager.PauseGame();
+    play(2.0f);
+    EXPECT_EQ(hits, hitsBeforePause) << "nothing is hit while the notes stand still";
+    EXPECT_EQ(failedOrMissed, 0) << "nor tapped above the band";
+    gameManager.UnPauseGame();
+    play(4.0f);
+    EXPECT_GE(hits, hitsBeforePause + 3);
+    EXPECT_EQ(failedOrMissed, 0);
+    engine::Log::SetSink(previous);
+}

@@ -7,6 +7,8 @@
 #include "engine/loop/Runtime.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Physics.h"
+#include "engine/ui/Selectable.h"
+#include "engine/ui/UISystem.h"
 #include "engine/view/Camera.h"
 #include "gameplay/judging/HitArea.h"
 
@@ -55,6 +57,12 @@ void PlayerTapDetector::DetectUserTapping() {
 
 void PlayerTapDetector::Tap(const engine::Touch& touch) {
     if (touch.phase != engine::TouchPhase::Began) {
+        return;
+    }
+    // A finger on a control (resume, pause, a dialog's button) presses the control, not the
+    // note that happens to fall behind it.
+    if (const engine::Selectable* control = GetRuntime().UI().SelectableAt(touch.position);
+        control != nullptr && control->IsInteractable()) {
         return;
     }
     if (_hitArea == nullptr || !_hitArea->_judgeAtTapTime) {

@@ -2,6 +2,9 @@
 
 #include "JudgingScene.h"
 #include "engine/input/Input.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Layout.h"
 #include "gameplay/gems/ConstantRotator.h"
 #include "gameplay/gems/Gem.h"
 #include "gameplay/judging/PlayerTapDetector.h"
@@ -92,4 +95,27 @@ TEST_F(TapFixture, ATapOnAGemHitsItOnceAndNeverReachesTheHitArea) {
     EXPECT_EQ(gemHits, 1);
     EXPECT_EQ(failed, 0);
     EXPECT_EQ(gem._rb->velocity, engine::Vector3::Zero());
+}
+
+// A finger on a control presses the control; the note behind it is not tapped (resuming a
+// paused level must not judge the frozen note under the resume button). A control that is
+// switched off lets the finger through.
+TEST_F(TapFixture, ATouchOnAnInteractableControlIsTheControlsNotTheNotesBehindIt) {
+    scene.runtime.BeginConstruction();
+    engine::GameObject& canvasObject = scene.runtime.CreateObject("Screen");
+    canvasObject.AddComponent<engine::Canvas>();
+    engine::Button& button = engine::layout::ButtonWithLabel(
+        canvasObject, "UnPause", {0, 0}, {1, 1}, "Resume", 24, {1, 1, 1, 1}, {0, 0, 0, 1});
+    scene.runtime.EndConstruction();
+    WatchedNote(0, 0);
+    scene.Frame();
+    Touch({0, 0, 0}, engine::TouchPhase::Began);
+    scene.Frame();
+    EXPECT_EQ(noteHits, 0);
+    Touch({0, 0, 0}, engine::TouchPhase::Ended);
+    scene.Frame();
+    button.interactable = false;
+    Touch({0, 0, 0}, engine::TouchPhase::Began, 1);
+    scene.Frame();
+    EXPECT_EQ(noteHits, 1);
 }
