@@ -69,6 +69,9 @@ std::optional<int> ParseOptions(int argc, char** argv, AppOptions& o) {
     cli.add_option("--log-level", logLevel,
                    "What the terminal shows: warning (default) or info (every log line)")
         ->check(CLI::IsMember({"warning", "info"}));
+    cli.add_option("--plant-pose", o.plantPose,
+                   "Developer: show the plant alone in a pose (menu, seedling, half, dance0-5, "
+                   "crying, shower)");
     AdsOption ads;
     ads.AddTo(cli);
     if (const auto exitCode = tool.Parse(cli, argc, argv)) {

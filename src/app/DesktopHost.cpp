@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/PlantPoseSession.h"
 #include "app/QuickPlayChoice.h"
 #include "app/QuickPlaySession.h"
 #include "app/Session.h"
@@ -72,6 +73,9 @@ std::unique_ptr<Session> MakeSession(const AppOptions& options, engine::Runtime&
                                      platform::Haptics& haptics, bool judgeAtTapTime,
                                      std::string& error) {
     const std::string contentDir = boot::ContentDirectory::Resolve(options.contentDir);
+    if (options.plantPose) {
+        return PlantPoseSession::Make(runtime, *options.plantPose, contentDir, haptics, error);
+    }
     std::optional<QuickPlayLevel> level = ChooseQuickPlayLevel(contentDir, options, error);
     if (!level && !options.quickPlaySong) {
         engine::Log::WarningFormat("%s; showing the test scene", error.c_str());
@@ -81,7 +85,8 @@ std::unique_ptr<Session> MakeSession(const AppOptions& options, engine::Runtime&
         return nullptr;
     }
     auto session = std::make_unique<QuickPlaySession>(
-        runtime, std::move(level->song), std::move(level->difficult), options.autoplay, haptics);
+        runtime, std::move(level->song), std::move(level->difficult), options.autoplay, haptics,
+        contentDir);
     session->Scene().hitArea->_judgeAtTapTime = judgeAtTapTime;
     if (!options.quickPlaySong) {
         session->ShowTutorialOverlay();  // the tutorial song teaches

@@ -5,6 +5,8 @@
 #include <cstdio>
 
 #include "app/WorldLook.h"
+#include "boot/AnimatorControllerLoader.h"
+#include "boot/ContentDirectory.h"
 #include "boot/LevelBot.h"
 #include "boot/LevelScreenFlow.h"
 #include "boot/prefabs/CountdownPrefab.h"
@@ -39,6 +41,7 @@
 #include "gameplay/notes/PlayableSong.h"
 #include "gameplay/notes/SongNote.h"
 #include "platform/Haptics.h"
+#include "platform/PosixFileSystem.h"
 #include "platform/desktop/Painter.h"
 #include "ui/screens/GameplayUIController.h"
 #include "ui/screens/InitialCountDown.h"
@@ -133,14 +136,19 @@ void WrapTemplate(engine::Prefab& prefab, std::function<void(engine::GameObject&
 
 QuickPlaySession::QuickPlaySession(engine::Runtime& runtime, std::shared_ptr<gameplay::Song> song,
                                    gameplay::Difficult difficult, bool autoplay,
-                                   platform::Haptics& haptics)
+                                   platform::Haptics& haptics, const std::string& contentDir)
     : _runtime(runtime),
       _song(std::move(song)),
       _difficult(std::move(difficult)),
       _autoplay(autoplay),
-      _botTaps(autoplay),
-      _haptics(haptics) {
-    const boot::GameplaySceneSettings settings;
+      _botTaps(autoplay) {
+    platform::PosixFileSystem files;
+    const boot::AnimatorControllers controllers = boot::AnimatorControllerLoader(files).Load(
+        (contentDir.empty() ? boot::ContentDirectory::BuiltIn() : contentDir) + "/" +
+        boot::AnimatorControllerLoader::kFolder);
+    boot::GameplaySceneSettings settings;
+    settings.animatorControllers = &controllers;
+    settings.haptics = &haptics;
     _scene = boot::BuildGameplayScene(runtime, settings);
     // The templates get their looks before the pools are filled at the first set-up.
     auto& prefabs = _scene.notesController->_notesPrefabs;
@@ -192,28 +200,7 @@ QuickPlaySession::QuickPlaySession(engine::Runtime& runtime, std::shared_ptr<gam
             DressGemBurst(*burst);
         }
     }
-    for (engine::ParticleEffect*& burst : _hitBursts) {
-        burst = &DressHitBurst(runtime.CreateObject("HitBurst"), {1, 1, 1, 1});
-    }
-    // Each song keeps its own sky from run to run.
-    std::uint32_t nameHash = 2166136261u;
-    for (const char ch : _song->_name) {
-        nameHash = (nameHash ^ static_cast<unsigned char>(ch)) * 16777619u;
-    }
-    PaintSky(_sky, nameHash % 3);
-
-    _onHit = _scene.hitArea->OnNoteHit.Connect([this](const gameplay::HitInfo& hit) {
-        _haptics.Play(platform::HapticType::MediumImpact);
-        BurstAt(hit);
-    });
-    _onFailed = _scene.hitArea->OnNoteFailedHit.Connect(
-        [this](gameplay::SongNote&) { _haptics.Play(platform::HapticType::Failure); });
-    _onMissed = _scene.hitArea->OnNoteMissed.Connect(
-        [this](gameplay::SongNote&) { _haptics.Play(platform::HapticType::Failure); });
-    _onGem = _scene.gemsSpawner->OnGemHit.Connect(
-        [this](gameplay::Gem&) { _haptics.Play(platform::HapticType::MediumImpact); });
     _onLost = _gameManager->OnLevelLost.Connect([this] {
-        _haptics.Play(platform::HapticType::Failure);
         _lostLine->SetActive(true);
         _lostFrame = _runtime.GetTime().FrameCount();
         _lostAtSeconds = _runtime.GetTime().TimeSinceStartPrecise();
@@ -235,23 +222,6 @@ bool QuickPlaySession::Counting() const {
     return _flow->Counting();
 }
 
-void QuickPlaySession::BurstAt(const gameplay::HitInfo& hit) {
-    if (hit.note == nullptr) {
-        return;
-    }
-    engine::ParticleEffect& burst = *_hitBursts[_nextBurst];
-    _nextBurst = (_nextBurst + 1) % _hitBursts.size();
-    burst.GetTransform().SetPosition(hit.note->GetTransform().Position());
-    if (const auto* look = hit.note->GetGameObject().GetComponent<engine::SpriteRenderer>()) {
-        const engine::Color c = look->color;
-        burst.startColor = {std::min(1.0f, c.r + 0.3f), std::min(1.0f, c.g + 0.3f),
-                            std::min(1.0f, c.b + 0.3f), 1.0f};
-        burst.endColor = {c.r, c.g, c.b, 0.0f};
-    }
-    // A better hit throws more sparks.
-    burst.Emit(8 + static_cast<int>(std::clamp(hit.howGoodWasHit, 0.0f, 1.0f) * 16.0f));
-}
-
 float& QuickPlaySession::BestScore() const {
     const auto last = static_cast<std::int32_t>(_record->_highscores->size()) - 1;
     return (*_record->_highscores)[static_cast<std::size_t>(std::clamp(_difficult._id, 0, last))];
@@ -262,6 +232,7 @@ void QuickPlaySession::StartLevel() {
     _lostLine->SetActive(false);
     ++_levels;
     _flow->StartLevel(*_song, *_record, _difficult, _wallet);
+    boot::AttachLevelFeedback(_scene);
     // The bot watches every level, tapping or not, so switching it on meets the notes in flight.
     _bot = std::make_unique<boot::LevelBot>(_runtime, _scene, boot::LevelBot::Mode::Human,
                                             kBotSigmaSeconds,
@@ -310,6 +281,7 @@ void QuickPlaySession::AfterFrame() {
         float& best = BestScore();
         best =
             std::max(best, _gameManager->GetGameplayControllers()->_scoreController._score.Value());
+        boot::ReleaseLevelFeedback(_scene);
         _flow->DestroyLevel();
         StartLevel();
     }

@@ -44,13 +44,14 @@ namespace app {
 // One song played at once on the gameplay scene through the game manager and the gameplay
 // screen: the start countdown, play, pause (Escape or the pause control) with resume and give
 // up. A lost level shows a plain "Level lost" line until the results screen exists, and starts
-// again on a tap or a key (after a moment with --autoplay). Answers the hit area's events with
-// haptics the way the haptics controller will: a medium impact per hit and gem, a failure per
-// failed hit, miss and lost level.
+// again on a tap or a key (after a moment with --autoplay). The plant, the hit bursts, the
+// haptics and the sky are the scene's own components; the plant's clips come from the content
+// folder's anim/ (the build's content when contentDir is empty).
 class QuickPlaySession final : public Session {
 public:
     QuickPlaySession(engine::Runtime& runtime, std::shared_ptr<gameplay::Song> song,
-                     gameplay::Difficult difficult, bool autoplay, platform::Haptics& haptics);
+                     gameplay::Difficult difficult, bool autoplay, platform::Haptics& haptics,
+                     const std::string& contentDir = {});
     ~QuickPlaySession() override;
 
     // What the bot does: plays every note (On), taps nothing (Miss: the notes go by, and a lost
@@ -67,7 +68,7 @@ public:
     void AfterFrame() override;
     void DrawOverlay(platform::desktop::Painter& painter, engine::Runtime& runtime,
                      float framesPerSecond) override;
-    [[nodiscard]] const engine::Material* Sky() const override { return &_sky; }
+    [[nodiscard]] const engine::Material* Sky() const override { return _scene.skyMaterial.get(); }
     [[nodiscard]] const boot::GameplayScene& Scene() const { return _scene; }
     [[nodiscard]] gameplay::GameManager& GameManager() const { return *_gameManager; }
     [[nodiscard]] const gameplay::GemsController& Wallet() const { return _wallet; }
@@ -82,14 +83,12 @@ private:
     void StartLevel();
     // The record's best score at the difficulty played.
     [[nodiscard]] float& BestScore() const;
-    void BurstAt(const gameplay::HitInfo& hit);
 
     engine::Runtime& _runtime;
     std::shared_ptr<gameplay::Song> _song;
     gameplay::Difficult _difficult;
     bool _autoplay;
     bool _botTaps;
-    platform::Haptics& _haptics;
     boot::GameplayScene _scene;
     gameplay::GameManager* _gameManager = nullptr;
     std::unique_ptr<boot::prefabs::GameplayScreen> _screen;
@@ -102,13 +101,10 @@ private:
     gameplay::GemsController _wallet{0};
     engine::GameObject* _bandView = nullptr;
     std::array<engine::GameObject*, 3> _railViews{};
-    std::array<engine::ParticleEffect*, 6> _hitBursts{};
-    std::size_t _nextBurst = 0;
-    engine::Material _sky{"Sky"};
     std::int64_t _lostFrame = -1;
     double _lostAtSeconds = 0.0;
     std::int32_t _levels = 0;
-    engine::ScopedConnection _onHit, _onFailed, _onMissed, _onGem, _onLost, _onFirstHit;
+    engine::ScopedConnection _onLost, _onFirstHit;
 };
 
 }  // namespace app

@@ -71,23 +71,6 @@ void DressRail(engine::GameObject& rail, float length) {
     Add(rail, "rail", engine::Color::White(), {kRailWidth, length}, kRailOrder);
 }
 
-engine::ParticleEffect& DressHitBurst(engine::GameObject& burst, engine::Color color) {
-    auto& e = burst.AddComponent<engine::ParticleEffect>();
-    e.maxParticles = 40;
-    e.playOnAwake = false;
-    e.rateOverTime = 0.0f;
-    e.startLifetimeSeconds = 0.5f;
-    e.startSpeed = 4.0f;
-    e.startSize = 0.3f;
-    e.endSize = 0.35f;
-    e.spreadDegrees = 70.0f;
-    e.gravityModifier = 1.0f;
-    e.startColor = {std::min(1.0f, color.r + 0.25f), std::min(1.0f, color.g + 0.25f),
-                    std::min(1.0f, color.b + 0.25f), 1.0f};
-    e.endColor = {color.r, color.g, color.b, 0.0f};
-    return e;
-}
-
 engine::ParticleEffect& DressGemBurst(engine::GameObject& burst) {
     // Restyles the template's own effect: the pick-up waits for that one to run out.
     auto& e = burst.GetOrAddComponent<engine::ParticleEffect>();
@@ -103,22 +86,6 @@ engine::ParticleEffect& DressGemBurst(engine::GameObject& burst) {
     e.startColor = {1.0f, 0.85f, 1.0f, 1.0f};
     e.endColor = {0.75f, 0.25f, 0.95f, 0.0f};
     return e;
-}
-
-void PaintSky(engine::Material& sky, std::size_t index) {
-    struct Sky {
-        engine::Color horizon, top;
-        float stars;
-    };
-    static constexpr Sky kSkies[] = {
-        {{0.58f, 0.84f, 0.97f, 1.0f}, {0.18f, 0.42f, 0.80f, 1.0f}, 0.0f},  // day
-        {{0.98f, 0.66f, 0.46f, 1.0f}, {0.36f, 0.27f, 0.58f, 1.0f}, 0.0f},  // dusk
-        {{0.16f, 0.22f, 0.42f, 1.0f}, {0.03f, 0.04f, 0.13f, 1.0f}, 1.0f},  // night
-    };
-    const Sky& s = kSkies[index % std::size(kSkies)];
-    sky.SetColor("_HorizonColor", s.horizon);
-    sky.SetColor("_TopColor", s.top);
-    sky.SetFloat("_EnableStars", s.stars);
 }
 
 }  // namespace app

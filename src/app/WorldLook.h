@@ -21,12 +21,7 @@ void DressNote(engine::GameObject& note, int kind, engine::Vector2 size);
 void DressGem(engine::GameObject& gem, engine::Vector2 size);
 void DressBand(engine::GameObject& band, engine::Vector2 size);
 void DressRail(engine::GameObject& rail, float length);
-// A spray of sparks that Emit starts, in the colour of what was hit.
-engine::ParticleEffect& DressHitBurst(engine::GameObject& burst, engine::Color color);
 // The gem pick-up: a ring of violet sparkles each time its pooled object is shown.
 engine::ParticleEffect& DressGemBurst(engine::GameObject& burst);
-// A sky for the renderer's sky material (its "_HorizonColor", "_TopColor", "_EnableStars"):
-// day, dusk or night by index, wrapping.
-void PaintSky(engine::Material& sky, std::size_t index);
 
 }  // namespace app

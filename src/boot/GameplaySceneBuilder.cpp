@@ -1,6 +1,9 @@
 #include "boot/GameplaySceneBuilder.h"
 
+#include "boot/prefabs/FeedbackPrefabs.h"
+
 #include "engine/audio/AudioSource.h"
+#include "engine/fx/Material.h"
 #include "engine/fx/ParticleEffect.h"
 #include "engine/loop/Runtime.h"
 #include "engine/physics/BoxCollider.h"
@@ -23,6 +26,11 @@
 #include "gameplay/notes/PlayableSong.h"
 #include "gameplay/notes/SongNote.h"
 #include "gameplay/notes/SpawnRailController.h"
+#include "presentation/fx/HitAreaVFXController.h"
+#include "presentation/haptics/HapticsController.h"
+#include "presentation/plant/PlantController.h"
+#include "presentation/sky/BlendeableSkyboxs.h"
+#include "presentation/sky/CameraController.h"
 
 namespace boot {
 
@@ -110,6 +118,15 @@ GameplayScene BuildGameplayScene(engine::Runtime& runtime, const GameplaySceneSe
     scene.camera = &cameraObject.AddComponent<engine::Camera>();
     scene.camera->fieldOfView = settings.cameraFieldOfView;
     scene.camera->isMain = true;
+    scene.skyMaterial = std::make_shared<engine::Material>("Skybox");
+    scene.sky = &cameraObject.AddComponent<presentation::BlendeableSkyboxs>();
+    scene.sky->_SkyboxMats = MakeSkies();
+    scene.sky->_currentSkyboxMat = scene.skyMaterial.get();
+    scene.sky->blendTime = settings.skyBlendSeconds;
+    scene.skyBlend =
+        std::make_shared<presentation::SkyboxBlendProperties>(MakeSkyBlendProperties());
+    scene.sky->_config = scene.skyBlend.get();
+    cameraObject.AddComponent<presentation::CameraController>();
 
     scene.gameManagerObject = &runtime.CreateObject("GameManager");
 
@@ -129,6 +146,11 @@ GameplayScene BuildGameplayScene(engine::Runtime& runtime, const GameplaySceneSe
     hitAreaObject.GetTransform().SetPosition(engine::Vector3::Zero());
     scene.hitArea = &hitAreaObject.AddComponent<gameplay::HitArea>();
     scene.hitArea->_minMaxScorePerHit = settings.minMaxScorePerHit;
+    // Made right after the hit area: its burst is the first thing a hit sets off.
+    scene.hitAreaVFX = &hitAreaObject.AddComponent<presentation::HitAreaVFXController>();
+    scene.hitAreaVFX->NoteHitVFXPrefabs = {MakeNoteHitBurstPrefab(kSun),
+                                           MakeNoteHitBurstPrefab(kWater),
+                                           MakeNoteHitBurstPrefab(kNurture)};
 
     engine::GameObject& gemsObject = runtime.CreateObject("GemsSpawner");
     scene.gemsSpawner = &gemsObject.AddComponent<gameplay::GemsSpawner>();
@@ -143,13 +165,20 @@ GameplayScene BuildGameplayScene(engine::Runtime& runtime, const GameplaySceneSe
     scene.keyboardTaps->_hitArea = scene.hitArea;
     scene.tapDetector->_hitArea = scene.hitArea;
 
+    scene.plantController = &BuildPlant(runtime, settings.animatorControllers, settings.plant);
+
+    scene.haptics =
+        &runtime.CreateObject("Haptics").AddComponent<presentation::HapticsController>();
+    scene.haptics->_haptics = settings.haptics;
+
     scene.gameManager = &scene.gameManagerObject->AddComponent<gameplay::GameManager>();
     scene.gameManager->PlayableSongPrefab = MakePlayableSongPrefab();
     scene.gameManager->_notesController = scene.notesController;
     scene.gameManager->_hitArea = scene.hitArea;
     scene.gameManager->_gemsSpawner = scene.gemsSpawner;
-    // No plant in this scene yet: the level steps leave it out.
-    scene.gameManager->_plantController = nullptr;
+    scene.gameManager->_plantController = scene.plantController;
+    // A lost level buzzes whoever drives the levels.
+    scene.haptics->_gameManager = &scene.gameManager->OnLevelLost;
 
     runtime.EndConstruction();
 
@@ -171,6 +200,21 @@ GameplayScene BuildGameplayScene(engine::Runtime& runtime, const GameplaySceneSe
                                  hitAreaObject.GetTransform().Position())
             .info;
     return scene;
+}
+
+void AttachLevelFeedback(GameplayScene& scene) {
+    if (scene.gameManager == nullptr || !scene.gameManager->HasLevel()) {
+        return;
+    }
+    if (scene.haptics != nullptr) {
+        scene.haptics->Initialize(*scene.hitArea, *scene.gemsSpawner);
+    }
+}
+
+void ReleaseLevelFeedback(GameplayScene& scene) {
+    if (scene.haptics != nullptr) {
+        scene.haptics->HandleLevelDestroyed(*scene.hitArea, *scene.gemsSpawner);
+    }
 }
 
 }  // namespace boot

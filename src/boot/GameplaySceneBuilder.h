@@ -1,7 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
+#include "boot/AnimatorControllerLoader.h"
+#include "boot/prefabs/PlantPrefab.h"
 #include "engine/core/Math.h"
 #include "engine/scene/Prefab.h"
 #include "gameplay/level/HitAreaInfo.h"
@@ -9,8 +12,19 @@
 namespace engine {
 class Camera;
 class GameObject;
+class Material;
 class Runtime;
 }  // namespace engine
+namespace platform {
+class Haptics;
+}
+namespace presentation {
+class BlendeableSkyboxs;
+class HapticsController;
+class HitAreaVFXController;
+class PlantController;
+struct SkyboxBlendProperties;
+}  // namespace presentation
 
 namespace gameplay {
 class GameManager;
@@ -39,6 +53,13 @@ struct GameplaySceneSettings {
     float spawnZoneHeight = 0.4f;  // notes leave it about a tenth of a second after appearing
     // The notes' layer: the gameplay screen's notes camera draws it under the HUD.
     std::int32_t notesLayer = 8;
+    // The plant models' clips (content/anim); without them the plant stands still.
+    const AnimatorControllers* animatorControllers = nullptr;
+    PlantSettings plant;
+    // The device the haptics controller asks; none in the simulator.
+    platform::Haptics* haptics = nullptr;
+    // One sky change and its cross-fade: slow enough to feel like the day passing.
+    float skyBlendSeconds = 15.0f;
 };
 
 // The pieces the game manager and the screens talk to; all owned by the scene.
@@ -50,8 +71,15 @@ struct GameplayScene {
     gameplay::PlayerTapDetector* tapDetector = nullptr;
     gameplay::PlayerTapHandler* tapHandler = nullptr;
     gameplay::KeyboardTapSource* keyboardTaps = nullptr;  // D F J and the arrows, on the rails
-    // Wired to the pieces above and to the playable-song template; not yet set up (the
-    // boot's InitialSetUp does that once the player data is loaded).
+    presentation::HitAreaVFXController* hitAreaVFX = nullptr;
+    presentation::PlantController* plantController = nullptr;
+    presentation::HapticsController* haptics = nullptr;
+    presentation::BlendeableSkyboxs* sky = nullptr;
+    // The scene's sky material, which the sky changes rewrite and the renderer draws.
+    std::shared_ptr<engine::Material> skyMaterial;
+    std::shared_ptr<presentation::SkyboxBlendProperties> skyBlend;
+    // Wired to the pieces above (the plant included) and to the playable-song template; not yet
+    // set up (the boot's InitialSetUp does that once the player data is loaded).
     gameplay::GameManager* gameManager = nullptr;
     engine::GameObject* gameManagerObject = nullptr;  // parent of each level's playable song
     // The band under the marker at its first place, converted like every later move.
@@ -60,11 +88,18 @@ struct GameplayScene {
 
 // Builds the judging, notes and gems pieces of the gameplay scene into the active scene, as the
 // game uses them: main camera, notes controller (detector, rails, spawn zone, spawn reference),
-// hit area, gem spawner with its gem and burst templates, tap detector, handler and keyboard
-// tap source, the three note templates (sun, water, nurture) in rail order, and the game manager
-// with the playable-song template.
+// hit area with its hit bursts, gem spawner with its gem and burst templates, tap detector,
+// handler and keyboard tap source, the three note templates (sun, water, nurture) in rail
+// order, the plant with its effects, the haptics controller, the sky that the camera keeps
+// changing, and the game manager with the playable-song template.
 GameplayScene BuildGameplayScene(engine::Runtime& runtime,
                                  const GameplaySceneSettings& settings = {});
+
+// What the screens do beside the game manager's steps, for whoever drives levels without them:
+// the haptics follow the level. Call right after InitializeGame (nothing without a level), and
+// the release right before DestroyLevel.
+void AttachLevelFeedback(GameplayScene& scene);
+void ReleaseLevelFeedback(GameplayScene& scene);
 
 // Templates, exposed for tests that need a single piece.
 engine::Prefab MakeNotePrefab(int kind, engine::Vector3 size, std::int32_t layer = 0);
