@@ -17,9 +17,9 @@
 namespace app {
 
 namespace {
-constexpr std::array<std::string_view, 11> kKnown = {
-    "menu",   "seedling", "half",   "dance0", "dance1", "dance2",
-    "dance3", "dance4",   "dance5", "crying", "shower"};
+constexpr std::array<std::string_view, 11> kKnown = {"menu",   "seedling", "half",   "dance0",
+                                                     "dance1", "dance2",   "dance3", "dance4",
+                                                     "dance5", "crying",   "shower"};
 }
 
 std::unique_ptr<PlantPoseSession> PlantPoseSession::Make(engine::Runtime& runtime,

@@ -19,8 +19,7 @@ namespace app {
 class PlantPoseSession final : public Session {
 public:
     // nullptr and a reason for a pose it does not know.
-    static std::unique_ptr<PlantPoseSession> Make(engine::Runtime& runtime,
-                                                  const std::string& pose,
+    static std::unique_ptr<PlantPoseSession> Make(engine::Runtime& runtime, const std::string& pose,
                                                   const std::string& contentDir,
                                                   platform::Haptics& haptics, std::string& error);
 

@@ -129,8 +129,8 @@ ParticleEffect& MakeFailPuff(engine::Runtime& runtime, GameObject& parent, Vecto
     return puff;
 }
 
-std::vector<ParticleEffect*> MakeShower(engine::Runtime& runtime, GameObject& parent,
-                                        Vector3 rose, Vector3 head) {
+std::vector<ParticleEffect*> MakeShower(engine::Runtime& runtime, GameObject& parent, Vector3 rose,
+                                        Vector3 head) {
     // Rain falls from the rose: the emitter's up axis turned to point down and a little left.
     GameObject& spout = Child(runtime, parent, "ShowerRain", rose);
     spout.GetTransform().SetLocalEulerAngles({0.0f, 0.0f, 172.0f});

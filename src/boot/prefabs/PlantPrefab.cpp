@@ -92,9 +92,9 @@ GameObject& Part(engine::Runtime& runtime, GameObject& parent, const char* name,
 void Leaf(engine::Runtime& runtime, GameObject& stem, const char* name, Vector3 at, float side,
           float angleDeg, float size) {
     GameObject& pivot = Child(runtime, stem, name, at, angleDeg);
-    GameObject& blade = Part(runtime, pivot, "Blade", {side * 0.45f * size, 0.0f, 0.0f},
-                             SpriteShape::Circle, kLeaf, {0.95f * size, 0.4f * size}, 3, kLeafDark,
-                             0.12f);
+    GameObject& blade =
+        Part(runtime, pivot, "Blade", {side * 0.45f * size, 0.0f, 0.0f}, SpriteShape::Circle, kLeaf,
+             {0.95f * size, 0.4f * size}, 3, kLeafDark, 0.12f);
     // The light side of the blade, up and to the left like every highlight.
     Part(runtime, blade, "Shine", {-0.05f * size, 0.06f * size, 0.0f}, SpriteShape::Circle,
          Hex(0xB8EFA5, 0.7f), {0.45f * size, 0.1f * size}, 4);
@@ -107,8 +107,8 @@ void Face(engine::Runtime& runtime, GameObject& head, presentation::PlantFace* f
         const float x = i == 0 ? -0.2f : 0.2f;
         GameObject& eye = Part(runtime, f, i == 0 ? "EyeL" : "EyeR", {x, 0.08f, 0.0f},
                                SpriteShape::Circle, kInk, {0.16f, 0.24f}, 12);
-        Part(runtime, eye, "Shine", {-0.025f, 0.05f, 0.0f}, SpriteShape::Circle,
-             Color::White(), {0.06f, 0.07f}, 13);
+        Part(runtime, eye, "Shine", {-0.025f, 0.05f, 0.0f}, SpriteShape::Circle, Color::White(),
+             {0.06f, 0.07f}, 13);
         eyes[static_cast<std::size_t>(i)] = &eye;
         Part(runtime, f, i == 0 ? "CheekL" : "CheekR", {x * 1.65f, -0.1f, 0.0f},
              SpriteShape::Circle, kCheek, {0.17f, 0.1f}, 12);
@@ -136,8 +136,9 @@ void Face(engine::Runtime& runtime, GameObject& head, presentation::PlantFace* f
     }
 }
 
-// One plant model, grown (its rest pose): pot, stem, three leaves and the flower head with its face. The growth
-// clip starts it as a seed (everything but the head scaled away); the dancing clips move it.
+// One plant model, grown (its rest pose): pot, stem, three leaves and the flower head with its
+// face. The growth clip starts it as a seed (everything but the head scaled away); the dancing
+// clips move it.
 void Model(engine::Runtime& runtime, GameObject& model, presentation::PlantFace* face) {
     GameObject& body = Child(runtime, model, "Body", {0.0f, 0.0f, 0.0f});
 
@@ -147,8 +148,7 @@ void Model(engine::Runtime& runtime, GameObject& model, presentation::PlantFace*
          {1.35f, 0.08f}, 11);
     Part(runtime, body, "PotShine", {-0.46f, 0.62f, 0.0f}, SpriteShape::RoundedRectangle,
          Hex(0xFFFFFF, 0.3f), {0.13f, 0.5f}, 11);
-    Part(runtime, body, "Soil", {0.0f, 1.18f, 0.0f}, SpriteShape::Circle, kSoil, {1.45f, 0.32f},
-         8);
+    Part(runtime, body, "Soil", {0.0f, 1.18f, 0.0f}, SpriteShape::Circle, kSoil, {1.45f, 0.32f}, 8);
     Part(runtime, body, "PotRim", {0.0f, 1.06f, 0.0f}, SpriteShape::RoundedRectangle, kPotRim,
          {1.75f, 0.32f}, 12, kPotDark, 0.16f);
 

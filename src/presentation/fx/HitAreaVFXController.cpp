@@ -55,18 +55,18 @@ void HitAreaVFXController::Update() {
     if (_vfxPlaying.empty()) {
         return;
     }
-    std::erase_if(_vfxPlaying, [](const std::pair<engine::GameObject*, gameplay::ObjectPooling*>&
-                                      entry) {
-        auto* burst = entry.first->GetComponent<engine::ParticleEffect>();
-        if (burst != nullptr && burst->IsAlive()) {
-            return false;
-        }
-        if (burst != nullptr) {
-            burst->Stop();
-        }
-        entry.second->ReturnObject(*entry.first);
-        return true;
-    });
+    std::erase_if(_vfxPlaying,
+                  [](const std::pair<engine::GameObject*, gameplay::ObjectPooling*>& entry) {
+                      auto* burst = entry.first->GetComponent<engine::ParticleEffect>();
+                      if (burst != nullptr && burst->IsAlive()) {
+                          return false;
+                      }
+                      if (burst != nullptr) {
+                          burst->Stop();
+                      }
+                      entry.second->ReturnObject(*entry.first);
+                      return true;
+                  });
 }
 
 }  // namespace presentation

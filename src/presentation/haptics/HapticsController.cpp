@@ -6,8 +6,7 @@
 
 namespace presentation {
 
-void HapticsController::Initialize(gameplay::HitArea& hitArea,
-                                   gameplay::GemsSpawner& gemsSpawner) {
+void HapticsController::Initialize(gameplay::HitArea& hitArea, gameplay::GemsSpawner& gemsSpawner) {
     using Self = HapticsController;
     gemsSpawner.OnGemHit.Subscribe(this, &Self::OnGemHit);
     hitArea.OnNoteHit.Subscribe(this, &Self::NoteHit);

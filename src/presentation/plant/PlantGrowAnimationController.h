@@ -9,8 +9,7 @@ namespace presentation {
 // calls OnGrowFinished. Played forward on hits and backwards for a moment on failures.
 class PlantGrowAnimationController : public AnimationController {
 public:
-    explicit PlantGrowAnimationController(engine::GameObject& owner)
-        : AnimationController(owner) {}
+    explicit PlantGrowAnimationController(engine::GameObject& owner) : AnimationController(owner) {}
 
     // As the base, and the clip's end event is wired to OnGrowFinished.
     void Initialize() override;

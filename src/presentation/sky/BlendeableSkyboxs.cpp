@@ -8,7 +8,8 @@
 namespace presentation {
 
 void BlendeableSkyboxs::Start() {
-    if (_currentSkyboxMat != nullptr && id >= 0 && static_cast<std::size_t>(id) < _SkyboxMats.size()) {
+    if (_currentSkyboxMat != nullptr && id >= 0 &&
+        static_cast<std::size_t>(id) < _SkyboxMats.size()) {
         _currentSkyboxMat->CopyPropertiesFromMaterial(_SkyboxMats[static_cast<std::size_t>(id)]);
     }
 }
@@ -74,8 +75,8 @@ engine::Routine BlendeableSkyboxs::CrossFade(std::int32_t oldID, std::int32_t ne
     }
     const engine::Material& from = _SkyboxMats[static_cast<std::size_t>(oldID)];
     const engine::Material& to = _SkyboxMats[static_cast<std::size_t>(newID)];
-    _currentSkyboxMat->SetFloat(
-        kEnableStars, BlendFloatProperty(from.GetFloat(kEnableStars), to.GetFloat(kEnableStars), t));
+    _currentSkyboxMat->SetFloat(kEnableStars, BlendFloatProperty(from.GetFloat(kEnableStars),
+                                                                 to.GetFloat(kEnableStars), t));
     id = target;
 }
 
