@@ -232,7 +232,7 @@ void QuickPlaySession::StartLevel() {
     _lostLine->SetActive(false);
     ++_levels;
     _flow->StartLevel(*_song, *_record, _difficult, _wallet);
-    boot::AttachLevelFeedback(_scene);
+    boot::AttachLevelFeedback(_scene, *_song);
     // The bot watches every level, tapping or not, so switching it on meets the notes in flight.
     _bot = std::make_unique<boot::LevelBot>(_runtime, _scene, boot::LevelBot::Mode::Human,
                                             kBotSigmaSeconds,

@@ -20,6 +20,8 @@
 #include "gameplay/judging/PlayerTapDetector.h"
 #include "gameplay/judging/PlayerTapHandler.h"
 #include "gameplay/level/GameManager.h"
+#include "gameplay/level/GameplayControllers.h"
+#include "gameplay/level/Song.h"
 #include "gameplay/notes/NotesController.h"
 #include "gameplay/notes/NotesDetector.h"
 #include "gameplay/notes/OnsetTrackPlayer.h"
@@ -28,7 +30,9 @@
 #include "gameplay/notes/SpawnRailController.h"
 #include "presentation/fx/HitAreaVFXController.h"
 #include "presentation/haptics/HapticsController.h"
+#include "presentation/plant/DanceTempo.h"
 #include "presentation/plant/PlantController.h"
+#include "presentation/plant/PlantDancingAnimationController.h"
 #include "presentation/sky/BlendeableSkyboxs.h"
 #include "presentation/sky/CameraController.h"
 
@@ -202,9 +206,29 @@ GameplayScene BuildGameplayScene(engine::Runtime& runtime, const GameplaySceneSe
     return scene;
 }
 
-void AttachLevelFeedback(GameplayScene& scene) {
+namespace {
+
+presentation::DanceTempo* PlantTempo(const GameplayScene& scene) {
+    if (scene.plantController == nullptr || scene.plantController->_dancingController == nullptr) {
+        return nullptr;
+    }
+    return scene.plantController->_dancingController->GetComponent<presentation::DanceTempo>();
+}
+
+}  // namespace
+
+void AttachLevelFeedback(GameplayScene& scene, const gameplay::Song& song) {
     if (scene.gameManager == nullptr || !scene.gameManager->HasLevel()) {
         return;
+    }
+    if (presentation::DanceTempo* tempo = PlantTempo(scene)) {
+        const gameplay::PlayableSong* playable =
+            scene.gameManager->GetGameplayControllers()->_playableSong;
+        if (song._rythmData != nullptr && playable != nullptr && playable->_source != nullptr) {
+            tempo->Follow(*song._rythmData, *playable->_source);
+        } else {
+            tempo->Forget();
+        }
     }
     if (scene.haptics != nullptr) {
         scene.haptics->Initialize(*scene.hitArea, *scene.gemsSpawner);
@@ -214,6 +238,10 @@ void AttachLevelFeedback(GameplayScene& scene) {
 void ReleaseLevelFeedback(GameplayScene& scene) {
     if (scene.haptics != nullptr) {
         scene.haptics->HandleLevelDestroyed(*scene.hitArea, *scene.gemsSpawner);
+    }
+    // The beat it kept belongs to the level's song, which goes with the level.
+    if (presentation::DanceTempo* tempo = PlantTempo(scene)) {
+        tempo->Forget();
     }
 }
 

@@ -34,6 +34,7 @@ class NotesController;
 class PlayerTapDetector;
 class PlayerTapHandler;
 class KeyboardTapSource;
+struct Song;
 }  // namespace gameplay
 
 namespace boot {
@@ -96,9 +97,9 @@ GameplayScene BuildGameplayScene(engine::Runtime& runtime,
                                  const GameplaySceneSettings& settings = {});
 
 // What the screens do beside the game manager's steps, for whoever drives levels without them:
-// the haptics follow the level. Call right after InitializeGame (nothing without a level), and
-// the release right before DestroyLevel.
-void AttachLevelFeedback(GameplayScene& scene);
+// the haptics follow the level and the dancing plant keeps to the song's beat. Call right after
+// InitializeGame (nothing without a level), and the release right before DestroyLevel.
+void AttachLevelFeedback(GameplayScene& scene, const gameplay::Song& song);
 void ReleaseLevelFeedback(GameplayScene& scene);
 
 // Templates, exposed for tests that need a single piece.

@@ -5,9 +5,9 @@
 #include "gameplay/gems/Gem.h"
 #include "gameplay/gems/GemsSpawner.h"
 #include "platform/headless/RecordingHaptics.h"
+#include "presentation/PlantScene.h"
 #include "presentation/fx/HitAreaVFXController.h"
 #include "presentation/haptics/HapticsController.h"
-#include "presentation/PlantScene.h"
 
 namespace {
 
@@ -72,7 +72,8 @@ TEST(Haptics, EachEventAsksForItsHapticAndNothingOnceTheLevelIsGone) {
     runtime.BeginConstruction();
     auto& area = runtime.CreateObject("HitArea").AddComponent<gameplay::HitArea>();
     auto& gems = runtime.CreateObject("Gems").AddComponent<gameplay::GemsSpawner>();
-    auto& controller = runtime.CreateObject("Haptics").AddComponent<presentation::HapticsController>();
+    auto& controller =
+        runtime.CreateObject("Haptics").AddComponent<presentation::HapticsController>();
     auto& note = runtime.CreateObject("Note").AddComponent<gameplay::SunNote>();
     auto& gem = runtime.CreateObject("Gem").AddComponent<gameplay::Gem>();
     runtime.EndConstruction();

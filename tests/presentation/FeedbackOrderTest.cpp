@@ -3,18 +3,22 @@
 #include <vector>
 
 #include "boot/GameplaySceneBuilder.h"
-#include "boot/InterimLevelDriver.h"
+#include "data/SongData.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/fx/ParticleEffect.h"
 #include "gameplay/gems/GemsController.h"
 #include "gameplay/gems/GemsSpawner.h"
+#include "gameplay/judging/HPController.h"
+#include "gameplay/judging/ScoreController.h"
 #include "gameplay/level/Difficult.h"
+#include "gameplay/level/GameManager.h"
+#include "gameplay/level/GameplayControllers.h"
 #include "gameplay/level/Onset.h"
 #include "gameplay/level/OnsetTrack.h"
 #include "gameplay/level/Song.h"
 #include "platform/Haptics.h"
-#include "presentation/fx/HitAreaVFXController.h"
 #include "presentation/PlantScene.h"
+#include "presentation/fx/HitAreaVFXController.h"
 
 namespace {
 
@@ -29,7 +33,7 @@ public:
     [[nodiscard]] bool HapticsEnabled() const override { return true; }
 };
 
-// The gameplay scene as quick play builds it, one level set up by the level driver.
+// The gameplay scene as quick play builds it, one level set up by the game manager.
 class FeedbackOrder : public testing::Test {
 protected:
     void SetUp() override {
@@ -39,21 +43,20 @@ protected:
         settings.haptics = &haptics;
         haptics.onPlay = [this](HapticType type) { played.push_back(type); };
         scene = boot::BuildGameplayScene(runtime, settings);
-        driver = &scene.gameManagerObject->AddComponent<boot::InterimLevelDriver>();
-        driver->InitialSetUp(scene);
+        gameManager = scene.gameManager;
+        gameManager->InitialSetUp();
         // Subscribed after health and before the level's own handlers: it runs between them.
-        probe = scene.hitArea->OnNoteHit.Connect([this](const gameplay::HitInfo&) {
-            atProbe = Snapshot();
-        });
-        probeMiss = scene.hitArea->OnNoteMissed.Connect([this](gameplay::SongNote&) {
-            atProbe = Snapshot();
-        });
+        probe = scene.hitArea->OnNoteHit.Connect(
+            [this](const gameplay::HitInfo&) { atProbe = Snapshot(); });
+        probeMiss = scene.hitArea->OnNoteMissed.Connect(
+            [this](gameplay::SongNote&) { atProbe = Snapshot(); });
         song._name = "order";
         song._clip = std::make_shared<engine::AudioClip>("order", 60.0f);
         song._rythmData = std::make_shared<const gameplay::OnsetTrack>(
             std::vector<gameplay::Onset>{{30.0f, 0.1f, 1.0f}});
-        driver->InitializeGame(scene.initialHitAreaInfo, song, 0.0f, difficult, wallet);
-        driver->StartGame();
+        gameManager->InitializeGame(scene.initialHitAreaInfo, song, record, difficult, wallet);
+        boot::AttachLevelFeedback(scene, song);
+        gameManager->StartGame();
         runtime.Tick(plant_test::kFrame);
 
         runtime.BeginConstruction();
@@ -72,21 +75,24 @@ protected:
     State Snapshot() {
         State s;
         s.bursts = scene.hitAreaVFX->_vfxPlaying.size();
-        s.hp = driver->GetHPController()._hp._currentHP.Value();
+        s.hp = Controllers()._hpController._hp._currentHP.Value();
         s.growSpeed = scene.plantController->_growingController->_animator->GetFloat("Speed");
-        s.combo = driver->GetScoreController()._combo.Value();
+        s.combo = Controllers()._scoreController._combo.Value();
         auto* vfx = scene.plantController->GetComponent<presentation::PlantVFXController>();
         s.sparkling = vfx->_dancingVFX->IsEmitting();
         return s;
     }
 
+    gameplay::GameplayControllers& Controllers() { return *gameManager->GetGameplayControllers(); }
+
     engine::Runtime runtime;
     ProbeHaptics haptics;
     std::vector<HapticType> played;
     boot::GameplayScene scene;
-    boot::InterimLevelDriver* driver = nullptr;
+    gameplay::GameManager* gameManager = nullptr;
     gameplay::Song song;
     gameplay::Difficult difficult{"Normal", 1, 1.0f};
+    data::SongData record{"order", std::make_shared<data::Highscores>(), 0.0f, true, 0, false, 0};
     gameplay::GemsController wallet{0};
     gameplay::SongNote* note = nullptr;
     engine::ScopedConnection probe, probeMiss;
@@ -97,8 +103,8 @@ protected:
 TEST_F(FeedbackOrder, AHitReachesBurstsThenThePlantThenTheScoreThenTheHaptics) {
     const float speed = scene.plantController->_growingController->_speed;
     State atCombo;
-    auto comboProbe = driver->GetScoreController()._combo.Subscribe(
-        [&](const float&) { atCombo = Snapshot(); });
+    auto comboProbe =
+        Controllers()._scoreController._combo.Subscribe([&](const float&) { atCombo = Snapshot(); });
     State atHaptic;
     haptics.onPlay = [&](HapticType type) {
         played.push_back(type);
@@ -106,11 +112,11 @@ TEST_F(FeedbackOrder, AHitReachesBurstsThenThePlantThenTheScoreThenTheHaptics) {
     };
     scene.hitArea->OnNoteHit.Raise(gameplay::HitInfo(note, 10.0f, 1.0f));
 
-    EXPECT_EQ(atProbe.bursts, 1u);         // the burst came first
-    EXPECT_EQ(atProbe.growSpeed, 0.0f);    // the plant not yet
-    EXPECT_EQ(atProbe.combo, 1.0f);        // nor the score
-    EXPECT_EQ(atCombo.growSpeed, speed);   // the plant grew before the combo rose
-    EXPECT_EQ(atHaptic.combo, 2.0f);       // the haptic came last
+    EXPECT_EQ(atProbe.bursts, 1u);        // the burst came first
+    EXPECT_EQ(atProbe.growSpeed, 0.0f);   // the plant not yet
+    EXPECT_EQ(atProbe.combo, 1.0f);       // nor the score
+    EXPECT_EQ(atCombo.growSpeed, speed);  // the plant grew before the combo rose
+    EXPECT_EQ(atHaptic.combo, 2.0f);      // the haptic came last
     EXPECT_EQ(played, std::vector<HapticType>{HapticType::MediumImpact});
 
     // Grown: the plant's sparkle (played on every hit here) comes before the combo rises.
@@ -128,9 +134,11 @@ TEST_F(FeedbackOrder, AHitReachesBurstsThenThePlantThenTheScoreThenTheHaptics) {
 TEST_F(FeedbackOrder, AMissThatLosesTheLevelFreezesThePlantAndGivesTwoFailures) {
     scene.hitArea->OnNoteHit.Raise(gameplay::HitInfo(note, 10.0f, 1.0f));
     played.clear();
+    int lost = 0;
+    auto onLost = gameManager->OnLevelLost.Connect([&] { ++lost; });
     scene.hitArea->OnNoteMissed.Raise(*note);
     EXPECT_EQ(atProbe.hp, 0);
-    EXPECT_TRUE(driver->IsLost());
+    EXPECT_EQ(lost, 1);
     EXPECT_EQ(scene.plantController->_growingController->_animator->GetFloat("Speed"), 0.0f);
     EXPECT_EQ(played, (std::vector<HapticType>{HapticType::Failure, HapticType::Failure}));
 }
@@ -138,11 +146,12 @@ TEST_F(FeedbackOrder, AMissThatLosesTheLevelFreezesThePlantAndGivesTwoFailures) 
 TEST_F(FeedbackOrder, ADestroyedLevelLeavesOnlyTheSceneLongHandlers) {
     const std::size_t onHit = scene.hitArea->OnNoteHit.HandlerCount();
     EXPECT_EQ(onHit, 6u);  // bursts, probe, plant, plant effects, score, haptics
-    driver->DestroyLevel();
-    EXPECT_EQ(scene.hitArea->OnNoteHit.HandlerCount(), 2u);  // bursts, probe
+    boot::ReleaseLevelFeedback(scene);
+    gameManager->DestroyLevel();
+    EXPECT_EQ(scene.hitArea->OnNoteHit.HandlerCount(), 2u);     // bursts, probe
     EXPECT_EQ(scene.hitArea->OnNoteMissed.HandlerCount(), 2u);  // health, probe
     EXPECT_EQ(scene.gemsSpawner->OnGemHit.HandlerCount(), 0u);
-    EXPECT_EQ(driver->OnLevelLost.HandlerCount(), 0u);
+    EXPECT_EQ(gameManager->OnLevelLost.HandlerCount(), 0u);
 }
 
 }  // namespace

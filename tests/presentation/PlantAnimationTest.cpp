@@ -3,8 +3,8 @@
 #include <set>
 
 #include "engine/core/Log.h"
-#include "presentation/plant/PlantAnimationController.h"
 #include "presentation/PlantScene.h"
+#include "presentation/plant/PlantAnimationController.h"
 
 namespace {
 
@@ -171,10 +171,18 @@ TEST_F(PlantAnimation, DanceIdStaysWithinZeroToFiveAndReachesEverySix) {
     std::set<int> seen;
     for (int i = 0; i < 600; ++i) {
         switch (i % 4) {
-            case 0: dance.PlayAnim(); break;
-            case 1: dance.PlayCrying(); break;
-            case 2: dance.OnShowerFinished(); break;
-            default: dance.OnDancingFinished(); break;
+            case 0:
+                dance.PlayAnim();
+                break;
+            case 1:
+                dance.PlayCrying();
+                break;
+            case 2:
+                dance.OnShowerFinished();
+                break;
+            default:
+                dance.OnDancingFinished();
+                break;
         }
         const int id = dance._animator->GetInteger("DanceID");
         ASSERT_GE(id, 0);
@@ -201,9 +209,9 @@ TEST_F(PlantAnimation, EveryShippedDanceFinishesAndTheShowerDanceRaisesItsEvents
         std::vector<std::string> events;
     };
     const std::vector<Case> cases = {
-        {"Dance0", 4.0f, {"end"}},          {"Dance1", 4.0f, {"end"}},
-        {"Dance2", 4.0f, {"end"}},          {"Dance3", 4.0f, {"end"}},
-        {"Dance4", 4.0f, {"end"}},          {"Dance5", 6.0f, {"shower", "dry", "end"}},
+        {"Dance0", 4.0f, {"end"}},   {"Dance1", 4.0f, {"end"}},
+        {"Dance2", 4.0f, {"end"}},   {"Dance3", 4.0f, {"end"}},
+        {"Dance4", 4.0f, {"end"}},   {"Dance5", 6.0f, {"shower", "dry", "end"}},
         {"Crying", 3.0f, {"cried"}},
     };
     for (const Case& c : cases) {
@@ -214,6 +222,44 @@ TEST_F(PlantAnimation, EveryShippedDanceFinishesAndTheShowerDanceRaisesItsEvents
         EXPECT_EQ(events, c.events);
     }
     events.clear();
+}
+
+}  // namespace
+
+#include "AllocationCounter.h"
+
+namespace {
+
+// The plant's changes while a level plays (growing, backwards phases, turning into the dancing
+// plant, crying) allocate nothing, the first level included.
+TEST_F(PlantAnimation, ALevelsPlantAllocatesNothingWhileItPlays) {
+    auto playLevel = [this] {
+        scene.Hit();
+        scene.Frames(2.0f);
+        scene.Miss();
+        scene.Frames(0.3f);
+        scene.FailedHit();
+        scene.Frames(0.3f);
+        scene.Miss();
+        scene.Frames(1.5f);
+        scene.Hit();
+        scene.Frames(11.0f);
+        scene.Miss();
+        scene.Frames(4.0f);
+    };
+    scene.Frame();
+    for (int level = 0; level < 2; ++level) {
+        SCOPED_TRACE(level);
+        {
+            bench::AllocationScope scope;
+            playLevel();
+            EXPECT_EQ(scope.Count(), 0u);
+        }
+        EXPECT_TRUE(scene.Dance().IsActive());
+        scene.DestroyLevel();
+        scene.StartLevel();
+        scene.Frame();
+    }
 }
 
 }  // namespace

@@ -85,7 +85,7 @@ TEST(Sky, SwitchesFlipAtTheFirstStepOthersBlendAndStarsChangeOnlyAtTheEnd) {
     EXPECT_EQ(s.current.GetTexture("_SunTexture"), "day_sun");
     s.sky->SetSkybox(0, 1);  // to night
     EXPECT_EQ(s.current.GetTexture("_SunTexture"), "night_sun");
-    s.Frames(4);                                               // 0.4 of the way
+    s.Frames(4);                                             // 0.4 of the way
     EXPECT_NEAR(s.current.GetFloat("_Level"), 0.2f, 1e-4f);  // 0 → 0.5, linear
     EXPECT_NEAR(s.current.GetColor("_TopColor").r, 0.4f, 1e-4f);
     EXPECT_EQ(s.current.GetFloat("_EnableStars"), 0.0f);

@@ -7,6 +7,8 @@
 #include <memory>
 
 #include "AllocationCounter.h"
+#include "boot/AnimatorControllerLoader.h"
+#include "boot/ContentDirectory.h"
 #include "boot/GameplaySceneBuilder.h"
 #include "boot/LevelScreenFlow.h"
 #include "boot/prefabs/GameplayScreenBuilder.h"
@@ -32,6 +34,8 @@
 #include "gameplay/notes/NotesSpawner.h"
 #include "gameplay/notes/PlayableSong.h"
 #include "gameplay/notes/SongNote.h"
+#include "platform/PosixFileSystem.h"
+#include "presentation/plant/PlantController.h"
 
 namespace sim {
 
@@ -107,7 +111,12 @@ SimResult RunSimulation(const SimOptions& options) {
     auto runtime = std::make_unique<engine::Runtime>();
     runtime->GetRandom().Seed(options.seed);
     runtime->GetScreen().SetSize(1080, 1920);
-    const boot::GameplaySceneSettings settings;
+    // The plant dances with its shipped clips, so its frames are counted as the game plays them.
+    platform::PosixFileSystem files;
+    const boot::AnimatorControllers animators = boot::AnimatorControllerLoader(files).Load(
+        boot::ContentDirectory::BuiltIn() + "/" + boot::AnimatorControllerLoader::kFolder);
+    boot::GameplaySceneSettings settings;
+    settings.animatorControllers = &animators;
     boot::GameplayScene scene = boot::BuildGameplayScene(*runtime, settings);
     scene.hitArea->_judgeAtTapTime = options.judgeAtTapTime;
     gameplay::GameManager& gameManager = *scene.gameManager;
@@ -129,6 +138,7 @@ SimResult RunSimulation(const SimOptions& options) {
     gameplay::GemsController wallet(0);
     // Set up in the screen coordinator's order and started at once: no countdown.
     flow.StartLevel(song, record, difficult, wallet);
+    boot::AttachLevelFeedback(scene, song);
     gameplay::GameplayControllers& controllers = *gameManager.GetGameplayControllers();
 
     boot::LevelBot bot(*runtime, scene, options.bot, options.botSigmaMs / 1000.0f,
@@ -226,6 +236,9 @@ SimResult RunSimulation(const SimOptions& options) {
         hitArea.OnNoteMissed.Connect([&](gameplay::SongNote&) { ++result.misses; });
     engine::ScopedConnection onGem =
         scene.gemsSpawner->OnGemHit.Connect([&](gameplay::Gem&) { ++result.gemsHit; });
+    engine::ScopedConnection onGrown =
+        scene.plantController->AnimationController().OnGrowFinished.Connect(
+            [&] { result.plantGrownAtSeconds = runtime->GetTime().TimeSinceStartPrecise(); });
     engine::ScopedConnection onLost = gameManager.OnLevelLost.Connect(
         [&] { result.lostAtSeconds = runtime->GetTime().TimeSinceStartPrecise(); });
 

@@ -44,6 +44,7 @@ struct SimResult {
     double score = 0.0;
     double maxCombo = 0.0;
     std::optional<double> lostAtSeconds;
+    std::optional<double> plantGrownAtSeconds;  // when the plant finished growing
     Distribution arrivalErrorMs;
     // How far from the centre line each hit was judged, as time: distance over the note's speed.
     Distribution tapErrorMs;

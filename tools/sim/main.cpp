@@ -31,6 +31,8 @@ nlohmann::ordered_json ToJson(const sim::SimResult& r) {
     out["max_combo"] = r.maxCombo;
     out["lost_at_s"] = r.lostAtSeconds ? nlohmann::ordered_json(*r.lostAtSeconds)
                                        : nlohmann::ordered_json(nullptr);
+    out["plant_grown_at_s"] = r.plantGrownAtSeconds ? nlohmann::ordered_json(*r.plantGrownAtSeconds)
+                                                    : nlohmann::ordered_json(nullptr);
     out["arrival_error_ms"] = {{"mean", r.arrivalErrorMs.mean},
                                {"p99", r.arrivalErrorMs.p99},
                                {"max", r.arrivalErrorMs.max}};

@@ -11,6 +11,7 @@
 #include "engine/scene/GameObject.h"
 #include "engine/view/SpriteRenderer.h"
 #include "presentation/fx/PlantVFXController.h"
+#include "presentation/plant/DanceTempo.h"
 #include "presentation/plant/PlantController.h"
 #include "presentation/plant/PlantDancingAnimationController.h"
 #include "presentation/plant/PlantFace.h"
@@ -231,6 +232,7 @@ presentation::PlantController& BuildPlant(engine::Runtime& runtime,
     WateringCan(runtime, dancing);
     Animate(dancing, controllers, kPlantDancingController);
     auto& dance = dancing.AddComponent<presentation::PlantDancingAnimationController>();
+    dancing.AddComponent<presentation::DanceTempo>();
     dance._speed = settings.danceSpeed;
 
     auto& controller = plant.AddComponent<presentation::PlantController>();

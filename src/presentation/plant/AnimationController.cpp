@@ -6,6 +6,15 @@
 
 namespace presentation {
 
+void AnimationController::Awake() {
+    Initialize();
+    // Quick failures run a few countdowns side by side; their frames are made now and recycled,
+    // so a level's misses never reach the heap.
+    const engine::Routine first = BackwardsCountdown();
+    const engine::Routine second = BackwardsCountdown();
+    const engine::Routine third = BackwardsCountdown();
+}
+
 void AnimationController::Initialize() {
     _animator = GetComponent<engine::Animator>();
 }

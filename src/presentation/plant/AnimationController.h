@@ -17,7 +17,7 @@ class AnimationController : public engine::Component {
 public:
     explicit AnimationController(engine::GameObject& owner) : Component(owner) {}
 
-    void Awake() override { Initialize(); }
+    void Awake() override;
 
     // Finds the animator of this object.
     virtual void Initialize();

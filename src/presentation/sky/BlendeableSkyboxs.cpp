@@ -7,6 +7,13 @@
 
 namespace presentation {
 
+void BlendeableSkyboxs::Awake() {
+    // A change due while a cross-fade runs starts a second one beside it: both routines' frames
+    // are made now and go to the recycling pool, so the changes never reach the heap in play.
+    const engine::Routine first = CrossFade(0, 0, 0);
+    const engine::Routine second = CrossFade(0, 0, 0);
+}
+
 void BlendeableSkyboxs::Start() {
     if (_currentSkyboxMat != nullptr && id >= 0 &&
         static_cast<std::size_t>(id) < _SkyboxMats.size()) {

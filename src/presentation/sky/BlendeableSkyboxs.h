@@ -21,6 +21,7 @@ class BlendeableSkyboxs : public engine::Component {
 public:
     explicit BlendeableSkyboxs(engine::GameObject& owner) : Component(owner) {}
 
+    void Awake() override;
     void Start() override;
 
     void StartInfiniteBlendSkybox();
