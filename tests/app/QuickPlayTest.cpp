@@ -18,6 +18,7 @@
 #include "app/QuickPlaySession.h"
 #include "app/WorldLook.h"
 #include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/core/Log.h"
 #include "engine/fx/ParticleEffect.h"
 #include "engine/input/Input.h"
@@ -36,10 +37,14 @@
 #include "gameplay/judging/HitArea.h"
 #include "gameplay/judging/KeyboardTapSource.h"
 #include "gameplay/level/HitAreaInfo.h"
+#include "gameplay/notes/NotesController.h"
+#include "gameplay/notes/PlayableSong.h"
 #include "gameplay/notes/SongNote.h"
 #include "platform/desktop/DesktopWindow.h"
 #include "platform/desktop/SdlRenderer.h"
 #include "platform/headless/RecordingHaptics.h"
+#include "presentation/plant/PlantController.h"
+#include "presentation/plant/PlantDancingAnimationController.h"
 
 namespace {
 
@@ -321,6 +326,26 @@ TEST_F(QuickPlayFrame, TheBandFollowsTheScreensWidth) {
             EXPECT_NEAR(session->HitBox().Center().y, before.Center().y + 1.5f, 1e-4f);
         }
     }
+}
+
+// A steady player sees the plant grow up within the song's first loop at speed 1: the growth
+// clip's end reaches the log before the song wraps, and the dancing plant takes over.
+TEST_F(QuickPlayFrame, AnAutoplayedLevelGrowsThePlantWithinTheSongsFirstLoop) {
+    LogCapture log;
+    const auto* song =
+        session->Scene().gameManagerObject->GetComponentInChildren<gameplay::PlayableSong>();
+    ASSERT_NE(song, nullptr);
+    ASSERT_EQ(song->_source->Pitch(), 1.0f);
+    while (song->_loopCount == 0 && !session->LevelLost() &&
+           runtime.GetTime().TimeSinceStart() < 200.0f && log.Count("Grow finished!") == 0) {
+        session->BeforeFrame(1.0f / 60.0f);
+        runtime.Tick(1.0f / 60.0f);
+        session->AfterFrame();
+    }
+    EXPECT_EQ(log.Count("Grow finished!"), 1);
+    EXPECT_EQ(song->_loopCount, 0);
+    EXPECT_FALSE(session->LevelLost());
+    EXPECT_TRUE(session->Scene().plantController->_dancingController->IsActive());
 }
 
 // Once a level plays, a frame drawn with its overlay, sparks and sky allocates nothing.
