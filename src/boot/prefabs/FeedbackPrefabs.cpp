@@ -71,9 +71,9 @@ engine::Prefab MakeNoteHitBurstPrefab(int kind) {
                 sparks.endColor = Faded(look.spark);
                 // A soft flash under the sparks: the hit reads at a glance.
                 GameObject& flash = root.GetRuntime().CreateObject("Flash", &root.GetTransform());
-                ParticleEffect& glow = Burst(flash, 2, 0.22f, 0.05f, 0.0f);
-                glow.startSize = 1.0f;
-                glow.endSize = 1.9f;
+                ParticleEffect& glow = Burst(flash, 1, 0.22f, 0.0f, 0.0f);
+                glow.startSize = 0.9f;
+                glow.endSize = 1.8f;
                 glow.startColor = look.flash;
                 glow.endColor = Faded(look.flash);
             }};
