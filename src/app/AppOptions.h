@@ -29,7 +29,7 @@ struct AppOptions {
     platform::desktop::RendererChoice renderer = platform::desktop::RendererChoice::Auto;
     bool autoplay = false;
     std::optional<std::string> scriptPath;  // a UI script to run (src/app/README.md)
-    std::optional<std::string> plantPose;  // developer: the plant alone, held in a pose
+    std::optional<std::string> plantPose;   // developer: the plant alone, held in a pose
     platform::HouseAdsFill ads = platform::HouseAdsFill::Fill;
     engine::LogLevel logLevel = engine::LogLevel::Warning;  // the least the terminal shows
 };

@@ -263,3 +263,27 @@ TEST_F(PlantAnimation, ALevelsPlantAllocatesNothingWhileItPlays) {
 }
 
 }  // namespace
+
+#include "presentation/plant/PlantFace.h"
+
+namespace {
+
+// The seedling's face reads from across the room: asleep until the first hit, awake while it
+// grows, startled while a failure plays it backwards.
+TEST_F(PlantAnimation, TheSeedlingSleepsUntilTheFirstHitAndLooksStartledAtAFailure) {
+    const presentation::PlantFace& face = *scene.Grow().GetComponent<presentation::PlantFace>();
+    scene.Frames(0.5f);
+    EXPECT_LT(face._eyeL->LocalScale().y, 0.2f);
+    scene.Hit();
+    scene.Frames(0.5f);
+    EXPECT_GT(face._eyeL->LocalScale().y, 0.9f);
+    EXPECT_GT(face._mouthCover->LocalScale().y, 0.9f);  // the smile
+    scene.Miss();
+    scene.Frames(0.5f);
+    EXPECT_GT(face._eyeL->LocalScale().x, 1.2f);        // wide eyes
+    EXPECT_LT(face._mouthCover->LocalScale().y, 0.1f);  // an open "o"
+    scene.Frames(1.0f);
+    EXPECT_GT(face._mouthCover->LocalScale().y, 0.9f);
+}
+
+}  // namespace

@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "engine/fx/ParticleEffect.h"
-#include "engine/loop/Runtime.h"
 #include "gameplay/judging/HitArea.h"
 #include "gameplay/judging/ScoreController.h"
 #include "presentation/plant/PlantAnimationController.h"
@@ -59,7 +58,7 @@ void PlantVFXController::HandleNoteHit(const gameplay::HitInfo& /*hitInfo*/) {
     if (dancing == nullptr || !dancing->IsActive()) {
         return;
     }
-    if (GetRuntime().GetRandom().Range(0.0f, 1.0f) <= _dancingVFXRate) {
+    if (_random.Range(0.0f, 1.0f) <= _dancingVFXRate) {
         ActiveVFX(_dancingVFX, true);
     }
 }
@@ -90,8 +89,7 @@ void PlantVFXController::ComoUpdate(float combo) {
         return;
     }
     const auto count = static_cast<std::int32_t>(_niceComboVFXs.size());
-    ActiveVFX(_niceComboVFXs[static_cast<std::size_t>(GetRuntime().GetRandom().Range(0, count))],
-              true);
+    ActiveVFX(_niceComboVFXs[static_cast<std::size_t>(_random.Range(0, count))], true);
 }
 
 void PlantVFXController::GrowFinished() {

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "engine/core/Random.h"
 #include "engine/core/Reactive.h"
 #include "engine/scene/Component.h"
 
@@ -55,6 +56,8 @@ public:
 
 private:
     engine::Subscription _comboObservation;
+    // Its own numbers: the plant's looks never shift the game's random sequence.
+    engine::Random _random{0xF10E5u};
 };
 
 }  // namespace presentation

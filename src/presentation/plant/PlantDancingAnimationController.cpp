@@ -1,7 +1,6 @@
 #include "presentation/plant/PlantDancingAnimationController.h"
 
 #include "engine/anim/Animator.h"
-#include "engine/loop/Runtime.h"
 
 namespace presentation {
 
@@ -24,7 +23,7 @@ void PlantDancingAnimationController::PlayAnim() {
 
 void PlantDancingAnimationController::SelectRandomDance() {
     if (_animator != nullptr) {
-        _animator->SetInteger(kDanceId, GetRuntime().GetRandom().Range(0, kDances));
+        _animator->SetInteger(kDanceId, _random.Range(0, kDances));
     }
 }
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "engine/core/Event.h"
+#include "engine/core/Random.h"
 #include "presentation/plant/AnimationController.h"
 
 namespace presentation {
@@ -42,6 +43,9 @@ public:
 
 private:
     void SelectRandomDance();
+
+    // Its own numbers: the plant's dances never shift the game's random sequence.
+    engine::Random _random{0xDA9CEu};
 };
 
 }  // namespace presentation

@@ -34,7 +34,7 @@ void BlendeableSkyboxs::BlendSkybox() {
 }
 
 std::int32_t BlendeableSkyboxs::GetRandomIndex(std::int32_t currentID, std::int32_t maxIndex) {
-    engine::Random& random = GetRuntime().GetRandom();
+    engine::Random& random = _random;
     if (maxIndex < 2) {
         return std::max(0, maxIndex - 1);
     }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "engine/core/Random.h"
 #include "engine/fx/Material.h"
 #include "engine/loop/Routine.h"
 #include "engine/scene/Component.h"
@@ -43,6 +44,9 @@ public:
         "_BackgroundCubemap", "_PatternCubemap", "_StarsCubemap", "_TwinklingTexture",
         "_SunTexture",        "_MoonTexture",    "_CloudsCubemap"};
     static constexpr const char* kEnableStars = "_EnableStars";
+
+    // Its own numbers: a change of sky never shifts the game's random sequence.
+    engine::Random _random{0x5C1E5u};
 
 private:
     engine::Routine CrossFade(std::int32_t oldID, std::int32_t newID, std::int32_t target);
