@@ -84,9 +84,9 @@ std::unique_ptr<Session> MakeSession(const AppOptions& options, engine::Runtime&
     if (!level) {
         return nullptr;
     }
-    auto session = std::make_unique<QuickPlaySession>(
-        runtime, std::move(level->song), std::move(level->difficult), options.autoplay, haptics,
-        contentDir);
+    auto session = std::make_unique<QuickPlaySession>(runtime, std::move(level->song),
+                                                      std::move(level->difficult), options.autoplay,
+                                                      haptics, contentDir);
     session->Scene().hitArea->_judgeAtTapTime = judgeAtTapTime;
     if (!options.quickPlaySong) {
         session->ShowTutorialOverlay();  // the tutorial song teaches

@@ -88,6 +88,14 @@ GameObject& Part(engine::Runtime& runtime, GameObject& parent, const char* name,
     return o;
 }
 
+// Draws the part from content/art/<name>.svg: the art has its own colours and rim (the shape's
+// stay as the look where the art cannot be drawn).
+void Art(GameObject& part, const char* name) {
+    auto* s = part.GetComponent<engine::SpriteRenderer>();
+    s->spriteName = name;
+    s->color = Color::White();
+}
+
 // A leaf on a pivot at the stem: the blade reaches out along +x (or -x), so a rotation of the
 // pivot lifts or droops it from where it grows.
 void Leaf(engine::Runtime& runtime, GameObject& stem, const char* name, Vector3 at, float side,
@@ -143,19 +151,22 @@ void Face(engine::Runtime& runtime, GameObject& head, presentation::PlantFace* f
 void Model(engine::Runtime& runtime, GameObject& model, presentation::PlantFace* face) {
     GameObject& body = Child(runtime, model, "Body", {0.0f, 0.0f, 0.0f});
 
-    Part(runtime, body, "Pot", {0.0f, 0.5f, 0.0f}, SpriteShape::RoundedRectangle, kPot,
-         {1.45f, 1.05f}, 10, kPotDark, 0.07f);
-    Part(runtime, body, "PotBand", {0.0f, 0.42f, 0.0f}, SpriteShape::Rectangle, Hex(0xC9643B),
-         {1.35f, 0.08f}, 11);
-    Part(runtime, body, "PotShine", {-0.46f, 0.62f, 0.0f}, SpriteShape::RoundedRectangle,
-         Hex(0xFFFFFF, 0.3f), {0.13f, 0.5f}, 11);
-    Part(runtime, body, "Soil", {0.0f, 1.18f, 0.0f}, SpriteShape::Circle, kSoil, {1.45f, 0.32f}, 8);
-    Part(runtime, body, "PotRim", {0.0f, 1.06f, 0.0f}, SpriteShape::RoundedRectangle, kPotRim,
-         {1.75f, 0.32f}, 12, kPotDark, 0.16f);
+    // The parts drawn at one size from art; the ones the growth scales up from nothing stay
+    // shapes until the atlas can make their rasters ahead of play.
+    Art(Part(runtime, body, "Pot", {0.0f, 0.5f, 0.0f}, SpriteShape::RoundedRectangle, kPot,
+             {1.45f, 1.05f}, 10, kPotDark, 0.07f),
+        "plant_pot");
+    Art(Part(runtime, body, "Soil", {0.0f, 1.18f, 0.0f}, SpriteShape::Circle, kSoil, {1.45f, 0.32f},
+             8),
+        "plant_soil");
+    Art(Part(runtime, body, "PotRim", {0.0f, 1.06f, 0.0f}, SpriteShape::RoundedRectangle, kPotRim,
+             {1.75f, 0.32f}, 12, kPotDark, 0.16f),
+        "plant_pot_rim");
 
     GameObject& stem = Child(runtime, body, "Stem", {0.0f, 1.18f, 0.0f});
-    Part(runtime, stem, "StemShape", {0.0f, kStemLength * 0.5f, 0.0f},
-         SpriteShape::RoundedRectangle, kLeaf, {0.2f, kStemLength}, 1, kLeafDark, 0.3f);
+    Art(Part(runtime, stem, "StemShape", {0.0f, kStemLength * 0.5f, 0.0f},
+             SpriteShape::RoundedRectangle, kLeaf, {0.2f, kStemLength}, 1, kLeafDark, 0.3f),
+        "plant_stem");
     Leaf(runtime, stem, "LeafL", {-0.06f, 0.9f, 0.0f}, -1.0f, 28.0f, 1.0f);
     Leaf(runtime, stem, "LeafR", {0.06f, 1.5f, 0.0f}, 1.0f, -28.0f, 1.0f);
     Leaf(runtime, stem, "LeafL2", {-0.06f, 2.05f, 0.0f}, -1.0f, 38.0f, 0.75f);
