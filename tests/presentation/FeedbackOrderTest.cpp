@@ -103,8 +103,8 @@ protected:
 TEST_F(FeedbackOrder, AHitReachesBurstsThenThePlantThenTheScoreThenTheHaptics) {
     const float speed = scene.plantController->_growingController->_speed;
     State atCombo;
-    auto comboProbe =
-        Controllers()._scoreController._combo.Subscribe([&](const float&) { atCombo = Snapshot(); });
+    auto comboProbe = Controllers()._scoreController._combo.Subscribe(
+        [&](const float&) { atCombo = Snapshot(); });
     State atHaptic;
     haptics.onPlay = [&](HapticType type) {
         played.push_back(type);
@@ -152,6 +152,25 @@ TEST_F(FeedbackOrder, ADestroyedLevelLeavesOnlyTheSceneLongHandlers) {
     EXPECT_EQ(scene.hitArea->OnNoteMissed.HandlerCount(), 2u);  // health, probe
     EXPECT_EQ(scene.gemsSpawner->OnGemHit.HandlerCount(), 0u);
     EXPECT_EQ(gameManager->OnLevelLost.HandlerCount(), 0u);
+}
+
+// Quick play and the sim release the level's feedback before each tear-down and attach it after
+// each set-up: the next level buzzes once per hit, and a lost level once.
+TEST_F(FeedbackOrder, TheNextLevelAfterATearDownBuzzesOncePerHit) {
+    boot::ReleaseLevelFeedback(scene);
+    gameManager->DestroyLevel();
+    runtime.Tick(plant_test::kFrame);
+    gameManager->InitializeGame(scene.initialHitAreaInfo, song, record, difficult, wallet);
+    boot::AttachLevelFeedback(scene, song);
+    gameManager->StartGame();
+    runtime.Tick(plant_test::kFrame);
+    played.clear();
+
+    scene.hitArea->OnNoteHit.Raise(gameplay::HitInfo(note, 10.0f, 1.0f));
+    EXPECT_EQ(played, std::vector<HapticType>{HapticType::MediumImpact});
+    played.clear();
+    gameManager->LooseGame();
+    EXPECT_EQ(played, std::vector<HapticType>{HapticType::Failure});
 }
 
 }  // namespace

@@ -36,7 +36,7 @@ public:
     void DoFailVibration();
     void DoLooseVibration();
 
-    // The game manager's OnLevelLost; the level driver's until the game manager exists.
+    // The game manager's OnLevelLost, wired when the scene is built.
     engine::Event<>* _gameManager = nullptr;
     // The device; none in the simulator.
     platform::Haptics* _haptics = nullptr;
