@@ -96,9 +96,9 @@ struct GameplayScene {
 GameplayScene BuildGameplayScene(engine::Runtime& runtime,
                                  const GameplaySceneSettings& settings = {});
 
-// What the screens do beside the game manager's steps, for whoever drives levels without them:
+// The screen coordinator's part for the plant and the haptics, beside the game manager's steps:
 // the haptics follow the level and the dancing plant keeps to the song's beat. Call right after
-// InitializeGame (nothing without a level), and the release right before DestroyLevel.
+// the level's set-up (nothing without a level), and the release right before its tear-down.
 void AttachLevelFeedback(GameplayScene& scene, const gameplay::Song& song);
 void ReleaseLevelFeedback(GameplayScene& scene);
 
