@@ -29,9 +29,12 @@ std::optional<int> ParseOptions(int argc, char** argv, AppOptions& o) {
     float speed = 0.0f;
     cli.add_option("--difficulty", difficulty,
                    "Quick-play difficulty by catalogue name (default: the menu's, Normal)");
+    // The onsets' look-ahead is 2 s over the speed: above about 1.6 a frame can step past an
+    // onset before it is reported, and at 2 none ever is.
     cli.add_option("--speed", speed,
-                   "Starting speed multiplier of the quick-play level (default: the difficulty's)")
-        ->check(cli::Finite(0.25, 4.0));
+                   "Starting speed multiplier of the quick-play level, 0.5 to 1.6 (default: the "
+                   "difficulty's)")
+        ->check(cli::Finite(0.5, 1.6));
     cli.add_option("--window-size", windowSize, "Window size in points, WxH (default 540x960)");
     cli.add_flag("--headless", o.headless,
                  "Run without a window or sound device, frames of 1/60 s");
