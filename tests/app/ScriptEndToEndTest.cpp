@@ -75,6 +75,12 @@ TEST_F(ScriptRun, QuickPlayHoldsEveryStep) {
     EXPECT_EQ(state["shownPanels"][0], "GameplayUIController");
 }
 
+TEST_F(ScriptRun, PauseResumePauseAndGiveUpThroughThePauseFrame) {
+    EXPECT_EQ(Sprout("pause-give-up.script"), 0) << errors;
+    const nlohmann::json state = nlohmann::json::parse(std::ifstream(dir / "pause-give-up.json"));
+    EXPECT_GT(state["score"].get<float>(), 0.0f);  // the bot played between the pauses
+}
+
 TEST_F(ScriptRun, AFailingStepExitsWithOneAndSaysWhere) {
     EXPECT_EQ(Sprout("fails.script"), 1);
     EXPECT_NE(errors.find("script:4: expect-text Level won: no shown text contains \"Level won\"; "
