@@ -19,10 +19,10 @@
 #include "engine/loop/Runtime.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/scene/GameObject.h"
-#include "engine/ui/AspectFrame.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Layout.h"
+#include "engine/ui/PortraitFrame.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/view/Camera.h"
@@ -106,7 +106,7 @@ engine::GameObject& MakeLostLine(engine::Runtime& runtime, const boot::prefabs::
     engine::GameObject& root = runtime.CreateObject("LevelLost");
     root.AddComponent<engine::Canvas>().sortingOrder = kLostLineSortingOrder;
     engine::GameObject& frame = engine::layout::Area(root, "Frame", {0, 0}, {1, 1});
-    auto& fit = frame.AddComponent<engine::AspectFrame>();
+    auto& fit = frame.AddComponent<engine::PortraitFrame>();
     fit.Fit();
     engine::GameObject& band = engine::layout::Area(frame, "Band", {0.0f, 0.44f}, {1.0f, 0.58f});
     engine::layout::Fill(band, theme.veil).raycastTarget = false;

@@ -294,7 +294,7 @@ TEST_F(QuickPlayFrame, PooledGemsAndBurstsHaveTheirLooks) {
     }
 }
 
-// A resized window: the band still spans the screen's width, whatever the new aspect.
+// A resized window: the band still spans the screen's width, whatever its new proportions.
 TEST_F(QuickPlayFrame, TheBandFollowsTheScreensWidth) {
     auto bandEdges = [this] {
         for (const SpriteRenderer* sprite : runtime.Sprites()) {

@@ -6,11 +6,11 @@
 #include "boot/GameplaySceneBuilder.h"
 #include "engine/loop/Runtime.h"
 #include "engine/scene/GameObject.h"
-#include "engine/ui/AspectFrame.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Layout.h"
+#include "engine/ui/PortraitFrame.h"
 #include "engine/ui/RawImage.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Slider.h"
@@ -58,7 +58,7 @@ constexpr const char* kRoundSprite = "knob";
 // Builds texts whose sizes follow the frame, with the theme's soft shadow when asked.
 class Typesetter {
 public:
-    Typesetter(engine::AspectFrame& frame, const Theme& theme) : _frame(frame), _theme(theme) {}
+    Typesetter(engine::PortraitFrame& frame, const Theme& theme) : _frame(frame), _theme(theme) {}
 
     engine::Text& Label(GameObject& parent, std::string name, Vector2 min, Vector2 max,
                         std::string_view text, float points, Color color,
@@ -86,7 +86,7 @@ public:
     [[nodiscard]] float Scale() const { return _frame.Scale(); }
 
 private:
-    engine::AspectFrame& _frame;
+    engine::PortraitFrame& _frame;
     const Theme& _theme;
 };
 
@@ -272,7 +272,7 @@ GameObject& BuildPauseFrame(GameObject& canvas, const Theme& theme, GameplayScre
     pause.AddComponent<engine::Canvas>().sortingOrder = kPauseSortingOrder;
     Fill(pause, theme.veil);
     GameObject& frame = Area(pause, "Frame", {0, 0}, {1, 1});
-    auto& fit = frame.AddComponent<engine::AspectFrame>();
+    auto& fit = frame.AddComponent<engine::PortraitFrame>();
     fit.Fit();
     Typesetter pauseType(fit, theme);
     GameObject& card = Area(frame, "Card", {X(48), 0.34f}, {1.0f - X(48), 0.66f});
@@ -299,7 +299,7 @@ GameplayScreen BuildGameplayScreen(engine::Runtime& runtime, const GameplayScene
     screen.notesCamera = &BuildNotesView(runtime, scene, settings, root);
 
     GameObject& frame = Area(root, "Frame", {0, 0}, {1, 1});
-    auto& fit = frame.AddComponent<engine::AspectFrame>();
+    auto& fit = frame.AddComponent<engine::PortraitFrame>();
     fit.Fit();
     root.AddComponent<NotesBelowHud>(*screen.notesCamera->_notesRenderTexture->_image,
                                      *frame.GetComponent<engine::RectTransform>());

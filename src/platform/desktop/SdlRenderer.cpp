@@ -455,9 +455,9 @@ void SdlRenderer::DrawImage(const engine::UIDrawItem& item) {
         return;
     }
     if (art != nullptr && image.preserveAspect && !filled) {
-        const float aspect = SpriteAtlas::Width(*art) / SpriteAtlas::Height(*art);
-        const float w = std::min(r.width, r.height * aspect);
-        const float h = w / aspect;
+        const float ratio = SpriteAtlas::Width(*art) / SpriteAtlas::Height(*art);
+        const float w = std::min(r.width, r.height * ratio);
+        const float h = w / ratio;
         r = {r.x + (r.width - w) * 0.5f, r.y + (r.height - h) * 0.5f, w, h};
     }
     using Method = engine::Image::FillMethod;

@@ -38,7 +38,7 @@ public:
 
     // The art of this name, read once; nullptr when its file is missing or unreadable.
     [[nodiscard]] const Art* Find(std::string_view name);
-    // The art rasterised at least `widthPx` across (its height following its aspect).
+    // The art rasterised at least `widthPx` across (its height following its proportions).
     [[nodiscard]] Region Raster(const Art& art, float widthPx);
     // The checker drawn for missing art.
     [[nodiscard]] Region Placeholder();

@@ -2,21 +2,21 @@
 
 #include "engine/loop/Runtime.h"
 #include "engine/scene/GameObject.h"
-#include "engine/ui/AspectFrame.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Layout.h"
+#include "engine/ui/PortraitFrame.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 
 namespace {
 
-TEST(AspectFrame, LetterboxesTheSafeAreaAndSizesTextsWithTheFrame) {
+TEST(PortraitFrame, LetterboxesTheSafeAreaAndSizesTextsWithTheFrame) {
     engine::Runtime runtime;
     runtime.GetScreen().SetSize(540, 960);
     engine::GameObject& root = runtime.CreateObject("Canvas");
     root.AddComponent<engine::Canvas>();
     engine::GameObject& frame = engine::layout::Area(root, "Frame", {0, 0}, {1, 1});
-    auto& fit = frame.AddComponent<engine::AspectFrame>();
+    auto& fit = frame.AddComponent<engine::PortraitFrame>();
     engine::Text& label = engine::layout::Label(frame, "Label", {0, 0}, {1, 1}, "12", 1, {});
     fit.ScaleText(label, 64.0f);
     auto& rect = *frame.GetComponent<engine::RectTransform>();

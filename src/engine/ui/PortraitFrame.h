@@ -10,20 +10,19 @@ namespace engine {
 class RectTransform;
 class Text;
 
-// Keeps its rect at the largest frame of a fixed aspect that fits the screen's safe area,
-// centred (letterboxed), and sizes the texts registered with it in points of a reference
+// Keeps its rect at the largest frame of a fixed width-to-height ratio that fits the screen's
+// safe area, centred (letterboxed), and sizes the texts registered with it in points of a reference
 // frame height, so a screen laid out by anchors inside it reads alike at any window size.
 // Works only when the screen's size or safe area has changed since it last looked.
-class AspectFrame : public Component {
+class PortraitFrame : public Component {
 public:
-    ENGINE_COMPONENT_NAME(AspectFrame)
+    ENGINE_COMPONENT_NAME(PortraitFrame)
     using Component::Component;
 
     void Awake() override;
     void Update() override;
 
-    // Width over height of the frame.
-    float aspect = 9.0f / 16.0f;
+    float widthOverHeight = 9.0f / 16.0f;
     // The frame height at which a point is a pixel.
     float referenceHeight = 960.0f;
 

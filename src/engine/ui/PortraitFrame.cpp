@@ -1,4 +1,4 @@
-#include "engine/ui/AspectFrame.h"
+#include "engine/ui/PortraitFrame.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,11 +10,11 @@
 
 namespace engine {
 
-void AspectFrame::Awake() {
+void PortraitFrame::Awake() {
     Fit();
 }
 
-void AspectFrame::Update() {
+void PortraitFrame::Update() {
     const Screen& screen = GetRuntime().GetScreen();
     const Rect safe = screen.SafeArea();
     if (screen.Width() != _width || screen.Height() != _height || safe.x != _safeArea.x ||
@@ -23,12 +23,12 @@ void AspectFrame::Update() {
     }
 }
 
-void AspectFrame::ScaleText(Text& text, float points) {
+void PortraitFrame::ScaleText(Text& text, float points) {
     _texts.push_back({&text, points});
     text.fontSize = std::max(1, static_cast<int>(std::lround(points * _scale)));
 }
 
-void AspectFrame::Fit() {
+void PortraitFrame::Fit() {
     const Screen& screen = GetRuntime().GetScreen();
     _width = screen.Width();
     _height = screen.Height();
@@ -42,11 +42,11 @@ void AspectFrame::Fit() {
     }
     float frameW = area.width;
     float frameH = area.height;
-    if (aspect > 0.0f) {
-        if (frameW / frameH > aspect) {
-            frameW = frameH * aspect;
+    if (widthOverHeight > 0.0f) {
+        if (frameW / frameH > widthOverHeight) {
+            frameW = frameH * widthOverHeight;
         } else {
-            frameH = frameW / aspect;
+            frameH = frameW / widthOverHeight;
         }
     }
     const float x = area.x + (area.width - frameW) * 0.5f;
