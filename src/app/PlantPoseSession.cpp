@@ -4,7 +4,6 @@
 #include <string_view>
 
 #include "boot/AnimatorControllerLoader.h"
-#include "boot/ContentDirectory.h"
 #include "engine/anim/Animator.h"
 #include "engine/loop/Runtime.h"
 #include "engine/scene/GameObject.h"
@@ -41,9 +40,8 @@ PlantPoseSession::PlantPoseSession(engine::Runtime& runtime, std::string pose,
                                    const std::string& contentDir, platform::Haptics& haptics)
     : _runtime(runtime), _pose(std::move(pose)) {
     platform::PosixFileSystem files;
-    const boot::AnimatorControllers controllers = boot::AnimatorControllerLoader(files).Load(
-        (contentDir.empty() ? boot::ContentDirectory::BuiltIn() : contentDir) + "/" +
-        boot::AnimatorControllerLoader::kFolder);
+    const boot::AnimatorControllers controllers =
+        boot::AnimatorControllerLoader(files).LoadContent(contentDir);
     boot::GameplaySceneSettings settings;
     settings.animatorControllers = &controllers;
     settings.haptics = &haptics;

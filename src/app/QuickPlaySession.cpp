@@ -6,7 +6,6 @@
 
 #include "app/WorldLook.h"
 #include "boot/AnimatorControllerLoader.h"
-#include "boot/ContentDirectory.h"
 #include "boot/LevelBot.h"
 #include "boot/LevelScreenFlow.h"
 #include "boot/prefabs/CountdownPrefab.h"
@@ -143,9 +142,8 @@ QuickPlaySession::QuickPlaySession(engine::Runtime& runtime, std::shared_ptr<gam
       _autoplay(autoplay),
       _botTaps(autoplay) {
     platform::PosixFileSystem files;
-    const boot::AnimatorControllers controllers = boot::AnimatorControllerLoader(files).Load(
-        (contentDir.empty() ? boot::ContentDirectory::BuiltIn() : contentDir) + "/" +
-        boot::AnimatorControllerLoader::kFolder);
+    const boot::AnimatorControllers controllers =
+        boot::AnimatorControllerLoader(files).LoadContent(contentDir);
     boot::GameplaySceneSettings settings;
     settings.animatorControllers = &controllers;
     settings.haptics = &haptics;

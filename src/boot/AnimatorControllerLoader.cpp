@@ -12,6 +12,7 @@
 #include <system_error>
 #include <vector>
 
+#include "boot/ContentDirectory.h"
 #include "engine/core/Log.h"
 #include "engine/core/Math.h"
 #include "platform/FileSystem.h"
@@ -478,6 +479,10 @@ AnimatorControllers AnimatorControllerLoader::Load(const std::string& dir) const
         controllers.emplace(file.stem().string(), std::move(*controller));
     }
     return controllers;
+}
+
+AnimatorControllers AnimatorControllerLoader::LoadContent(const std::string& contentDir) const {
+    return Load((contentDir.empty() ? ContentDirectory::BuiltIn() : contentDir) + "/" + kFolder);
 }
 
 }  // namespace boot

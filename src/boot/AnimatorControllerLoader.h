@@ -25,6 +25,8 @@ public:
     explicit AnimatorControllerLoader(platform::FileSystem& files) : _files(files) {}
 
     [[nodiscard]] AnimatorControllers Load(const std::string& dir) const;
+    // The controllers of a content folder's anim/; an empty contentDir is the build's own.
+    [[nodiscard]] AnimatorControllers LoadContent(const std::string& contentDir) const;
     // One controller from a file's text; nothing, and the fault in `reason`, when it is bad.
     [[nodiscard]] static std::optional<engine::AnimatorController> Parse(std::string_view text,
                                                                          std::string& reason);

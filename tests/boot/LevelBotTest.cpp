@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "boot/GameplaySceneBuilder.h"
 #include "data/SongData.h"
@@ -21,30 +23,49 @@
 #include "gameplay/level/OnsetTrack.h"
 #include "gameplay/level/Song.h"
 
+namespace {
+
+// A metronome level, set up and not yet started: a note at each onset of `onsets`.
+struct MetronomeLevel {
+    explicit MetronomeLevel(const std::vector<gameplay::Onset>& onsets,
+                            std::pair<int, int> screen = {1080, 1920}) {
+        runtime.GetScreen().SetSize(screen.first, screen.second);
+        scene = boot::BuildGameplayScene(runtime);
+        scene.gameManager->InitialSetUp();
+        song._clip = std::make_shared<engine::AudioClip>("metronome", 20.0f);
+        song._rythmData = std::make_shared<const gameplay::OnsetTrack>(onsets);
+    }
+    void SetUp() {
+        scene.gameManager->InitializeGame(scene.initialHitAreaInfo, song, record, normal, wallet);
+    }
+
+    engine::Runtime runtime;
+    boot::GameplayScene scene;
+    gameplay::Song song;
+    gameplay::GemsController wallet{0};
+    const gameplay::Difficult normal{"Normal", 1, 1.0f};
+    const data::SongData record{
+        "metronome", std::make_shared<data::Highscores>(), 0.0f, true, 0, false, 0};
+};
+
+}  // namespace
+
 TEST(LevelBot, ExactTapsAreJudgedOnTheLineAtTapTimeAndUpToAFrameLateAtFrameTime) {
     engine::NullLogSink quiet;
     engine::LogSink* previous = engine::Log::SetSink(&quiet);
     // 45 fps: half the beats of a 0.5 s metronome fall between frames.
     constexpr float kFrame = 1.0f / 45.0f;
     for (const bool atTapTime : {true, false}) {
-        engine::Runtime runtime;
-        runtime.GetScreen().SetSize(1080, 1920);
-        boot::GameplayScene scene = boot::BuildGameplayScene(runtime);
-        scene.hitArea->_judgeAtTapTime = atTapTime;
-        gameplay::GameManager& gameManager = *scene.gameManager;
-        gameManager.InitialSetUp();
         std::vector<gameplay::Onset> onsets;
         for (float t = 0.0f; t < 20.0f; t += 0.5f) {
             onsets.push_back({t, 0.1f, 1.0f});
         }
-        gameplay::Song song;
-        song._clip = std::make_shared<engine::AudioClip>("metronome", 20.0f);
-        song._rythmData = std::make_shared<const gameplay::OnsetTrack>(onsets);
-        gameplay::GemsController wallet(0);
-        const gameplay::Difficult normal{"Normal", 1, 1.0f};
-        const data::SongData record{
-            "metronome", std::make_shared<data::Highscores>(), 0.0f, true, 0, false, 0};
-        gameManager.InitializeGame(scene.initialHitAreaInfo, song, record, normal, wallet);
+        MetronomeLevel level(onsets);
+        engine::Runtime& runtime = level.runtime;
+        boot::GameplayScene& scene = level.scene;
+        scene.hitArea->_judgeAtTapTime = atTapTime;
+        gameplay::GameManager& gameManager = *scene.gameManager;
+        level.SetUp();
         boot::LevelBot bot(runtime, scene, boot::LevelBot::Mode::Exact, 0.0f, 1);
         bot.Attach();
         int hits = 0;
@@ -82,24 +103,16 @@ TEST(LevelBot, APauseFreezesTheNotesAndTheBotWaitsForThemToFallAgain) {
     engine::NullLogSink quiet;
     engine::LogSink* previous = engine::Log::SetSink(&quiet);
     constexpr float kFrame = 1.0f / 60.0f;
-    engine::Runtime runtime;
-    runtime.GetScreen().SetSize(540, 960);
-    boot::GameplayScene scene = boot::BuildGameplayScene(runtime);
-    gameplay::GameManager& gameManager = *scene.gameManager;
-    gameManager.InitialSetUp();
     std::vector<gameplay::Onset> onsets;
     // A note a second, half a second away from the band when the pause comes.
     for (float t = 1.5f; t < 20.0f; t += 1.0f) {
         onsets.push_back({t, 0.1f, 1.0f});
     }
-    gameplay::Song song;
-    song._clip = std::make_shared<engine::AudioClip>("metronome", 20.0f);
-    song._rythmData = std::make_shared<const gameplay::OnsetTrack>(onsets);
-    gameplay::GemsController wallet(0);
-    const gameplay::Difficult normal{"Normal", 1, 1.0f};
-    const data::SongData record{
-        "metronome", std::make_shared<data::Highscores>(), 0.0f, true, 0, false, 0};
-    gameManager.InitializeGame(scene.initialHitAreaInfo, song, record, normal, wallet);
+    MetronomeLevel level(onsets, {540, 960});
+    engine::Runtime& runtime = level.runtime;
+    boot::GameplayScene& scene = level.scene;
+    gameplay::GameManager& gameManager = *scene.gameManager;
+    level.SetUp();
     boot::LevelBot bot(runtime, scene, boot::LevelBot::Mode::Perfect, 0.0f, 1);
     bot.Attach();
     int hits = 0;

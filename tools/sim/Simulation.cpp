@@ -8,7 +8,6 @@
 
 #include "AllocationCounter.h"
 #include "boot/AnimatorControllerLoader.h"
-#include "boot/ContentDirectory.h"
 #include "boot/GameplaySceneBuilder.h"
 #include "boot/LevelScreenFlow.h"
 #include "boot/prefabs/GameplayScreenBuilder.h"
@@ -113,8 +112,8 @@ SimResult RunSimulation(const SimOptions& options) {
     runtime->GetScreen().SetSize(1080, 1920);
     // The plant dances with its shipped clips, so its frames are counted as the game plays them.
     platform::PosixFileSystem files;
-    const boot::AnimatorControllers animators = boot::AnimatorControllerLoader(files).Load(
-        boot::ContentDirectory::BuiltIn() + "/" + boot::AnimatorControllerLoader::kFolder);
+    const boot::AnimatorControllers animators =
+        boot::AnimatorControllerLoader(files).LoadContent({});
     boot::GameplaySceneSettings settings;
     settings.animatorControllers = &animators;
     boot::GameplayScene scene = boot::BuildGameplayScene(*runtime, settings);

@@ -30,20 +30,7 @@ void GemVFXController::PlayHitVFX(engine::Vector3 pos) {
 }
 
 void GemVFXController::Update() {
-    if (_vfxPlaying.empty()) {
-        return;
-    }
-    std::erase_if(_vfxPlaying, [](const std::pair<engine::GameObject*, ObjectPooling*>& entry) {
-        auto* burst = entry.first->GetComponent<engine::ParticleEffect>();
-        if (burst != nullptr && burst->IsAlive()) {
-            return false;
-        }
-        if (burst != nullptr) {
-            burst->Stop();
-        }
-        entry.second->ReturnObject(*entry.first);
-        return true;
-    });
+    ReturnFinishedEffects(_vfxPlaying);
 }
 
 }  // namespace gameplay

@@ -23,7 +23,7 @@ public:
 
     engine::Prefab _hitVFX;
     std::optional<ObjectPooling> _hitPool;
-    std::vector<std::pair<engine::GameObject*, ObjectPooling*>> _vfxPlaying;
+    PlayingEffects _vfxPlaying;
 
 private:
     static constexpr std::int32_t kBursts = 5;

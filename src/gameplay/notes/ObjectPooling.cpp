@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "engine/core/Random.h"
+#include "engine/fx/ParticleEffect.h"
 #include "engine/loop/Runtime.h"
 #include "engine/scene/Transform.h"
 
@@ -75,6 +76,20 @@ void ObjectPooling::ReturnAllObjects() {
             copy->SetActive(false);
         }
     }
+}
+
+void ReturnFinishedEffects(PlayingEffects& playing) {
+    std::erase_if(playing, [](const std::pair<engine::GameObject*, ObjectPooling*>& entry) {
+        auto* burst = entry.first->GetComponent<engine::ParticleEffect>();
+        if (burst != nullptr && burst->IsAlive()) {
+            return false;
+        }
+        if (burst != nullptr) {
+            burst->Stop();
+        }
+        entry.second->ReturnObject(*entry.first);
+        return true;
+    });
 }
 
 }  // namespace gameplay

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "engine/scene/GameObject.h"
@@ -37,5 +38,11 @@ public:
     engine::GameObject* _parent = nullptr;
     std::vector<engine::GameObject*> _Objects;
 };
+
+// Effects taken from pools and playing: each with the pool it goes back to.
+using PlayingEffects = std::vector<std::pair<engine::GameObject*, ObjectPooling*>>;
+
+// Hands back to their pools the effects whose particles have all run out.
+void ReturnFinishedEffects(PlayingEffects& playing);
 
 }  // namespace gameplay

@@ -52,21 +52,7 @@ void HitAreaVFXController::SpawnHitVFX(const gameplay::HitInfo& hitInfo) {
 }
 
 void HitAreaVFXController::Update() {
-    if (_vfxPlaying.empty()) {
-        return;
-    }
-    std::erase_if(_vfxPlaying,
-                  [](const std::pair<engine::GameObject*, gameplay::ObjectPooling*>& entry) {
-                      auto* burst = entry.first->GetComponent<engine::ParticleEffect>();
-                      if (burst != nullptr && burst->IsAlive()) {
-                          return false;
-                      }
-                      if (burst != nullptr) {
-                          burst->Stop();
-                      }
-                      entry.second->ReturnObject(*entry.first);
-                      return true;
-                  });
+    gameplay::ReturnFinishedEffects(_vfxPlaying);
 }
 
 }  // namespace presentation

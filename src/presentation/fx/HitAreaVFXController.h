@@ -33,7 +33,7 @@ public:
     std::vector<engine::Prefab> NoteHitVFXPrefabs;
     std::vector<gameplay::ObjectPooling> _noteHitVFXPools;
     // The bursts shown, each with the pool it goes back to. A handful at most: a flat list.
-    std::vector<std::pair<engine::GameObject*, gameplay::ObjectPooling*>> _vfxPlaying;
+    gameplay::PlayingEffects _vfxPlaying;
 
     static constexpr std::int32_t kInstancesPerKind = 10;
 
