@@ -24,7 +24,11 @@ std::optional<int> ParseOptions(int argc, char** argv, AppOptions& o) {
     std::string vsync = "on";
     std::string dataDir;
     std::string contentDir;
-    cli.add_option("--quick-play", quickPlay, "Start a level of this catalogue song at once");
+    auto* quickPlayOption =
+        cli.add_option("--quick-play", quickPlay, "Start a level of this catalogue song at once");
+    cli.add_flag("--menu", o.menu,
+                 "Open the main menu on your save file; the song you choose starts at once")
+        ->excludes(quickPlayOption);
     std::string difficulty;
     float speed = 0.0f;
     cli.add_option("--difficulty", difficulty,
@@ -75,6 +79,7 @@ std::optional<int> ParseOptions(int argc, char** argv, AppOptions& o) {
     cli.add_option("--plant-pose", o.plantPose,
                    "Developer: show the plant alone in a pose (menu, seedling, half, dance0-5, "
                    "crying, shower)");
+    cli.add_flag("--dev", o.dev, "Developer tools: the ad mediation debugger's Ads control");
     AdsOption ads;
     ads.AddTo(cli);
     if (const auto exitCode = tool.Parse(cli, argc, argv)) {

@@ -12,6 +12,7 @@ namespace app {
 // What the command line asked for.
 struct AppOptions {
     std::optional<std::string> quickPlaySong;
+    bool menu = false;  // the main menu on the player's record; a chosen song plays at once
     std::optional<std::string> difficulty;  // a catalogue difficulty's name; else the menu's
     std::optional<float> speed;             // overrides the difficulty's speed multiplier
     int windowWidth = 540;
@@ -31,6 +32,7 @@ struct AppOptions {
     std::optional<std::string> scriptPath;  // a UI script to run (src/app/README.md)
     std::optional<std::string> plantPose;   // developer: the plant alone, held in a pose
     platform::HouseAdsFill ads = platform::HouseAdsFill::Fill;
+    bool dev = false;  // developer tools on screen (the ad mediation debugger's control)
     engine::LogLevel logLevel = engine::LogLevel::Warning;  // the least the terminal shows
 };
 

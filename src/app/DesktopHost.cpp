@@ -9,9 +9,10 @@
 #include <thread>
 #include <vector>
 
+#include "app/GameSession.h"
 #include "app/PlantPoseSession.h"
+#include "app/ProcessClock.h"
 #include "app/QuickPlayChoice.h"
-#include "app/QuickPlaySession.h"
 #include "app/Session.h"
 #include "app/TestScene.h"
 #include "boot/ContentDirectory.h"
@@ -20,7 +21,6 @@
 #include "engine/audio/AudioClip.h"
 #include "engine/core/Log.h"
 #include "engine/loop/Runtime.h"
-#include "gameplay/judging/HitArea.h"
 #include "platform/HouseAdsSdk.h"
 #include "platform/desktop/DesktopInput.h"
 #include "platform/desktop/DesktopWindow.h"
@@ -66,9 +66,9 @@ private:
     std::shared_ptr<engine::AudioClip> _clip;
 };
 
-// The quick-play level asked for; without --quick-play, the catalogue's first song, or the
-// test scene when there is no content to play. nullptr and a reason when the song asked for is
-// not there.
+// The game, opened as the options ask: booted through its loading screen, or at once on a level
+// (--quick-play) or the menu (--menu); the test scene when there is no content to play. nullptr
+// and a reason when the song asked for is not there.
 std::unique_ptr<Session> MakeSession(const AppOptions& options, engine::Runtime& runtime,
                                      platform::Haptics& haptics, bool judgeAtTapTime,
                                      std::string& error) {
@@ -76,21 +76,28 @@ std::unique_ptr<Session> MakeSession(const AppOptions& options, engine::Runtime&
     if (options.plantPose) {
         return PlantPoseSession::Make(runtime, *options.plantPose, contentDir, haptics, error);
     }
-    std::optional<QuickPlayLevel> level = ChooseQuickPlayLevel(contentDir, options, error);
-    if (!level && !options.quickPlaySong) {
-        engine::Log::WarningFormat("%s; showing the test scene", error.c_str());
+    boot::SongCatalogue catalogue = LoadPlayableCatalogue(contentDir, options);
+    GameSession::Start start;
+    start.autoplay = options.autoplay;
+    if (options.quickPlaySong) {
+        start.kind = GameSession::Start::Kind::Level;
+        start.level = ChooseQuickPlayLevel(catalogue, contentDir, options, error);
+        if (!start.level) {
+            return nullptr;
+        }
+    } else if (options.menu) {
+        start.kind = GameSession::Start::Kind::Menu;
+    }
+    if (!options.quickPlaySong && catalogue.songs.empty()) {
+        engine::Log::WarningFormat(
+            "no playable songs in the catalogue at %s; showing the test "
+            "scene",
+            contentDir.c_str());
         return std::make_unique<TestSession>(runtime, contentDir);
     }
-    if (!level) {
-        return nullptr;
-    }
-    auto session = std::make_unique<QuickPlaySession>(runtime, std::move(level->song),
-                                                      std::move(level->difficult), options.autoplay,
-                                                      haptics, contentDir);
-    session->Scene().hitArea->_judgeAtTapTime = judgeAtTapTime;
-    if (!options.quickPlaySong) {
-        session->ShowTutorialOverlay();  // the tutorial song teaches
-    }
+    auto session = std::make_unique<GameSession>(runtime, std::move(catalogue), std::move(start),
+                                                 haptics, options.dataDir, contentDir);
+    session->SetJudgeAtTapTime(judgeAtTapTime);
     return session;
 }
 
@@ -101,6 +108,9 @@ struct FrameStats {
             seconds.push_back(s);
         }
     }
+    // Since the process started: the first frame drawn, the main menu first shown (< 0: not).
+    double firstFrameSeconds = -1.0;
+    double menuShownSeconds = -1.0;
     void Print(int width, int height, const std::string& renderer) {
         if (seconds.empty()) {
             return;
@@ -113,8 +123,10 @@ struct FrameStats {
         std::printf(
             "{\"renderer\": \"%s\", \"size\": \"%dx%d\", \"frames\": %zu, \"frame_ms_median\": "
             "%.3f, "
-            "\"frame_ms_p99\": %.3f, \"frame_ms_max\": %.3f}\n",
-            renderer.c_str(), width, height, seconds.size(), at(0.5), at(0.99), at(1.0));
+            "\"frame_ms_p99\": %.3f, \"frame_ms_max\": %.3f, \"first_frame_ms\": %.1f, "
+            "\"menu_shown_ms\": %.1f}\n",
+            renderer.c_str(), width, height, seconds.size(), at(0.5), at(0.99), at(1.0),
+            firstFrameSeconds * 1000.0, menuShownSeconds * 1000.0);
     }
 };
 
@@ -255,7 +267,8 @@ std::unique_ptr<DesktopHost> DesktopHost::Open(const AppOptions& options, std::s
     if (s.window != nullptr) {
         s.UpdateSizes();
     }
-    (void)boot::BuildHouseAds(s.runtime, s.ads, boot::AdMediationSettings::HouseAdsPlaceholders());
+    (void)boot::BuildHouseAds(s.runtime, s.ads, boot::AdMediationSettings::HouseAdsPlaceholders(),
+                              options.dev);
     s.runtime.GetAudio().SetVolumeScale(settings.musicVolume);
     s.renderer->Effects().SetReducedMotion(settings.reducedMotion);
     s.haptics = std::make_unique<platform::desktop::ScreenHaptics>(s.renderer->Effects());
@@ -327,6 +340,8 @@ bool DesktopHost::Frame(FrameHook* hook) {
         hook->BeforeFrame(*this, s.runtime.GetTime().TimeSinceStartPrecise());
     }
     _session->BeforeFrame(dt);
+    // A session may change what it shows (the menu's chosen song brings the level's sky).
+    s.renderer->SetSkyMaterial(_session->Sky());
     double drawn = 0.0;
     if (s.hiddenGpu != nullptr && _framesRun > 0) {
         // The last frame is shown only now, so a screenshot after the run reads it back: a
@@ -347,6 +362,15 @@ bool DesktopHost::Frame(FrameHook* hook) {
         s.input->MarkFrame(s.runtime.GetTime().TimeSinceStartPrecise(), SDL_GetTicks());
     }
     _session->AfterFrame();
+    if (s.stats.firstFrameSeconds < 0.0) {
+        s.stats.firstFrameSeconds = SecondsSinceProcessStart();
+    }
+    if (s.stats.menuShownSeconds < 0.0) {
+        if (const auto* game = dynamic_cast<const GameSession*>(_session.get());
+            game != nullptr && game->MenuShown()) {
+            s.stats.menuShownSeconds = SecondsSinceProcessStart();
+        }
+    }
     if (hook != nullptr) {
         hook->AfterFrame(*this, s.runtime.GetTime().TimeSinceStartPrecise());
     }

@@ -4,10 +4,23 @@
 #include <cstdint>
 #include <iterator>
 
+#include <array>
+#include <functional>
+
+#include "boot/GameplaySceneBuilder.h"
 #include "engine/fx/Material.h"
 #include "engine/fx/ParticleEffect.h"
+#include "engine/loop/Runtime.h"
+#include "engine/physics/BoxCollider.h"
 #include "engine/scene/GameObject.h"
+#include "engine/scene/Prefab.h"
+#include "engine/view/Camera.h"
 #include "engine/view/SpriteRenderer.h"
+#include "gameplay/gems/GemVFXController.h"
+#include "gameplay/gems/GemsSpawner.h"
+#include "gameplay/judging/HitArea.h"
+#include "gameplay/notes/NotesController.h"
+#include "gameplay/notes/NotesSpawner.h"
 
 namespace app {
 
@@ -86,6 +99,127 @@ engine::ParticleEffect& DressGemBurst(engine::GameObject& burst) {
     e.startColor = {1.0f, 0.85f, 1.0f, 1.0f};
     e.endColor = {0.75f, 0.25f, 0.95f, 0.0f};
     return e;
+}
+
+}  // namespace app
+
+namespace app {
+
+namespace {
+
+// The width of the world the camera shows at this depth.
+float VisibleWidth(const engine::Camera& camera, float depth, int screenWidth) {
+    const engine::Vector3 left = camera.ScreenToWorldPoint({0.0f, 0.0f, depth});
+    const engine::Vector3 right =
+        camera.ScreenToWorldPoint({static_cast<float>(screenWidth), 0.0f, depth});
+    return right.x - left.x;
+}
+
+// Keeps the band's picture on the hit area's judging box as it moves up with the loops, and
+// across the screen's width when the window is resized; the rails under the spawner's rails
+// once a level has made them.
+class WorldViews final : public engine::Component {
+public:
+    WorldViews(engine::GameObject& owner, engine::GameObject& band,
+               std::array<engine::GameObject*, 3> rails, const boot::GameplayScene& scene,
+               float depth, float drawnWidth)
+        : Component(owner),
+          _band(band),
+          _rails(rails),
+          _camera(*scene.camera),
+          _hitArea(scene.hitArea->GetGameObject()),
+          _notesController(*scene.notesController),
+          _depth(depth),
+          _drawnWidth(drawnWidth) {}
+
+    void LateUpdate() override {
+        engine::Transform& t = _band.GetTransform();
+        // The hit area makes its judging box when a level is set up.
+        if (const auto* box = _hitArea.GetComponent<engine::BoxCollider>()) {
+            const engine::Bounds b = box->WorldBounds();
+            t.SetPosition({0.0f, b.Center().y, b.Center().z});
+        }
+        const int width = GetRuntime().GetScreen().Width();
+        if (width != _screenWidth) {
+            _screenWidth = width;
+            const float scale = VisibleWidth(_camera, _depth, width) / _drawnWidth;
+            t.SetLocalScale({scale, 1.0f, 1.0f});
+        }
+        if (!_railsPlaced) {
+            if (const gameplay::NotesSpawner* spawner = _notesController.GetNotesSpawner()) {
+                for (std::size_t rail = 0; rail < _rails.size(); ++rail) {
+                    const engine::Vector3 spawn =
+                        spawner->GetSpawnPosForRail(static_cast<std::int32_t>(rail));
+                    _rails[rail]->GetTransform().SetPosition({spawn.x, 0.0f, spawn.z + 0.1f});
+                    _rails[rail]->SetActive(true);
+                }
+                _railsPlaced = true;
+            }
+        }
+    }
+
+private:
+    engine::GameObject& _band;
+    std::array<engine::GameObject*, 3> _rails;
+    const engine::Camera& _camera;
+    const engine::GameObject& _hitArea;
+    const gameplay::NotesController& _notesController;
+    float _depth;
+    float _drawnWidth;
+    int _screenWidth = -1;
+    bool _railsPlaced = false;
+};
+
+void WrapTemplate(engine::Prefab& prefab, std::function<void(engine::GameObject&)> dress) {
+    auto inner = prefab.build;
+    prefab.build = [inner = std::move(inner), dress = std::move(dress)](engine::GameObject& root) {
+        if (inner) {
+            inner(root);
+        }
+        dress(root);
+    };
+}
+
+}  // namespace
+
+void DressGameplayWorld(boot::GameplayScene& scene, const boot::GameplaySceneSettings& settings) {
+    engine::Runtime& runtime = scene.camera->GetRuntime();
+    // The templates get their looks before the pools are filled at the first set-up.
+    auto& prefabs = scene.notesController->_notesPrefabs;
+    for (std::size_t kind = 0; kind < prefabs.size(); ++kind) {
+        WrapTemplate(prefabs[kind], [kind, size = settings.noteSize](engine::GameObject& note) {
+            DressNote(note, static_cast<int>(kind), {size.x, size.y});
+        });
+    }
+    // The gem pool was filled when the scene was built: its gems are dressed where they are,
+    // and the template for any made later.
+    const engine::Vector2 gemSize{settings.gemSize.x, settings.gemSize.y};
+    if (scene.gemsSpawner->_pool) {
+        for (engine::GameObject* gem : scene.gemsSpawner->_pool->Objects()) {
+            DressGem(*gem, gemSize);
+        }
+    }
+    WrapTemplate(scene.gemsSpawner->GemPrefab,
+                 [gemSize](engine::GameObject& gem) { DressGem(gem, gemSize); });
+    if (auto* vfx = scene.gemsSpawner->GetGameObject().GetComponent<gameplay::GemVFXController>();
+        vfx != nullptr && vfx->_hitPool) {
+        for (engine::GameObject* burst : vfx->_hitPool->Objects()) {
+            DressGemBurst(*burst);
+        }
+    }
+
+    const float depth = settings.cameraDistance;
+    const float visibleWidth = VisibleWidth(*scene.camera, depth, runtime.GetScreen().Width());
+    std::array<engine::GameObject*, 3> rails{};
+    for (engine::GameObject*& line : rails) {
+        line = &runtime.CreateObject("RailView");
+        DressRail(*line, 40.0f);
+        line->SetActive(false);  // shown once a level has placed the rails
+    }
+    engine::GameObject& band = runtime.CreateObject("BandView");
+    DressBand(band, {visibleWidth * 0.96f, scene.initialHitAreaInfo._size.y});
+    band.GetTransform().SetPosition(scene.initialHitAreaInfo._center);
+    band.AddComponent<WorldViews>(band, rails, scene, depth, visibleWidth);
 }
 
 }  // namespace app

@@ -25,3 +25,17 @@ void DressRail(engine::GameObject& rail, float length);
 engine::ParticleEffect& DressGemBurst(engine::GameObject& burst);
 
 }  // namespace app
+
+namespace boot {
+struct GameplayScene;
+struct GameplaySceneSettings;
+}  // namespace boot
+
+namespace app {
+
+// Dresses the gameplay scene's world for the desktop before its pools are filled: the note and
+// gem templates and pooled copies, the gem bursts, the three rails under the notes and the
+// band's picture on the hit area's judging box, which follows the band as it moves up.
+void DressGameplayWorld(boot::GameplayScene& scene, const boot::GameplaySceneSettings& settings);
+
+}  // namespace app

@@ -54,10 +54,12 @@ AdMediationSettings AdMediationSettings::HouseAdsPlaceholders() {
 }
 
 HouseAdsObjects BuildHouseAds(engine::Runtime& runtime, platform::HouseAdsSdk& sdk,
-                              const AdMediationSettings& settings) {
+                              const AdMediationSettings& settings, bool debuggerControl) {
     HouseAdsObjects made;
     made.overlay = &runtime.CreateObject("House ads").AddComponent<platform::HouseAdsOverlay>(sdk);
-    made.debuggerButton = &MakeDebuggerControl(runtime);
+    if (debuggerControl) {
+        made.debuggerButton = &MakeDebuggerControl(runtime);
+    }
 
     auto& manager =
         runtime.CreateObject("Ad mediation").AddComponent<services::AdMediationManager>(sdk);

@@ -37,9 +37,10 @@ struct HouseAdsObjects {
 };
 
 // The desktop's ad stack, made in the active scene and kept across scene loads: the overlay
-// that drives and shows `sdk`, the ad manager with `settings`, and a small "Ads" control near the
-// top right corner that opens the mediation debugger. `sdk` must outlive the runtime's objects.
+// that drives and shows `sdk`, the ad manager with `settings`, and, for developers only, a small
+// "Ads" control near the top right corner that opens the mediation debugger. `sdk` must outlive
+// the runtime's objects.
 HouseAdsObjects BuildHouseAds(engine::Runtime& runtime, platform::HouseAdsSdk& sdk,
-                              const AdMediationSettings& settings);
+                              const AdMediationSettings& settings, bool debuggerControl = false);
 
 }  // namespace boot

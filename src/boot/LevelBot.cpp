@@ -14,6 +14,7 @@
 #include "gameplay/judging/HitArea.h"
 #include "gameplay/notes/NotesController.h"
 #include "gameplay/notes/NotesSpawner.h"
+#include "gameplay/notes/ObjectPooling.h"
 #include "gameplay/notes/SongNote.h"
 
 namespace boot {
@@ -31,6 +32,15 @@ void LevelBot::Attach() {
         [this](gameplay::SongNote& note) { HandleNoteSpawned(note); });
     _destroyed = spawner->OnNoteDestroyed.Connect(
         [this](gameplay::SongNote& note) { HandleNoteDestroyed(note); });
+    // Notes launched before it watched (the tutorial's first, set up with the level) count too.
+    for (const gameplay::ObjectPooling& pool : spawner->_notesPools) {
+        for (engine::GameObject* object : pool.Objects()) {
+            if (auto* note = object->GetComponent<gameplay::SongNote>();
+                note != nullptr && object->ActiveSelf()) {
+                HandleNoteSpawned(*note);
+            }
+        }
+    }
 }
 
 void LevelBot::HandleNoteSpawned(gameplay::SongNote& note) {

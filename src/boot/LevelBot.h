@@ -36,7 +36,8 @@ public:
     LevelBot(const LevelBot&) = delete;
     LevelBot& operator=(const LevelBot&) = delete;
 
-    // Starts watching the spawner; call after the first level set-up made it.
+    // Starts watching the spawner (and plans the notes already falling); call after the first
+    // level set-up made it.
     void Attach();
     // Taps from now on as the mode says; notes planned meanwhile are kept, so a bot switched
     // back on still meets the notes already falling. Attach before switching to None.

@@ -17,7 +17,7 @@
 #include "AllocationCounter.h"
 #include "app/DesktopApp.h"
 #include "app/FrameClock.h"
-#include "app/QuickPlaySession.h"
+#include "app/GameSession.h"
 #include "app/script/ScriptHook.h"
 #include "app/script/ScriptParser.h"
 #include "boot/GameplaySceneBuilder.h"
@@ -118,11 +118,20 @@ public:
     static constexpr double kStallSeconds = 0.5;
 
     StallProbe(app::DesktopHost& host, DeviceOutput& device) : _device(device) {
-        auto& session = dynamic_cast<app::QuickPlaySession&>(host.GetSession());
-        _scene = &session.Scene();
+        auto& session = dynamic_cast<app::GameSession&>(host.GetSession());
+        _scene = &session.Parts()->world;
+    }
+    // Once the level is set up (in the first frame, before its count ends).
+    void BeforeFrame(app::DesktopHost& /*host*/, double /*gameSeconds*/) override {
+        gameplay::GameplayControllers* controllers = _scene->gameManager->GetGameplayControllers();
+        gameplay::NotesSpawner* found = _scene->notesController->GetNotesSpawner();
+        if (_attached || controllers == nullptr || found == nullptr) {
+            return;
+        }
+        _attached = true;
         // The notes the stall carries past the band untapped must not end the level.
-        _scene->gameManager->GetGameplayControllers()->_hpController._hp._currentHP.Set(1'000'000);
-        gameplay::NotesSpawner& spawner = *_scene->notesController->GetNotesSpawner();
+        controllers->_hpController._hp._currentHP.Set(1'000'000);
+        gameplay::NotesSpawner& spawner = *found;
         _onSpawned = spawner.OnNoteSpawned.Connect(
             [this](gameplay::SongNote& note) { _lastSpawned = &note; });
         _onDetected = _scene->notesController->_notesDetector->OnNoteDetected.Connect(
@@ -183,6 +192,7 @@ private:
     double _nextStep = 1.0 / 60.0;
     bool _stalled = false;
     double _stallEndsAt = 1e9;
+    bool _attached = false;
 };
 
 double ArrivalErrorAfterAStall(bool deviceTellsItsClock, int& measured) {

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "app/DesktopHost.h"
-#include "app/QuickPlaySession.h"
+#include "app/GameSession.h"
 #include "engine/core/Log.h"
 #include "engine/loop/Runtime.h"
 #include "gameplay/judging/HitArea.h"
@@ -90,8 +90,9 @@ TEST(PlayerSettings, TheHostHandsThemToTheJudgingAndTheSound) {
         int exitCode = -1;
         auto host = app::DesktopHost::Open(options, error, exitCode, {}, settings);
         ASSERT_NE(host, nullptr) << error;
-        auto& session = dynamic_cast<app::QuickPlaySession&>(host->GetSession());
-        EXPECT_EQ(session.Scene().hitArea->_judgeAtTapTime, atTapTime);
+        auto& session = dynamic_cast<app::GameSession&>(host->GetSession());
+        ASSERT_NE(session.Parts(), nullptr);
+        EXPECT_EQ(session.Parts()->world.hitArea->_judgeAtTapTime, atTapTime);
         EXPECT_EQ(host->GetRuntime().GetAudio().VolumeScale(), 0.3f);
     }
 }

@@ -14,8 +14,8 @@
 #include "AllocationCounter.h"
 #include "app/AppOptions.h"
 #include "app/DesktopApp.h"
+#include "app/GameSession.h"
 #include "app/QuickPlayChoice.h"
-#include "app/QuickPlaySession.h"
 #include "app/WorldLook.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
@@ -196,11 +196,16 @@ protected:
         renderer->SetPresent(false);
         renderer->SetArtDirectory(Content() + "/art");
         // A quick song, so several notes are on screen at once.
-        auto level = app::ChooseQuickPlayLevel(Content(), Options("Bumblebee Run"), error);
-        ASSERT_TRUE(level) << error;
+        boot::SongCatalogue catalogue = app::LoadPlayableCatalogue(Content(), app::AppOptions{});
+        app::GameSession::Start start;
+        start.kind = app::GameSession::Start::Kind::Level;
+        start.level =
+            app::ChooseQuickPlayLevel(catalogue, Content(), Options("Bumblebee Run"), error);
+        ASSERT_TRUE(start.level) << error;
         // The bot plays, so the level is still on after a few seconds.
-        session = std::make_unique<app::QuickPlaySession>(runtime, level->song, level->difficult,
-                                                          Autoplay(), haptics);
+        start.autoplay = Autoplay();
+        session = std::make_unique<app::GameSession>(
+            runtime, std::move(catalogue), std::move(start), haptics, std::nullopt, Content());
         renderer->SetSkyMaterial(session->Sky());
         renderer->AddOverlay([this](platform::desktop::Painter& p, Runtime& r) {
             session->DrawOverlay(p, r, 60.0f);
@@ -217,6 +222,7 @@ protected:
         while (session->Counting()) {
             session->BeforeFrame(1.0f / 60.0f);
             runtime.Tick(1.0f / 60.0f);
+            session->AfterFrame();
         }
         for (int i = 0; i < static_cast<int>(seconds * 60.0f); ++i) {
             session->BeforeFrame(1.0f / 60.0f);
@@ -226,6 +232,14 @@ protected:
         runtime.SetRenderer(renderer.get());
         session->BeforeFrame(1.0f / 60.0f);
         runtime.Tick(1.0f / 60.0f);
+    }
+    // Frames until the level is set up and its start count has run.
+    void RunCount() {
+        while (session->Counting()) {
+            session->BeforeFrame(1.0f / 60.0f);
+            runtime.Tick(1.0f / 60.0f);
+            session->AfterFrame();
+        }
     }
     [[nodiscard]] Vector2 Screen(Vector3 world) const {
         const Vector3 p = runtime.MainCamera()->WorldToScreenPoint(world);
@@ -241,47 +255,13 @@ protected:
     std::unique_ptr<platform::desktop::OffscreenTarget> target;
     std::unique_ptr<platform::desktop::SdlRenderer> renderer;
     platform::headless::RecordingHaptics haptics;
-    std::unique_ptr<app::QuickPlaySession> session;
+    std::unique_ptr<app::GameSession> session;
 };
-
-// Nobody taps: the level is lost, and a key or a tap starts the next one.
-class QuickPlayUnplayed : public QuickPlayFrame {
-protected:
-    [[nodiscard]] bool Autoplay() const override { return false; }
-    void Frames(int count) {
-        for (int i = 0; i < count; ++i) {
-            session->BeforeFrame(1.0f / 60.0f);
-            runtime.Tick(1.0f / 60.0f);
-            session->AfterFrame();
-        }
-    }
-};
-
-TEST_F(QuickPlayUnplayed, ALostLevelStartsAgainOnAKeyOrATap) {
-    Frames(300);
-    ASSERT_TRUE(session->LevelLost());
-    EXPECT_EQ(session->LevelsStarted(), 1);
-    Frames(30);  // waiting alone does not restart it
-    EXPECT_TRUE(session->LevelLost());
-
-    runtime.GetInput().QueueKey(engine::Key::Space, true);
-    Frames(1);
-    EXPECT_FALSE(session->LevelLost());
-    EXPECT_EQ(session->LevelsStarted(), 2);
-    runtime.GetInput().QueueKey(engine::Key::Space, false);
-
-    Frames(300);
-    ASSERT_TRUE(session->LevelLost());
-    runtime.GetInput().QueueTouch({0, {100, 100}, TouchPhase::Began, 0.0});
-    Frames(1);
-    EXPECT_FALSE(session->LevelLost());
-    EXPECT_EQ(session->LevelsStarted(), 3);
-}
 
 // The scene fills its pools of gems and gem bursts as it is built, before the session dresses
 // the templates: the pooled objects must have their looks all the same.
 TEST_F(QuickPlayFrame, PooledGemsAndBurstsHaveTheirLooks) {
-    const boot::GameplayScene& scene = session->Scene();
+    const boot::GameplayScene& scene = session->Parts()->world;
     ASSERT_TRUE(scene.gemsSpawner->_pool);
     ASSERT_FALSE(scene.gemsSpawner->_pool->Objects().empty());
     for (GameObject* gem : scene.gemsSpawner->_pool->Objects()) {
@@ -305,6 +285,7 @@ TEST_F(QuickPlayFrame, TheBandFollowsTheScreensWidth) {
         }
         return std::pair{0.0f, 0.0f};
     };
+    RunCount();
     for (const int width : {270, 480, 200}) {
         runtime.GetScreen().SetSize(width, kHeight);
         session->BeforeFrame(1.0f / 60.0f);
@@ -315,9 +296,9 @@ TEST_F(QuickPlayFrame, TheBandFollowsTheScreensWidth) {
     }
     // And it stays on the judging box when the hit area moves.
     const Bounds before = session->HitBox();
-    auto* box = session->Scene().hitArea->GetGameObject().GetComponent<BoxCollider>();
+    auto* box = session->Parts()->world.hitArea->GetGameObject().GetComponent<BoxCollider>();
     ASSERT_NE(box, nullptr);
-    session->Scene().hitArea->ModifyCollider(
+    session->Parts()->world.hitArea->ModifyCollider(
         {before.Center() + Vector3{0, 1.5f, 0}, before.max - before.min}, *box);
     runtime.Tick(1.0f / 60.0f);
     for (const SpriteRenderer* sprite : runtime.Sprites()) {
@@ -332,8 +313,9 @@ TEST_F(QuickPlayFrame, TheBandFollowsTheScreensWidth) {
 // clip's end reaches the log before the song wraps, and the dancing plant takes over.
 TEST_F(QuickPlayFrame, AnAutoplayedLevelGrowsThePlantWithinTheSongsFirstLoop) {
     LogCapture log;
+    RunCount();
     const auto* song =
-        session->Scene().gameManagerObject->GetComponentInChildren<gameplay::PlayableSong>();
+        session->Parts()->world.gameManagerObject->GetComponentInChildren<gameplay::PlayableSong>();
     ASSERT_NE(song, nullptr);
     ASSERT_EQ(song->_source->Pitch(), 1.0f);
     while (song->_loopCount == 0 && !session->LevelLost() &&
@@ -345,7 +327,7 @@ TEST_F(QuickPlayFrame, AnAutoplayedLevelGrowsThePlantWithinTheSongsFirstLoop) {
     EXPECT_EQ(log.Count("Grow finished!"), 1);
     EXPECT_EQ(song->_loopCount, 0);
     EXPECT_FALSE(session->LevelLost());
-    EXPECT_TRUE(session->Scene().plantController->_dancingController->IsActive());
+    EXPECT_TRUE(session->Parts()->world.plantController->_dancingController->IsActive());
 }
 
 // Once a level plays, a frame drawn with its overlay, sparks and sky allocates nothing.
@@ -428,8 +410,8 @@ TEST_F(QuickPlayFrame, NotesBandAndTextLandWhereTheCameraAndTheRectTreePutThem) 
 
     // The band's rim lies on the hit area's judging box as the camera projects it, between
     // two rails where no note covers it.
-    const std::optional<Vector2> rail0 = session->Scene().keyboardTaps->RailPoint(0);
-    const std::optional<Vector2> rail1 = session->Scene().keyboardTaps->RailPoint(1);
+    const std::optional<Vector2> rail0 = session->Parts()->world.keyboardTaps->RailPoint(0);
+    const std::optional<Vector2> rail1 = session->Parts()->world.keyboardTaps->RailPoint(1);
     ASSERT_TRUE(rail0 && rail1);
     const float x = (rail0->x + rail1->x) * 0.5f;
     const float top = Screen({0, band.max.y, band.Center().z}).y;

@@ -44,9 +44,10 @@ protected:
     int Sprout(const std::string& script) {
         const std::string path = (scripts / script).string();
         const std::string content = Content();
-        std::vector<const char*> args = {
-            "sprout",  "--headless",    "--quick-play",  "First Sprout", "--window-size",
-            "135x240", "--content-dir", content.c_str(), "--script",     path.c_str()};
+        std::vector<const char*> args = {"sprout",        "--headless",    "--quick-play",
+                                         "First Sprout",  "--window-size", "135x240",
+                                         "--content-dir", content.c_str(), "--script",
+                                         path.c_str(),    "--dev"};
         app::AppOptions options;
         if (const auto code = app::ParseOptions(static_cast<int>(args.size()),
                                                 const_cast<char**>(args.data()), options)) {

@@ -22,8 +22,8 @@ namespace {
 struct DesktopAds {
     explicit DesktopAds(platform::HouseAdsFill fill) : sdk(platform::HouseAdsSettings::For(fill)) {
         runtime.GetScreen().SetSize(540, 960);
-        const boot::HouseAdsObjects made =
-            boot::BuildHouseAds(runtime, sdk, boot::AdMediationSettings::HouseAdsPlaceholders());
+        const boot::HouseAdsObjects made = boot::BuildHouseAds(
+            runtime, sdk, boot::AdMediationSettings::HouseAdsPlaceholders(), true);
         overlay = made.overlay;
         debuggerButton = made.debuggerButton;
         results = &runtime.CreateObject("results").AddComponent<services::ResultsAdsController>();

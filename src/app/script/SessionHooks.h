@@ -8,7 +8,7 @@ class Session;
 
 namespace app::script {
 
-// The hooks a quick-play level answers: its rails, its bot and what `state` reports of it; any
+// The hooks the game answers: its rails, its bot and what `state` reports of its level; any
 // other session answers none. The host adds the screenshot and the notifications (ScriptHook).
 [[nodiscard]] ScriptHost SessionHooks(Session& session);
 

@@ -1,0 +1,182 @@
+#include "app/GameSession.h"
+
+#include "app/WorldLook.h"
+#include "boot/DataLoader.h"
+#include "boot/LevelBot.h"
+#include "data/SongData.h"
+#include "engine/core/Log.h"
+#include "engine/loop/Runtime.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/scene/GameObject.h"
+#include "gameplay/gems/GemsController.h"
+#include "gameplay/judging/HitArea.h"
+#include "gameplay/level/GameManager.h"
+#include "platform/DataDirectory.h"
+#include "platform/JsonLinesAnalytics.h"
+#include "platform/LocalGameServices.h"
+#include "platform/headless/RecordingAnalyticsSdk.h"
+#include "platform/headless/RecordingGameServices.h"
+#include "ui/menu/MainMenuUIController.h"
+#include "ui/menu/SongChoser.h"
+#include "ui/menu/SongUI.h"
+#include "ui/screens/GemsUI.h"
+#include "ui/screens/UIManager.h"
+
+namespace app {
+
+namespace {
+// The bot's timing error: about what a steady player manages.
+constexpr float kBotSigmaSeconds = 0.02f;
+constexpr std::uint32_t kBotSeed = 0x5eedu;
+}  // namespace
+
+GameSession::GameSession(engine::Runtime& runtime, boot::SongCatalogue catalogue, Start start,
+                         platform::Haptics& haptics, const std::optional<std::string>& dataDir,
+                         const std::string& contentDir)
+    : _runtime(runtime), _catalogue(std::move(catalogue)), _start(std::move(start)) {
+    if (const auto dir = platform::DataDirectory::Resolve(dataDir)) {
+        _saveSystem = std::make_unique<data::SaveSystem>(*dir, _files);
+        _gameServices = std::make_unique<platform::LocalGameServices>(*dir, _files);
+        _analytics = std::make_unique<platform::JsonLinesAnalytics>(*dir);
+    } else {
+        // Nowhere to keep anything: the game plays, and forgets when it ends.
+        _gameServices = std::make_unique<platform::headless::RecordingGameServices>();
+        _analytics = std::make_unique<platform::headless::RecordingAnalyticsSdk>();
+    }
+    _animators = boot::AnimatorControllerLoader(_files).LoadContent(contentDir);
+    _autoplay = _start.autoplay ? Autoplay::On : Autoplay::Off;
+
+    boot::GameSceneDevices devices;
+    devices.haptics = &haptics;
+    devices.gameServices = _gameServices.get();
+    devices.analytics = _analytics.get();
+    devices.saveSystem = _saveSystem.get();
+    devices.catalogue = &_catalogue;
+    devices.animators = &_animators;
+    devices.dressWorld = [](boot::GameplayScene& scene,
+                            const boot::GameplaySceneSettings& settings) {
+        DressGameplayWorld(scene, settings);
+    };
+    devices.built = [this](boot::GameplaySceneParts& parts) { Built(parts); };
+    boot::RegisterGameScenes(runtime, devices);
+    // The shortcuts skip the loading screen and open their screen at once.
+    runtime.Scenes().LoadScene(_start.kind == Start::Kind::Boot ? boot::kPreloadSceneName
+                                                                : boot::kGameplaySceneName);
+}
+
+GameSession::~GameSession() = default;
+
+void GameSession::Built(boot::GameplaySceneParts& parts) {
+    _parts = std::make_unique<boot::GameplaySceneParts>(parts);
+    _parts->world.hitArea->_judgeAtTapTime = _judgeAtTapTime;
+    if (_start.kind != Start::Kind::Boot) {
+        _parts->dataLoader->_skipTutorial = true;
+    }
+}
+
+void GameSession::SetJudgeAtTapTime(bool judgeAtTapTime) {
+    _judgeAtTapTime = judgeAtTapTime;
+    if (_parts != nullptr) {
+        _parts->world.hitArea->_judgeAtTapTime = judgeAtTapTime;
+    }
+}
+
+void GameSession::SetAutoplay(Autoplay autoplay) {
+    _autoplay = autoplay;
+    if (_bot != nullptr) {
+        _bot->SetMode(_autoplay == Autoplay::On ? boot::LevelBot::Mode::Human
+                                                : boot::LevelBot::Mode::None);
+    }
+}
+
+void GameSession::BeforeFrame(float dtSeconds) {
+    if (_parts == nullptr) {
+        return;
+    }
+    const gameplay::GameManager& gameManager = *_parts->world.gameManager;
+    // The bot watches the spawner, which the first level's set-up makes.
+    if (_bot == nullptr && gameManager.HasLevel()) {
+        _bot = std::make_unique<boot::LevelBot>(_runtime, _parts->world,
+                                                boot::LevelBot::Mode::Human, kBotSigmaSeconds,
+                                                kBotSeed);
+        _bot->Attach();
+        SetAutoplay(_autoplay);
+    }
+    if (_bot != nullptr && gameManager.HasLevel()) {
+        _bot->BeforeFrame(dtSeconds);
+    }
+}
+
+void GameSession::AfterFrame() {
+    if (_parts == nullptr || _levelStarted || _start.kind != Start::Kind::Level) {
+        return;
+    }
+    // Once the start-up component has handed the record to the coordinator.
+    if (_parts->uiManager->UserDataControllerOrNull() != nullptr) {
+        _levelStarted = true;
+        StartQuickLevel();
+    }
+}
+
+void GameSession::StartQuickLevel() {
+    ui::UIManager& coordinator = *_parts->uiManager;
+    const QuickPlayLevel& level = *_start.level;
+    // The menu's own record of the song, so the level's progress reaches the player's record
+    // as it would from a level started in the menu.
+    const ui::SongChoser* chooser = coordinator._mainMenuUI->_songChooser;
+    for (const ui::SongUI* entry : chooser != nullptr ? chooser->GetSongsUI()
+                                                      : std::vector<ui::SongUI*>{}) {
+        if (entry->GetSongData() != nullptr && entry->GetSongData()->_name == level.song->_name) {
+            coordinator.StartInitialCountDown(level.difficult, *level.song, *entry->GetSongData());
+            return;
+        }
+    }
+    engine::Log::WarningFormat("'%s' has no record in the menu; the menu stays",
+                               level.song->_name.c_str());
+}
+
+const gameplay::Song* GameSession::CurrentSong() const {
+    return _parts != nullptr ? _parts->uiManager->LevelSong() : nullptr;
+}
+
+std::int32_t GameSession::Gems() const {
+    const ui::GemsUI* counter = _parts != nullptr ? _parts->uiManager->_gemsUI : nullptr;
+    const gameplay::GemsController* wallet =
+        counter != nullptr ? counter->GetGemsController() : nullptr;
+    return wallet != nullptr ? wallet->_numGems.Value() : 0;
+}
+
+bool GameSession::MenuShown() const {
+    return _parts != nullptr && _parts->uiManager->Shown() == ui::UIManager::Screens::MainMenu;
+}
+
+bool GameSession::Counting() const {
+    if (_parts == nullptr || (_start.kind == Start::Kind::Level && !_levelStarted)) {
+        return true;
+    }
+    return _parts->uiManager->Shown() == ui::UIManager::Screens::InitialCountDown;
+}
+
+bool GameSession::LevelLost() const {
+    if (_parts == nullptr) {
+        return false;
+    }
+    const ui::UIManager::Screens shown = _parts->uiManager->Shown();
+    return shown == ui::UIManager::Screens::Results || shown == ui::UIManager::Screens::Win;
+}
+
+engine::Bounds GameSession::HitBox() const {
+    const auto* box = _parts != nullptr
+                          ? _parts->world.hitArea->GetGameObject().GetComponent<engine::BoxCollider>()
+                          : nullptr;
+    return box != nullptr ? box->WorldBounds() : engine::Bounds{};
+}
+
+const engine::Material* GameSession::Sky() const {
+    return _parts != nullptr ? _parts->world.skyMaterial.get() : nullptr;
+}
+
+void GameSession::DrawOverlay(platform::desktop::Painter& /*painter*/,
+                              engine::Runtime& /*runtime*/, float /*framesPerSecond*/) {}
+
+}  // namespace app

@@ -1,0 +1,91 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/QuickPlayChoice.h"
+#include "app/Session.h"
+#include "boot/AnimatorControllerLoader.h"
+#include "boot/SongCatalogue.h"
+#include "boot/scenes/GameScenes.h"
+#include "data/SaveSystem.h"
+#include "engine/physics/BoxCollider.h"
+#include "platform/AnalyticsSdk.h"
+#include "platform/GameServices.h"
+#include "platform/PosixFileSystem.h"
+
+namespace boot {
+class LevelBot;
+}
+namespace platform {
+class Haptics;
+}
+
+namespace app {
+
+// The game: the preload scene with its loading screen, then the gameplay scene with every
+// screen under the screen coordinator, which opens the main menu or, on the first start, the
+// tutorial. The player's record is read from and saved to the data directory. The development
+// shortcuts skip the loading screen: `--menu` opens the menu, `--quick-play` a level of one
+// song, both through the coordinator.
+class GameSession final : public Session {
+public:
+    struct Start {
+        enum class Kind { Boot, Menu, Level } kind = Kind::Boot;
+        std::optional<QuickPlayLevel> level;  // for Kind::Level
+        bool autoplay = false;
+    };
+
+    GameSession(engine::Runtime& runtime, boot::SongCatalogue catalogue, Start start,
+                platform::Haptics& haptics, const std::optional<std::string>& dataDir,
+                const std::string& contentDir);
+    ~GameSession() override;
+
+    // What the bot does: plays every note (On), taps nothing (Miss) or is gone (Off).
+    enum class Autoplay { Off, On, Miss };
+    void SetAutoplay(Autoplay autoplay);
+    // The player's setting: judge a tap at the moment it was made rather than at its frame.
+    void SetJudgeAtTapTime(bool judgeAtTapTime);
+
+    void BeforeFrame(float dtSeconds) override;
+    void AfterFrame() override;
+    void DrawOverlay(platform::desktop::Painter& painter, engine::Runtime& runtime,
+                     float framesPerSecond) override;
+    [[nodiscard]] const engine::Material* Sky() const override;
+
+    // Nothing until the gameplay scene is built.
+    [[nodiscard]] boot::GameplaySceneParts* Parts() const { return _parts.get(); }
+    [[nodiscard]] const boot::SongCatalogue& Catalogue() const { return _catalogue; }
+    // The song of the level being played, or nullptr.
+    [[nodiscard]] const gameplay::Song* CurrentSong() const;
+    [[nodiscard]] std::int32_t Gems() const;
+    // The coordinator shows the main menu now.
+    [[nodiscard]] bool MenuShown() const;
+    // A quick level not yet set up, or a start count running.
+    [[nodiscard]] bool Counting() const;
+    // The level was lost: the results (or the win screen) are up.
+    [[nodiscard]] bool LevelLost() const;
+    // The hit area's judging box in the world, which the band's picture covers.
+    [[nodiscard]] engine::Bounds HitBox() const;
+
+private:
+    void Built(boot::GameplaySceneParts& parts);
+    void StartQuickLevel();
+
+    engine::Runtime& _runtime;
+    boot::SongCatalogue _catalogue;
+    Start _start;
+    platform::PosixFileSystem _files;
+    std::unique_ptr<data::SaveSystem> _saveSystem;
+    std::unique_ptr<platform::GameServices> _gameServices;
+    std::unique_ptr<platform::AnalyticsSdk> _analytics;
+    boot::AnimatorControllers _animators;
+    std::unique_ptr<boot::GameplaySceneParts> _parts;
+    std::unique_ptr<boot::LevelBot> _bot;
+    Autoplay _autoplay = Autoplay::Off;
+    bool _levelStarted = false;
+    bool _judgeAtTapTime = false;
+};
+
+}  // namespace app
