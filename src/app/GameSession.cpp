@@ -19,6 +19,7 @@
 #include "ui/menu/MainMenuUIController.h"
 #include "ui/menu/SongChoser.h"
 #include "ui/menu/SongUI.h"
+#include "ui/menu/WalletUI.h"
 #include "ui/screens/GemsUI.h"
 #include "ui/screens/UIManager.h"
 
@@ -96,9 +97,8 @@ void GameSession::BeforeFrame(float dtSeconds) {
     const gameplay::GameManager& gameManager = *_parts->world.gameManager;
     // The bot watches the spawner, which the first level's set-up makes.
     if (_bot == nullptr && gameManager.HasLevel()) {
-        _bot = std::make_unique<boot::LevelBot>(_runtime, _parts->world,
-                                                boot::LevelBot::Mode::Human, kBotSigmaSeconds,
-                                                kBotSeed);
+        _bot = std::make_unique<boot::LevelBot>(
+            _runtime, _parts->world, boot::LevelBot::Mode::Human, kBotSigmaSeconds, kBotSeed);
         _bot->Attach();
         SetAutoplay(_autoplay);
     }
@@ -108,7 +108,17 @@ void GameSession::BeforeFrame(float dtSeconds) {
 }
 
 void GameSession::AfterFrame() {
-    if (_parts == nullptr || _levelStarted || _start.kind != Start::Kind::Level) {
+    if (_parts == nullptr) {
+        return;
+    }
+    const ui::GemsUI* counter = _parts->uiManager->_gemsUI;
+    if (!_walletWatched && counter != nullptr && counter->GetGemsController() != nullptr &&
+        _parts->menu.wallet != nullptr) {
+        // The menu's own balance line follows the one wallet, made at the coordinator's set-up.
+        _parts->menu.wallet->Watch(*counter->GetGemsController());
+        _walletWatched = true;
+    }
+    if (_levelStarted || _start.kind != Start::Kind::Level) {
         return;
     }
     // Once the start-up component has handed the record to the coordinator.
@@ -124,8 +134,8 @@ void GameSession::StartQuickLevel() {
     // The menu's own record of the song, so the level's progress reaches the player's record
     // as it would from a level started in the menu.
     const ui::SongChoser* chooser = coordinator._mainMenuUI->_songChooser;
-    for (const ui::SongUI* entry : chooser != nullptr ? chooser->GetSongsUI()
-                                                      : std::vector<ui::SongUI*>{}) {
+    for (const ui::SongUI* entry :
+         chooser != nullptr ? chooser->GetSongsUI() : std::vector<ui::SongUI*>{}) {
         if (entry->GetSongData() != nullptr && entry->GetSongData()->_name == level.song->_name) {
             coordinator.StartInitialCountDown(level.difficult, *level.song, *entry->GetSongData());
             return;
@@ -166,9 +176,10 @@ bool GameSession::LevelLost() const {
 }
 
 engine::Bounds GameSession::HitBox() const {
-    const auto* box = _parts != nullptr
-                          ? _parts->world.hitArea->GetGameObject().GetComponent<engine::BoxCollider>()
-                          : nullptr;
+    const auto* box =
+        _parts != nullptr
+            ? _parts->world.hitArea->GetGameObject().GetComponent<engine::BoxCollider>()
+            : nullptr;
     return box != nullptr ? box->WorldBounds() : engine::Bounds{};
 }
 
@@ -176,7 +187,7 @@ const engine::Material* GameSession::Sky() const {
     return _parts != nullptr ? _parts->world.skyMaterial.get() : nullptr;
 }
 
-void GameSession::DrawOverlay(platform::desktop::Painter& /*painter*/,
-                              engine::Runtime& /*runtime*/, float /*framesPerSecond*/) {}
+void GameSession::DrawOverlay(platform::desktop::Painter& /*painter*/, engine::Runtime& /*runtime*/,
+                              float /*framesPerSecond*/) {}
 
 }  // namespace app

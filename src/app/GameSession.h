@@ -86,6 +86,7 @@ private:
     Autoplay _autoplay = Autoplay::Off;
     bool _levelStarted = false;
     bool _judgeAtTapTime = false;
+    bool _walletWatched = false;
 };
 
 }  // namespace app

@@ -53,10 +53,9 @@ protected:
 
     int Sprout(const std::string& script, std::vector<std::string> extra = {}) {
         const std::string path = (scripts / script).string();
-        std::vector<std::string> words = {"sprout",        "--headless",   "--window-size",
-                                          "135x240",       "--content-dir", Content(),
-                                          "--data-dir",    data.string(),  "--script",
-                                          path};
+        std::vector<std::string> words = {
+            "sprout",  "--headless", "--window-size", "135x240",  "--content-dir",
+            Content(), "--data-dir", data.string(),   "--script", path};
         words.insert(words.end(), extra.begin(), extra.end());
         std::vector<char*> args;
         for (std::string& w : words) {

@@ -65,9 +65,9 @@ protected:
             setenv("SDL_VIDEODRIVER", "dummy", 1);
             std::freopen("/dev/null", "w", stdout);
             std::freopen((dir / "stderr.txt").c_str(), "w", stderr);
-            execl(SPROUT_GAME, "sprout", "--headless", "--window-size", "135x240",
-                  "--content-dir", content.c_str(), "--data-dir", data.c_str(), "--quick-play",
-                  "First Sprout", "--script", path.c_str(), static_cast<char*>(nullptr));
+            execl(SPROUT_GAME, "sprout", "--headless", "--window-size", "135x240", "--content-dir",
+                  content.c_str(), "--data-dir", data.c_str(), "--quick-play", "First Sprout",
+                  "--script", path.c_str(), static_cast<char*>(nullptr));
             _exit(127);
         }
         return pid;
@@ -87,8 +87,8 @@ protected:
         platform::PosixFileSystem files;
         data::SaveSystem saves(dir.string(), files);
         const auto defaults =
-            std::make_shared<data::UserData>(std::vector<std::shared_ptr<data::SongData>>{}, -1,
-                                             0, data::LasSongPlayedData("", -1.0f));
+            std::make_shared<data::UserData>(std::vector<std::shared_ptr<data::SongData>>{}, -1, 0,
+                                             data::LasSongPlayedData("", -1.0f));
         engine::LogCapture log;
         const std::shared_ptr<data::UserData> loaded = saves.LoadData(defaults);
         ASSERT_NE(loaded, defaults) << "the save could not be read";
@@ -145,8 +145,7 @@ TEST_F(SaveKill, KilledInTheMiddleOfASave) {
             const ssize_t n = read(watch, buffer, sizeof buffer);
             for (ssize_t at = 0; at < n && !killed;) {
                 const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
-                if (event->len > 0 && std::string(event->name) == "save.dat.tmp" &&
-                    ++seen == nth) {
+                if (event->len > 0 && std::string(event->name) == "save.dat.tmp" && ++seen == nth) {
                     killed = WIFSIGNALED(Kill(pid));
                 }
                 at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);

@@ -42,7 +42,7 @@ TEST(DataLoader, AFirstStartBuildsTheDefaultRecordAndPlaysTheTutorial) {
     EXPECT_EQ(record._songsData[2]->_price, 500);
     EXPECT_TRUE(record._songsData[2]->_unlockeableByGems);
     EXPECT_EQ(record._lastSongPlayed->_name, "Tutorial Tune");  // the level now playing
-    EXPECT_EQ(game.Coordinator().Shown(), Screens::Gameplay);  // the tutorial
+    EXPECT_EQ(game.Coordinator().Shown(), Screens::Gameplay);   // the tutorial
 }
 
 TEST(DataLoader, ClosingDuringTheTutorialSavesMinusOneSoTheNextStartTeachesAgain) {
@@ -55,9 +55,10 @@ TEST(DataLoader, ClosingDuringTheTutorialSavesMinusOneSoTheNextStartTeachesAgain
         EXPECT_EQ(saved->_timesPlayed, -1);
         EXPECT_EQ(game.parts->dataLoader->_userData->_timesPlayed, -1);  // the live record too
         // Kept for the next start in the same folder.
-        std::filesystem::copy_file(game.dir / "save.dat", std::filesystem::temp_directory_path() /
-                                                              "sprout-data-loader-tutorial.dat",
-                                   std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::copy_file(
+            game.dir / "save.dat",
+            std::filesystem::temp_directory_path() / "sprout-data-loader-tutorial.dat",
+            std::filesystem::copy_options::overwrite_existing);
     }
     GameScene again;
     std::filesystem::copy_file(
@@ -93,9 +94,9 @@ TEST(DataLoader, APauseBeforeTheStartSavesNothing) {
 
 TEST(DataLoader, ASongAddedSinceTheSaveGetsItsDefaultRecordAndTheSavedOnesKeepTheirs) {
     GameScene game;
-    auto kept = std::make_shared<data::SongData>("Second Song", std::make_shared<data::Highscores>(
-                                                                    data::Highscores{1, 2, 3}),
-                                                 4.0f, true, 2, false, 0);
+    auto kept = std::make_shared<data::SongData>(
+        "Second Song", std::make_shared<data::Highscores>(data::Highscores{1, 2, 3}), 4.0f, true, 2,
+        false, 0);
     data::UserData past({kept}, 2, 50, data::LasSongPlayedData("", -1.0f));
     ASSERT_TRUE(game.saves->SaveData(past).Ok());
     game.Load();

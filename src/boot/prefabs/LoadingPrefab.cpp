@@ -67,10 +67,9 @@ ui::LoadingUI& BuildLoadingUI(engine::Runtime& runtime, const prefabs::Theme& th
     // Left-aligned in a centred box, so the line grows to the right as it types.
     engine::Text& text =
         engine::layout::Label(safe, "LoadingText", {0.36f, 0.26f}, {0.72f, 0.31f}, "",
-                              prefabs::Theme::Pixels(theme.body, scale), theme.inkOnSky);
+                              prefabs::Theme::Pixels(theme.body, scale), theme.ink);
+    // Ink on the pale horizon, where white would not read.
     text.alignment = engine::TextAnchor::MiddleLeft;
-    text.shadowColor = theme.shadow;
-    text.shadowOffset = {1.5f * scale, -1.5f * scale};
 
     auto& loading = root.AddComponent<ui::LoadingUI>();
     loading._fill = &fill;

@@ -62,6 +62,10 @@ constexpr float EY(float points) {
 }
 // The list starts below the header, points from the frame's top.
 constexpr float kListTop = 148.0f;
+// Kept clear at the top right for the gem counter shown with the menu (its pill and a gap), and
+// at the bottom for the ad banner (7 % of the screen's height), so neither covers a control.
+constexpr float kGemCounterRoom = 132.0f + 12.0f;
+constexpr float kAdBannerRoom = 0.07f * 960.0f;
 // The rounded display face's average advance, in ems, for guessing a name's width.
 constexpr float kNameAdvanceEm = 0.58f;
 
@@ -253,8 +257,9 @@ void BuildHeader(GameObject& root, GameObject& frame, Typesetter& type, const Th
 
     // Round controls at the top right, a thumb wide each.
     GameObject& leaderboard =
-        Area(frame, "_leaderboardButton", {1.0f - X(16 + 56 + 12 + 56), 1.0f - Y(16 + 56)},
-             {1.0f - X(16 + 56 + 12), 1.0f - Y(16)});
+        Area(frame, "_leaderboardButton",
+             {1.0f - X(kGemCounterRoom + 16 + 56 + 12 + 56), 1.0f - Y(16 + 56)},
+             {1.0f - X(kGemCounterRoom + 16 + 56 + 12), 1.0f - Y(16)});
     Fill(leaderboard, Color::White()).spriteName = kRoundSprite;
     menu.leaderboardButton = &leaderboard.AddComponent<engine::Button>();
     engine::Image& trophy = type.Icon(leaderboard, "Icon", {0.22f, 0.22f}, {0.78f, 0.78f}, "");
@@ -263,9 +268,9 @@ void BuildHeader(GameObject& root, GameObject& frame, Typesetter& type, const Th
     icons._iosIcon = "trophy";
     icons._genericIcon = "trophy";
 
-    GameObject& haptics =
-        Area(frame, "ActiveDeactiveHaptics", {1.0f - X(16 + 56), 1.0f - Y(16 + 56)},
-             {1.0f - X(16), 1.0f - Y(16)});
+    GameObject& haptics = Area(frame, "ActiveDeactiveHaptics",
+                               {1.0f - X(kGemCounterRoom + 16 + 56), 1.0f - Y(16 + 56)},
+                               {1.0f - X(kGemCounterRoom + 16), 1.0f - Y(16)});
     Fill(haptics, Color::White()).spriteName = kRoundSprite;
     auto& hapticsButton = haptics.AddComponent<engine::Button>();
     type.Icon(haptics, "Icon", {0.2f, 0.2f}, {0.8f, 0.8f}, "haptics");
@@ -308,7 +313,8 @@ void BuildHeader(GameObject& root, GameObject& frame, Typesetter& type, const Th
 
 void BuildList(engine::Runtime& runtime, GameObject& frame, engine::PortraitFrame& fit,
                const Theme& theme, const MainMenuSettings& settings, MainMenu& menu) {
-    GameObject& view = Area(frame, "SongList", {X(16), Y(16)}, {1.0f - X(16), 1.0f - Y(kListTop)});
+    GameObject& view =
+        Area(frame, "SongList", {X(16), Y(16 + kAdBannerRoom)}, {1.0f - X(16), 1.0f - Y(kListTop)});
     view.AddComponent<engine::RectMask>();
     // Clear, but it catches the pointer, so a drag between two cards scrolls too.
     Fill(view, Color::Clear());

@@ -6,8 +6,8 @@
 #include "boot/prefabs/GemsCounterPrefab.h"
 #include "boot/prefabs/MainMenuPrefab.h"
 #include "boot/prefabs/ResultsPrefab.h"
-#include "boot/prefabs/WinPrefab.h"
 #include "boot/prefabs/Theme.h"
+#include "boot/prefabs/WinPrefab.h"
 #include "engine/loop/Runtime.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
@@ -85,8 +85,7 @@ void BuildGameplaySceneObjects(engine::Runtime& runtime, const GameSceneDevices&
     parts.uiManager = &coordinator;
 
     engine::GameObject& loaderObject = runtime.CreateObject("DataLoader");
-    auto& loader =
-        loaderObject.AddComponent<DataLoader>(devices.saveSystem, *devices.gameServices);
+    auto& loader = loaderObject.AddComponent<DataLoader>(devices.saveSystem, *devices.gameServices);
     loader._UIManager = &coordinator;
     if (devices.catalogue != nullptr) {
         loader._songs = devices.catalogue->songs;
@@ -97,7 +96,8 @@ void BuildGameplaySceneObjects(engine::Runtime& runtime, const GameSceneDevices&
 
     if (devices.analytics != nullptr) {
         engine::GameObject& analyticsObject = runtime.CreateObject("AnalyticsManager");
-        parts.analytics = &analyticsObject.AddComponent<services::AnalyticsManager>(*devices.analytics);
+        parts.analytics =
+            &analyticsObject.AddComponent<services::AnalyticsManager>(*devices.analytics);
     }
     if (devices.built) {
         devices.built(parts);

@@ -83,13 +83,13 @@ void UIManager::InitialSetUp(std::shared_ptr<data::UserData> userData,
     add(_resultsUI->OnShowWinUI.Connect([this] { HandleLevelWin(); }));
     add(_winUI->OnBackToMainMenu.Connect([this] { BackToMainMenuFromGameplay(); }));
     add(_winUI->OnContinueLevelWithLoop.Connect([this] { CountdownAndContinueLevelWithLoop(); }));
-    add(_mainMenuUI->OnStartLevelButtonPressed.Connect(
-        [this](const gameplay::Difficult* difficult, const gameplay::Song* song,
-               data::SongData* songData) {
-            if (difficult != nullptr && song != nullptr && songData != nullptr) {
-                StartInitialCountDown(*difficult, *song, *songData);
-            }
-        }));
+    add(_mainMenuUI->OnStartLevelButtonPressed.Connect([this](const gameplay::Difficult* difficult,
+                                                              const gameplay::Song* song,
+                                                              data::SongData* songData) {
+        if (difficult != nullptr && song != nullptr && songData != nullptr) {
+            StartInitialCountDown(*difficult, *song, *songData);
+        }
+    }));
     add(_gameplayUI->OnHitAreaMoved.Connect(
         [this](const gameplay::HitAreaInfo& info) { HitAreaMoved(info); }));
     add(_gameplayUI->OnGamePaused.Connect([this] { PauseGame(); }));
@@ -268,8 +268,8 @@ void UIManager::StartInitialCountDown(const gameplay::Difficult& difficult,
     WaitForCount(&UIManager::StartLevel);
 }
 
-void UIManager::StartLevel(const gameplay::Difficult* /*difficult*/,
-                           const gameplay::Song* /*song*/, data::SongData* /*songData*/) {
+void UIManager::StartLevel(const gameplay::Difficult* /*difficult*/, const gameplay::Song* /*song*/,
+                           data::SongData* /*songData*/) {
     _gameManager->StartGame();
     ShowGameplayUI();
     _countFinished.Release();
@@ -288,8 +288,8 @@ void UIManager::StartTutorial() {
     StartTutorialLevel(*difficult, *entry->GetSong(), *entry->GetSongData());
 }
 
-void UIManager::StartTutorialLevel(const gameplay::Difficult& difficult,
-                                   const gameplay::Song& song, data::SongData& songData) {
+void UIManager::StartTutorialLevel(const gameplay::Difficult& difficult, const gameplay::Song& song,
+                                   data::SongData& songData) {
     LevelInitialize(difficult, song, songData);
     ShowGameplayUI();
     _gameplayUI->ShowTutorialUI();

@@ -3,13 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "boot/GameSceneFixture.h"
+#include "data/LasSongPlayedData.h"
 #include "data/SongData.h"
 #include "data/UserData.h"
 #include "data/UserDataController.h"
-#include "engine/scene/GameObject.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/scene/GameObject.h"
 #include "engine/ui/RectTransform.h"
-#include "data/LasSongPlayedData.h"
 #include "gameplay/gems/GemsController.h"
 #include "gameplay/judging/HP.h"
 #include "gameplay/judging/HPController.h"
@@ -59,8 +59,8 @@ protected:
             }
         }
         ASSERT_NE(entry, nullptr);
-        C()._mainMenuUI->OnStartLevelButtonPressed.Raise(
-            game.catalogue.difficulties[1].get(), entry->GetSong(), entry->GetSongData());
+        C()._mainMenuUI->OnStartLevelButtonPressed.Raise(game.catalogue.difficulties[1].get(),
+                                                         entry->GetSong(), entry->GetSongData());
     }
     // Plays until the song has looped once, then misses; the results show.
     void WinThenLose() {
@@ -229,7 +229,10 @@ TEST_F(UIManagerTest, GivingUpFromThePauseFrameShowsTheResultsAsALossDoes) {
 TEST_F(UIManagerTest, TheRecordToSaveIsNothingBeforeSetUpThenCarriesGemsAndResetsTheLastSong) {
     GameScene bare;
     bare.runtime.CreateObject("UI").AddComponent<ui::UIManager>();
-    EXPECT_EQ(bare.runtime.Scenes().GetActiveScene().Find("UI")->GetComponent<ui::UIManager>()
+    EXPECT_EQ(bare.runtime.Scenes()
+                  .GetActiveScene()
+                  .Find("UI")
+                  ->GetComponent<ui::UIManager>()
                   ->GetUserDataToSave(),
               nullptr);
 
