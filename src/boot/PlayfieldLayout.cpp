@@ -48,8 +48,7 @@ void PlayfieldLayout::LayOut() {
         spawner->FitToView(_notesController->GetGameObject());
     }
     gameplay::GameManager* manager = _gameManager;
-    if (manager == nullptr || !manager->HasLevel() || _hitArea == nullptr ||
-        _marker.Moving()) {
+    if (manager == nullptr || !manager->HasLevel() || _hitArea == nullptr || _marker.Moving()) {
         return;
     }
     manager->SetNewHitArea(_marker.GetHitAreaInfo(_hitArea->GetTransform()));

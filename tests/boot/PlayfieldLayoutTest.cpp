@@ -127,8 +127,8 @@ public:
     std::unique_ptr<boot::LevelScreenFlow> flow;
     std::unique_ptr<boot::LevelBot> bot;
     gameplay::Song song;
-    data::SongData record{"Metronome", std::make_shared<data::Highscores>(), 0.0f, true, 0, false,
-                          0};
+    data::SongData record{
+        "Metronome", std::make_shared<data::Highscores>(), 0.0f, true, 0, false, 0};
     gameplay::GemsController wallet{0};
 
     int misses = 0;
@@ -156,8 +156,8 @@ private:
                 gameplay::SongNote* note = std::exchange(lastSpawned, nullptr);
                 if (note != nullptr) {
                     const double now = Song()._source->Time();
-                    flights.push_back({note, info._timeStamp, now,
-                                       note->GetTransform().Position().y});
+                    flights.push_back(
+                        {note, info._timeStamp, now, note->GetTransform().Position().y});
                 }
             }));
         connections.push_back(spawner.OnNoteDestroyed.Connect([this](gameplay::SongNote& note) {
@@ -312,7 +312,9 @@ TEST(PlayfieldLayout, AViewOfAnotherShapeMovesTheRailsAndTheNotesInFlightWithThe
 
     // A square frame for the world and the screens alike: the same height of world, a wider one.
     auto* view = level.scene.camera->GetGameObject().GetComponent<engine::PortraitViewport>();
-    auto* frame = level.screen.hitAreaUI->GetTransform().Parent()->GetGameObject()
+    auto* frame = level.screen.hitAreaUI->GetTransform()
+                      .Parent()
+                      ->GetGameObject()
                       .GetComponent<engine::PortraitFrame>();
     ASSERT_TRUE(view != nullptr && frame != nullptr);
     view->widthOverHeight = 1.0f;

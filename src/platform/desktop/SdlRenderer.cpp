@@ -738,12 +738,20 @@ void SdlRenderer::Render(engine::Runtime& runtime) {
         // The letterbox bars, over whatever of the world reached past its frame.
         const SDL_Color bar = ToBytes(main->backgroundColor.WithAlpha(1.0f));
         const SDL_Rect& v = _worldRect;
-        const std::array<SDL_Rect, 4> bars{
+        const std::array<SDL_Rect, 4> sides{
             SDL_Rect{0, 0, width, v.y}, SDL_Rect{0, v.y + v.h, width, height - v.y - v.h},
             SDL_Rect{0, v.y, v.x, v.h}, SDL_Rect{v.x + v.w, v.y, width - v.x - v.w, v.h}};
+        // An empty side is left out: SDL fills a column even for a rectangle of no width.
+        std::array<SDL_Rect, 4> bars{};
+        int count = 0;
+        for (const SDL_Rect& side : sides) {
+            if (side.w > 0 && side.h > 0) {
+                bars[static_cast<std::size_t>(count++)] = side;
+            }
+        }
         SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
         SDL_SetRenderDrawColor(_renderer, bar.r, bar.g, bar.b, 255);
-        SDL_RenderFillRects(_renderer, bars.data(), static_cast<int>(bars.size()));
+        SDL_RenderFillRects(_renderer, bars.data(), count);
         SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
         ++_drawCalls;
     }
