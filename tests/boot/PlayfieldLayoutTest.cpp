@@ -287,6 +287,12 @@ TEST(PlayfieldLayout, AResizeMidLevelKeepsTheScoreAndJudgesTheNotesInFlight) {
     }
     EXPECT_EQ(level.screen.layout->LayOuts(), 2);
     EXPECT_GE(level.Score(), scoreBefore);
+    // The band laid out again is still the one under the marker, not one a little lower.
+    const auto* band = level.scene.hitArea->GetGameObject().GetComponent<engine::BoxCollider>();
+    const engine::Rect bandOnScreen = ScreenBox(level, *band);
+    const engine::Rect marker = level.screen.hitAreaUI->_rectTransform->ScreenRect();
+    EXPECT_NEAR(bandOnScreen.y, marker.y, 0.5f);
+    EXPECT_NEAR(bandOnScreen.yMax(), marker.yMax(), 0.5f);
     level.Play(3.0f);
 
     EXPECT_GT(level.Score(), scoreBefore);

@@ -9,7 +9,12 @@ HitBandGeometry GetHitAreaInfo(const engine::Camera& camera, engine::Rect anchor
                                engine::Vector2 anchorMin, engine::Vector2 anchorMax,
                                engine::Vector2 markerScreenPos, engine::Vector3 hitAreaWorldPos) {
     HitBandGeometry band;
-    const float d = engine::Distance(hitAreaWorldPos, camera.GetTransform().Position());
+    // Along the view axis, the depth ScreenToWorldPoint takes. The straight distance would grow
+    // once the hit area stands at the band's height off the axis, and every later band (the
+    // next loop, the next level, a resize) would come out lower than the marker and farther
+    // away than the notes.
+    const engine::Transform& eye = camera.GetTransform();
+    const float d = engine::Dot(hitAreaWorldPos - eye.Position(), eye.Forward());
     band.distanceBetweenCameraAndHitArea = d;
 
     const float x0 = anchorSpace.x + anchorMin.x * anchorSpace.width;
