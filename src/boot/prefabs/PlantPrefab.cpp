@@ -82,10 +82,9 @@ void Face(engine::Runtime& runtime, GameObject& head, presentation::PlantFace* f
     std::array<GameObject*, 2> eyes{};
     for (int i = 0; i < 2; ++i) {
         const float x = i == 0 ? -0.2f : 0.2f;
-        eyes[static_cast<std::size_t>(i)] =
-            &Part(runtime, f, i == 0 ? "EyeL" : "EyeR", "plant_eye", {x, 0.08f, 0.0f},
-                  {0.16f, 0.24f}, 12)
-                 .GetGameObject();
+        eyes[static_cast<std::size_t>(i)] = &Part(runtime, f, i == 0 ? "EyeL" : "EyeR", "plant_eye",
+                                                  {x, 0.08f, 0.0f}, {0.16f, 0.24f}, 12)
+                                                 .GetGameObject();
         Part(runtime, f, i == 0 ? "CheekL" : "CheekR", "plant_cheek", {x * 1.65f, -0.1f, 0.0f},
              {0.17f, 0.1f}, 12, {1.0f, 1.0f, 1.0f, 0.6f});
         // Hidden until the crying clip fades them in.
@@ -97,10 +96,12 @@ void Face(engine::Runtime& runtime, GameObject& head, presentation::PlantFace* f
         brow.GetTransform().SetLocalEulerAngles({0.0f, 0.0f, i == 0 ? 18.0f : -18.0f});
     }
     // The mouth is open, with a cover of the face's colour over its top: a smile. The cover
-    // moved below it makes a frown; shrunk away, an open, singing mouth.
-    auto& mouth = Part(runtime, f, "Mouth", "plant_mouth", {0.0f, -0.16f, 0.0f}, {0.34f, 0.22f}, 12);
-    auto& cover = Part(runtime, f, "MouthCover", "plant_mouth_cover", {0.0f, -0.11f, 0.0f},
-                       {0.42f, 0.18f}, 13, kFace);
+    // moved down makes a frown; shrunk away, an open, singing mouth.
+    auto& mouth =
+        Part(runtime, f, "Mouth", "plant_mouth", {0.0f, -0.16f, 0.0f}, {0.34f, 0.22f}, 12);
+    // Its picture hangs below its centre, so it shrinks up to its top edge.
+    auto& cover = Part(runtime, f, "MouthCover", "plant_mouth_cover", {0.0f, -0.02f, 0.0f},
+                       {0.42f, 0.36f}, 13, kFace);
     if (face != nullptr) {
         face->_eyeL = &eyes[0]->GetTransform();
         face->_eyeR = &eyes[1]->GetTransform();
@@ -146,8 +147,7 @@ void WateringCan(engine::Runtime& runtime, GameObject& model) {
     Part(runtime, can, "Tank", "plant_can", {0.0f, 0.0f, 0.0f}, {0.75f, 0.62f}, 32);
 }
 
-const engine::AnimatorController* Animate(GameObject& model,
-                                          const AnimatorControllers* controllers,
+const engine::AnimatorController* Animate(GameObject& model, const AnimatorControllers* controllers,
                                           const char* name) {
     auto& animator = model.AddComponent<engine::Animator>();
     if (controllers == nullptr) {
@@ -214,8 +214,7 @@ void MarkDrawnScales(const engine::Transform& part, const std::string& path, Vec
     }
     for (const engine::Transform* child : part.Children()) {
         const std::string& name = child->GetGameObject().Name();
-        MarkDrawnScales(*child, path.empty() ? name : path + "/" + name, range, controller,
-                        inCode);
+        MarkDrawnScales(*child, path.empty() ? name : path + "/" + name, range, controller, inCode);
     }
 }
 
@@ -261,7 +260,7 @@ presentation::PlantController& BuildPlant(engine::Runtime& runtime,
     vfx._growFinishedVFX = &MakeBloom(runtime, plant, head);
     vfx._failVFX = &MakeFailPuff(runtime, plant, {0.0f, 1.2f, -0.2f});
     // The rain leaves the can's rose where the shower clip holds it.
-    vfx._showerVFXs = MakeShower(runtime, plant, {0.35f, 5.55f, -0.2f}, head);
+    vfx._showerVFXs = MakeShower(runtime, plant, {0.33f, 5.2f, -0.2f}, head);
     vfx._niceComboVFXs = MakeNiceCombo(runtime, plant, head);
     return controller;
 }

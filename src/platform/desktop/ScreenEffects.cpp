@@ -54,15 +54,13 @@ engine::Vector2 ScreenEffects::ShakeOffset(float screenWidth, float screenHeight
     }
     // Two incommensurate wobbles fading out: reads as a thud, not as a vibration pattern.
     const float fade = _shakeLeft / _shakeTotal;
-    const float a =
-        _shakeAmplitude * screenWidth * Strength(screenWidth, screenHeight) * fade;
+    const float a = _shakeAmplitude * screenWidth * Strength(screenWidth, screenHeight) * fade;
     return {a * std::sin(_shakePhase * 97.0f), a * std::cos(_shakePhase * 71.0f)};
 }
 
 float ScreenEffects::EdgeAlpha(float screenWidth, float screenHeight) const {
-    return _flashTotal > 0.0f
-               ? Strength(screenWidth, screenHeight) * _flashLeft / _flashTotal
-               : 0.0f;
+    return _flashTotal > 0.0f ? Strength(screenWidth, screenHeight) * _flashLeft / _flashTotal
+                              : 0.0f;
 }
 
 }  // namespace platform::desktop

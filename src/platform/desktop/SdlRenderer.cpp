@@ -985,8 +985,8 @@ void SdlRenderer::PrewarmDrawnScales(const engine::Camera& camera,
     const engine::Vector3 b = camera.WorldToScreenPoint(at + camera.GetTransform().Right());
     const float pxPerUnit = std::hypot(b.x - a.x, b.y - a.y);
     // The width DrawArt asks for: the larger of the two sides, each in the art's proportions.
-    const float across = std::max(sprite.size.x, sprite.size.y * SpriteAtlas::Width(*art) /
-                                                     SpriteAtlas::Height(*art));
+    const float across = std::max(
+        sprite.size.x, sprite.size.y * SpriteAtlas::Width(*art) / SpriteAtlas::Height(*art));
     const float px = across * std::max(std::fabs(rootScale.x), std::fabs(rootScale.y)) * pxPerUnit;
     _atlas->PrewarmRange(*art, px * range.x, px * range.y);
 }

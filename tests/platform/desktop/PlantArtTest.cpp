@@ -106,8 +106,8 @@ TEST_F(PlantArt, EveryPartIsArtMadeAtAllItsSizesBeforePlay) {
     presentation::PlantDancingAnimationController& dance = *plant->_dancingController;
     dance.ActivateIdle(false);
     dance.PlayAnim();
-    for (const char* state : {"Idle", "Dance0", "Dance1", "Dance2", "Dance3", "Dance4", "Dance5",
-                              "Crying"}) {
+    for (const char* state :
+         {"Idle", "Dance0", "Dance1", "Dance2", "Dance3", "Dance4", "Dance5", "Crying"}) {
         dance._animator->Play(state, -1, 0.0f);
         Play(state[0] == 'D' && state[5] == '5' ? 6.1f : 4.1f);
         EXPECT_EQ(Rasters(), made) << state;

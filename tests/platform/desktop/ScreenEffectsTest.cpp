@@ -57,9 +57,9 @@ TEST(ScreenEffects, ShakesAndFlashesAreScaledDownInSmallWindows) {
     struct Case {
         float width, height, strength;
     };
-    for (const Case c : {Case{720, 1280, 1.0f}, Case{1920, 1080, 1.0f}, Case{540, 960, 0.75f},
-                         Case{405, 720, 0.5625f}, Case{270, 480, 0.4f}, Case{64, 64, 0.4f},
-                         Case{0, 0, 0.4f}}) {
+    for (const Case c :
+         {Case{720, 1280, 1.0f}, Case{1920, 1080, 1.0f}, Case{540, 960, 0.75f},
+          Case{405, 720, 0.5625f}, Case{270, 480, 0.4f}, Case{64, 64, 0.4f}, Case{0, 0, 0.4f}}) {
         const Felt felt = FeltIn(c.width, c.height);
         EXPECT_FLOAT_EQ(felt.glow, c.strength) << c.width << "x" << c.height;
         EXPECT_NEAR(felt.shakePx, phone.shakePx / 1080.0f * c.strength * c.width, 0.3f)
