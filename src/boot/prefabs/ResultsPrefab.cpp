@@ -45,7 +45,8 @@ engine::Image& CountdownRing(GameObject& parent, const Theme& theme) {
     fillImage.fillClockwise = false;
     fillImage.raycastTarget = false;
 
-    GameObject& hole = Area(parent, "Hole", {kRingInset, kRingInset}, {1 - kRingInset, 1 - kRingInset});
+    GameObject& hole =
+        Area(parent, "Hole", {kRingInset, kRingInset}, {1 - kRingInset, 1 - kRingInset});
     engine::Image& holeImage = Fill(hole, engine::Color::White());
     holeImage.spriteName = kRoundSprite;
     holeImage.preserveAspect = true;
@@ -90,10 +91,11 @@ ResultsScreen BuildResultsScreen(engine::Runtime& runtime, const Theme& theme) {
     kit.Label(countdownObject, "Play", {0.2f, 0.2f}, {0.8f, 0.8f}, "\u25B6", theme.title,
               theme.leaf, engine::Font::Body);
 
-    screen.continueButton = &kit.Button(card, "ShowRewardedAdd", {0.07f, 0.205f}, {0.93f, 0.345f},
-                                        "\u25B6  Watch an ad to continue", theme.leaf,
-                                        theme.inkOnSky);
-    auto& ads = screen.continueButton->GetGameObject().AddComponent<services::ResultsAdsController>();
+    screen.continueButton =
+        &kit.Button(card, "ShowRewardedAdd", {0.07f, 0.205f}, {0.93f, 0.345f},
+                    "\u25B6  Watch an ad to continue", theme.leaf, theme.inkOnSky);
+    auto& ads =
+        screen.continueButton->GetGameObject().AddComponent<services::ResultsAdsController>();
     screen.ads = &ads;
     screen.continueButton->AddListener(&ads, &services::ResultsAdsController::ShowRewardedAdd);
 

@@ -25,9 +25,8 @@ engine::Text& ScreenKit::Label(engine::GameObject& parent, std::string name, eng
     return label;
 }
 
-engine::Button& ScreenKit::Button(engine::GameObject& parent, std::string name,
-                                  engine::Vector2 min, engine::Vector2 max,
-                                  std::string_view caption, engine::Color fill,
+engine::Button& ScreenKit::Button(engine::GameObject& parent, std::string name, engine::Vector2 min,
+                                  engine::Vector2 max, std::string_view caption, engine::Color fill,
                                   engine::Color ink) {
     engine::GameObject& o = engine::layout::Area(parent, std::move(name), min, max);
     engine::layout::Fill(o, fill).spriteName = kPanelSprite;

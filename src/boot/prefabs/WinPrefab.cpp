@@ -72,8 +72,8 @@ public:
                 // Each slip tumbles its own way: its heading plus a spin that grows with age.
                 const float heading = std::atan2(p.velocity.y, p.velocity.x) * engine::kRadToDeg;
                 t.SetLocalEulerAngles({0.0f, 0.0f, heading + p.ageSeconds * 520.0f});
-                const float flutter = 0.35f + 0.65f * std::abs(std::cos(p.ageSeconds * 9.0f +
-                                                                         p.velocity.x * 0.01f));
+                const float flutter =
+                    0.35f + 0.65f * std::abs(std::cos(p.ageSeconds * 9.0f + p.velocity.x * 0.01f));
                 t.SetLocalScale({p.size, p.size * flutter, 1.0f});
                 slip.color = p.color;
             }
@@ -186,8 +186,8 @@ WinScreen BuildWinScreen(engine::Runtime& runtime, engine::Transform& gemsDestin
     kit.Label(card, "RewardCaption", {0.05f, cardY(56)}, {0.95f, cardY(18)}, "Your reward",
               theme.body, theme.ink, engine::Font::Body);
     kit.Gem(card, "RewardGem", {0.24f, cardY(160)}, {0.44f, cardY(64)});
-    screen.rewardText = &kit.Label(card, "RewardText", {0.44f, cardY(160)}, {0.76f, cardY(64)},
-                                   "", theme.score, theme.gemDeep);
+    screen.rewardText = &kit.Label(card, "RewardText", {0.44f, cardY(160)}, {0.76f, cardY(64)}, "",
+                                   theme.score, theme.gemDeep);
 
     screen.extraRewardButton = &kit.Button(card, "_extraRewardButton", {0.06f, cardY(262)},
                                            {0.94f, cardY(188)}, "", theme.gem, theme.inkOnSky);
@@ -195,22 +195,22 @@ WinScreen BuildWinScreen(engine::Runtime& runtime, engine::Transform& gemsDestin
     kit.Label(extra, "Caption", {0.04f, 0.0f}, {0.62f, 1.0f}, "\u25B6  Watch an ad", theme.button,
               theme.inkOnSky);
     kit.Label(extra, "Plus", {0.60f, 0.0f}, {0.68f, 1.0f}, "+", theme.button, theme.inkOnSky);
-    screen.extraRewardText = &kit.Label(extra, "ExtraRewardText", {0.66f, 0.0f}, {0.80f, 1.0f},
-                                        "", theme.button, theme.inkOnSky);
+    screen.extraRewardText = &kit.Label(extra, "ExtraRewardText", {0.66f, 0.0f}, {0.80f, 1.0f}, "",
+                                        theme.button, theme.inkOnSky);
     kit.Gem(extra, "Gem", {0.80f, 0.12f}, {0.95f, 0.88f});
     screen.extraGemsAds = &extra.AddComponent<services::ExtraGemsAdsController>();
     screen.extraRewardButton->AddListener(screen.extraGemsAds,
                                           &services::ExtraGemsAdsController::ShowRewardedAdd);
 
-    screen.continueButton = &kit.Button(card, "ContinueWithLoop", {0.06f, cardY(356)},
-                                        {0.94f, cardY(282)}, "Play on, faster  \u00BB", theme.leaf,
-                                        theme.inkOnSky);
+    screen.continueButton =
+        &kit.Button(card, "ContinueWithLoop", {0.06f, cardY(356)}, {0.94f, cardY(282)},
+                    "Play on, faster  \u00BB", theme.leaf, theme.inkOnSky);
     kit.Label(card, "ContinueHint", {0.05f, cardY(390)}, {0.95f, cardY(360)},
               "The song starts again, one step faster", theme.small, theme.ink, engine::Font::Body);
 
-    screen.noThanksButton = &kit.Button(card, "_noThanksButton", {0.22f, cardY(492)},
-                                        {0.78f, cardY(424)}, "No thanks", theme.skyHorizon,
-                                        theme.ink);
+    screen.noThanksButton =
+        &kit.Button(card, "_noThanksButton", {0.22f, cardY(492)}, {0.78f, cardY(424)}, "No thanks",
+                    theme.skyHorizon, theme.ink);
     GameObject& noThanks = screen.noThanksButton->GetGameObject();
     noThanks.AddComponent<engine::CanvasGroup>();
     screen.noThanks = &noThanks.AddComponent<ui::NoThanksButton>();

@@ -70,12 +70,12 @@ void GemsCollector::CollectCoins(std::int32_t amount, const engine::Transform& p
         const float rx = random.Range(-1.0f, 1.0f);
         const float ry = random.Range(-1.0f, 1.0f);
         const float r = random.Range(minMaxDistance.x * width, minMaxDistance.y * width);
-        burst.Join(engine::TweenPosition(t, {from.x + rx * r, from.y + ry * r, from.z}, _expandTime));
+        burst.Join(
+            engine::TweenPosition(t, {from.x + rx * r, from.y + ry * r, from.z}, _expandTime));
     }
     const engine::Transform* destination = &dest;
-    burst.OnComplete([this, destination, first, end] {
-        DoPathToCoinController(*destination, first, end);
-    });
+    burst.OnComplete(
+        [this, destination, first, end] { DoPathToCoinController(*destination, first, end); });
 }
 
 void GemsCollector::DoPathToCoinController(const engine::Transform& dest) {

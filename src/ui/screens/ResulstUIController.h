@@ -26,8 +26,8 @@ class EndLevelCountdownController;
 class ResulstUIController : public UIPanel {
 public:
     ENGINE_COMPONENT_NAME(ResulstUIController)
-    using UIPanel::UIPanel;
     using UIPanel::Show;
+    using UIPanel::UIPanel;
 
     void Awake() override;
     void OnEnable() override;

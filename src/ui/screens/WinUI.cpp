@@ -42,7 +42,8 @@ void WinUI::Awake() {
             self.Name().c_str());
     }
     if (_extraGemsReward != nullptr) {
-        _rewardEarned = _extraGemsReward->OnRewardEarned.Connect([this] { CollectExtraRewardGems(); });
+        _rewardEarned =
+            _extraGemsReward->OnRewardEarned.Connect([this] { CollectExtraRewardGems(); });
         _rewardClosed = _extraGemsReward->OnRewardClosed.Connect([this] { BackToMainMenu(); });
     }
 }
@@ -92,8 +93,9 @@ void WinUI::CollectRewardGems() {
 
 void WinUI::CollectExtraRewardGems() {
     if (_extraRewardCollected) {
-        engine::Log::Warning("Extra gems were already paid for this win; a second reward is "
-                             "ignored.");
+        engine::Log::Warning(
+            "Extra gems were already paid for this win; a second reward is "
+            "ignored.");
         return;
     }
     _extraRewardCollected = true;

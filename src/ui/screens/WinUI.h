@@ -28,8 +28,8 @@ class NoThanksButton;
 class WinUI : public UIPanel {
 public:
     ENGINE_COMPONENT_NAME(WinUI)
-    using UIPanel::UIPanel;
     using UIPanel::Show;
+    using UIPanel::UIPanel;
 
     void Awake() override;
     void OnDestroy() override;

@@ -64,8 +64,9 @@ protected:
     gameplay::PlayableSong* song = nullptr;
     gameplay::ScoreController score;
     gameplay::Difficult difficult;
-    data::SongData songData{"Tune", std::make_shared<data::Highscores>(data::Highscores{1, 2, 3}),
-                            1.0f, true, 0, false, 0};
+    data::SongData songData{
+        "Tune", std::make_shared<data::Highscores>(data::Highscores{1, 2, 3}), 1.0f, true, 0, false,
+        0};
     std::vector<std::string> heard;
     std::vector<engine::ScopedConnection> connections;
 };
@@ -120,7 +121,8 @@ TEST_F(ResultsScreenTest, TheCountdownDrainsVisiblyAndEachShowingStartsItFull) {
     EXPECT_EQ(heard, std::vector<std::string>{"menu"});
 }
 
-TEST_F(ResultsScreenTest, AFilledContinueAdStopsTheCountdownAndContinuesOnceItsClosingChangesNothing) {
+TEST_F(ResultsScreenTest,
+       AFilledContinueAdStopsTheCountdownAndContinuesOnceItsClosingChangesNothing) {
     ads.sdk.DeliverLoaded(FullscreenFormat::Rewarded);
     screen.controller->Show();
     Frames(1.0f);

@@ -89,9 +89,8 @@ TEST_F(WinScreenTest, ShowingPaysTheBaseRewardOneLandedGemAtATimeOntoTheCounter)
     const engine::Vector3 icon = counter.icon->GetTransform().Position();
     int landedOnIcon = 0;
     int landings = 0;
-    engine::ScopedConnection watch = wallet->_numGems.Subscribe([&](std::int32_t n) {
-        seen.push_back(n);
-    });
+    engine::ScopedConnection watch =
+        wallet->_numGems.Subscribe([&](std::int32_t n) { seen.push_back(n); });
     engine::ScopedConnection landed =
         win.gemsReward->_gemsCollector->OnGemFinishedPath.Connect([&] { ++landings; });
     win.controller->Show();
@@ -148,7 +147,8 @@ TEST_F(WinScreenTest, TheExtraRewardIsPaidOncePerWinAndTheScreenLeavesOnce) {
 }
 
 TEST_F(WinScreenTest, NoThanksTurnsUpAfterItsDelayAndAHiddenScreenLeavesItHalfWay) {
-    engine::CanvasGroup& group = *win.noThanksButton->GetGameObject().GetComponent<engine::CanvasGroup>();
+    engine::CanvasGroup& group =
+        *win.noThanksButton->GetGameObject().GetComponent<engine::CanvasGroup>();
     win.controller->Show();
     EXPECT_EQ(group.Alpha(), 0.0f);
     EXPECT_FALSE(win.noThanksButton->interactable);
