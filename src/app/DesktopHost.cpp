@@ -78,7 +78,7 @@ std::unique_ptr<Session> MakeSession(const AppOptions& options, engine::Runtime&
         return PlantPoseSession::Make(runtime, *options.plantPose, contentDir, haptics, error);
     }
     if (options.showScreen) {
-        return RewardScreensSession::Make(runtime, *options.showScreen, haptics, error);
+        return RewardScreensSession::Make(runtime, *options.showScreen, contentDir, haptics, error);
     }
     std::optional<QuickPlayLevel> level = ChooseQuickPlayLevel(contentDir, options, error);
     if (!level && !options.quickPlaySong) {

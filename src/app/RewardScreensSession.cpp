@@ -3,6 +3,7 @@
 #include <array>
 #include <string_view>
 
+#include "boot/AnimatorControllerLoader.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/loop/Runtime.h"
 #include "engine/scene/GameObject.h"
@@ -11,6 +12,7 @@
 #include "gameplay/gems/GemsController.h"
 #include "gameplay/notes/OnsetTrackPlayer.h"
 #include "gameplay/notes/PlayableSong.h"
+#include "platform/PosixFileSystem.h"
 #include "ui/screens/GameplayUIController.h"
 #include "ui/screens/GemIcon.h"
 #include "ui/screens/GemsUI.h"
@@ -33,12 +35,13 @@ constexpr float kCounterGainSeconds = 1.0f;
 
 std::unique_ptr<RewardScreensSession> RewardScreensSession::Make(engine::Runtime& runtime,
                                                                  const std::string& screen,
+                                                                 const std::string& contentDir,
                                                                  platform::Haptics& haptics,
                                                                  std::string& error) {
     for (std::string_view known : kKnown) {
         if (screen == known) {
             return std::unique_ptr<RewardScreensSession>(
-                new RewardScreensSession(runtime, screen, haptics));
+                new RewardScreensSession(runtime, screen, contentDir, haptics));
         }
     }
     error = "unknown screen \"" + screen + "\"; try one of: " + kScreens;
@@ -46,12 +49,17 @@ std::unique_ptr<RewardScreensSession> RewardScreensSession::Make(engine::Runtime
 }
 
 RewardScreensSession::RewardScreensSession(engine::Runtime& runtime, std::string screen,
+                                           const std::string& contentDir,
                                            platform::Haptics& haptics)
     : _runtime(runtime),
       _screen(std::move(screen)),
       _user({}, 3, 240, data::LasSongPlayedData("", -1.0f)),
       _songData("Demo", std::make_shared<data::Highscores>(), 3.0f, true, 2, false, 0) {
+    platform::PosixFileSystem files;
+    const boot::AnimatorControllers controllers =
+        boot::AnimatorControllerLoader(files).LoadContent(contentDir);
     boot::GameplaySceneSettings settings;
+    settings.animatorControllers = &controllers;
     settings.haptics = &haptics;
     settings.skyBlendSeconds = 3600.0f;  // a still sky behind the screens
     _scene = boot::BuildGameplayScene(runtime, settings);
@@ -110,7 +118,8 @@ void RewardScreensSession::ShowScreen() {
         _results.controller->MoveToThisPanel(_gameplay.scoreUI->GetTransform());
         _results.controller->Show();
         // Round and round, as a level lost again and again.
-        (void)_results.controller->OnBackToMainMenu.Connect([this] { _results.controller->Show(); });
+        (void)_results.controller->OnBackToMainMenu.Connect(
+            [this] { _results.controller->Show(); });
         (void)_results.controller->OnShowWinUI.Connect([this] { _results.controller->Show(); });
         return;
     }
@@ -128,7 +137,6 @@ void RewardScreensSession::ShowScreen() {
 }
 
 void RewardScreensSession::DrawOverlay(platform::desktop::Painter& /*painter*/,
-                                       engine::Runtime& /*runtime*/,
-                                       float /*framesPerSecond*/) {}
+                                       engine::Runtime& /*runtime*/, float /*framesPerSecond*/) {}
 
 }  // namespace app

@@ -34,6 +34,7 @@ public:
     // nullptr and a reason for a screen it does not know.
     static std::unique_ptr<RewardScreensSession> Make(engine::Runtime& runtime,
                                                       const std::string& screen,
+                                                      const std::string& contentDir,
                                                       platform::Haptics& haptics,
                                                       std::string& error);
 
@@ -45,7 +46,8 @@ public:
     static constexpr const char* kScreens = "results, win, counter";
 
 private:
-    RewardScreensSession(engine::Runtime& runtime, std::string screen, platform::Haptics& haptics);
+    RewardScreensSession(engine::Runtime& runtime, std::string screen,
+                         const std::string& contentDir, platform::Haptics& haptics);
     void ShowScreen();
 
     engine::Runtime& _runtime;

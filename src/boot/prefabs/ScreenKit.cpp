@@ -29,7 +29,9 @@ engine::Button& ScreenKit::Button(engine::GameObject& parent, std::string name, 
                                   engine::Vector2 max, std::string_view caption, engine::Color fill,
                                   engine::Color ink) {
     engine::GameObject& o = engine::layout::Area(parent, std::move(name), min, max);
-    engine::layout::Fill(o, fill).spriteName = kPanelSprite;
+    engine::Image& image = engine::layout::Fill(o, fill);
+    image.spriteName = kPanelSprite;
+    image.type = engine::Image::Type::Sliced;  // the corners keep their radius at any size
     auto& button = o.AddComponent<engine::Button>();
     if (!caption.empty()) {
         Label(o, "Label", {0, 0}, {1, 1}, caption, _theme.button, ink);
@@ -40,8 +42,10 @@ engine::Button& ScreenKit::Button(engine::GameObject& parent, std::string name, 
 engine::GameObject& ScreenKit::Card(engine::GameObject& parent, std::string name,
                                     engine::Vector2 min, engine::Vector2 max) {
     engine::GameObject& card = engine::layout::Area(parent, std::move(name), min, max);
-    engine::Image& fill = engine::layout::Fill(card, _theme.panel);
+    // The art is the look's 92 % white already.
+    engine::Image& fill = engine::layout::Fill(card, engine::Color::White());
     fill.spriteName = kPanelSprite;
+    fill.type = engine::Image::Type::Sliced;
     return card;
 }
 

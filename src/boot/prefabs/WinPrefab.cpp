@@ -41,7 +41,7 @@ constexpr float kConfettiSpeed = 980.0f;
 constexpr float kConfettiGravity = 760.0f;
 constexpr float kConfettiLifetime = 2.4f;
 constexpr float kConfettiTilt = 16.0f;  // degrees off the vertical, inwards
-constexpr int kConfettiPerEmitter = 26;
+constexpr int kConfettiPerEmitter = 28;
 constexpr float kPieceWidth = 11.0f;
 constexpr float kPieceHeight = 6.0f;
 // Layer no camera draws: the confetti's particles are drawn by the screen's pieces instead.
@@ -91,7 +91,7 @@ private:
 };
 
 engine::ParticleEffect& Emitter(GameObject& parent, const char* name, Vector2 at, float tiltDegrees,
-                                Color color, float scale) {
+                                float speedFactor, Color color, float scale) {
     GameObject& o = Area(parent, name, at, at);
     o.layer = kNoCameraLayer;
     o.GetTransform().SetLocalEulerAngles({0.0f, 0.0f, tiltDegrees});
@@ -101,10 +101,15 @@ engine::ParticleEffect& Emitter(GameObject& parent, const char* name, Vector2 at
     effect.looping = false;
     effect.durationSeconds = 0.5f;
     effect.rateOverTime = 0.0f;
-    effect.bursts = {{0.0f, kConfettiPerEmitter}};
+    // A few small bursts, so the slips leave as a stream rather than one thin arc.
+    constexpr int kBursts = 4;
+    effect.bursts.clear();
+    for (int i = 0; i < kBursts; ++i) {
+        effect.bursts.push_back({0.08f * static_cast<float>(i), kConfettiPerEmitter / kBursts});
+    }
     effect.startLifetimeSeconds = kConfettiLifetime;
-    effect.startSpeed = kConfettiSpeed * scale;
-    effect.spreadDegrees = 14.0f;
+    effect.startSpeed = kConfettiSpeed * speedFactor * scale;
+    effect.spreadDegrees = 22.0f;
     effect.gravityModifier = kConfettiGravity * scale / 9.81f;
     effect.startSize = 1.0f;
     effect.endSize = 0.8f;
@@ -123,10 +128,11 @@ engine::ParticleEffect& BuildConfetti(GameObject& root, GameObject& frame, const
     all.playOnAwake = false;
     all.rateOverTime = 0.0f;
     std::vector<engine::ParticleEffect*> effects{
-        &Emitter(confetti, "LeftSun", {0.04f, 0.0f}, -kConfettiTilt, theme.sun, scale),
-        &Emitter(confetti, "LeftGem", {0.10f, 0.0f}, -kConfettiTilt * 0.6f, theme.gem, scale),
-        &Emitter(confetti, "RightWater", {0.96f, 0.0f}, kConfettiTilt, theme.water, scale),
-        &Emitter(confetti, "RightLeaf", {0.90f, 0.0f}, kConfettiTilt * 0.6f, theme.leafLight,
+        &Emitter(confetti, "LeftSun", {0.04f, 0.0f}, -kConfettiTilt, 1.0f, theme.sun, scale),
+        &Emitter(confetti, "LeftGem", {0.10f, 0.0f}, -kConfettiTilt * 0.6f, 0.86f, theme.gem,
+                 scale),
+        &Emitter(confetti, "RightWater", {0.96f, 0.0f}, kConfettiTilt, 0.93f, theme.water, scale),
+        &Emitter(confetti, "RightLeaf", {0.90f, 0.0f}, kConfettiTilt * 0.6f, 0.8f, theme.leafLight,
                  scale),
     };
 
@@ -147,6 +153,28 @@ engine::ParticleEffect& BuildConfetti(GameObject& root, GameObject& frame, const
     slipsArea.AddComponent<ConfettiSlips>(std::move(effects), std::move(slips));
     return all;
 }
+
+// Shows a control that takes no taps (the extra reward once it is paid) as faded; looks only
+// when the control's state changed.
+class FadedWhenDisabled final : public engine::Component {
+public:
+    FadedWhenDisabled(GameObject& owner, engine::Button& button, engine::CanvasGroup& group)
+        : Component(owner), _button(button), _group(group) {}
+
+    void LateUpdate() override {
+        if (_button.interactable == _shownInteractable) {
+            return;
+        }
+        _shownInteractable = _button.interactable;
+        _group.SetAlpha(_shownInteractable ? 1.0f : kFadedAlpha);
+    }
+
+private:
+    static constexpr float kFadedAlpha = 0.45f;
+    engine::Button& _button;
+    engine::CanvasGroup& _group;
+    bool _shownInteractable = true;
+};
 
 engine::Prefab FlyingGem(float scale) {
     return {"FlyingGem", [scale](GameObject& root) {
@@ -198,6 +226,8 @@ WinScreen BuildWinScreen(engine::Runtime& runtime, engine::Transform& gemsDestin
     screen.extraRewardText = &kit.Label(extra, "ExtraRewardText", {0.66f, 0.0f}, {0.80f, 1.0f}, "",
                                         theme.button, theme.inkOnSky);
     kit.Gem(extra, "Gem", {0.80f, 0.12f}, {0.95f, 0.88f});
+    extra.AddComponent<FadedWhenDisabled>(*screen.extraRewardButton,
+                                          extra.AddComponent<engine::CanvasGroup>());
     screen.extraGemsAds = &extra.AddComponent<services::ExtraGemsAdsController>();
     screen.extraRewardButton->AddListener(screen.extraGemsAds,
                                           &services::ExtraGemsAdsController::ShowRewardedAdd);

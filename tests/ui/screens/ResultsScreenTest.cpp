@@ -12,6 +12,7 @@
 #include "engine/scene/GameObject.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
 #include "gameplay/judging/ScoreController.h"
 #include "gameplay/notes/PlayableSong.h"
 #include "services/AdTestScene.h"
@@ -162,6 +163,7 @@ TEST_F(ResultsScreenTest, WithNoAdToShowTheContinueControlLeavesTheCountdownRunn
     screen.continueButton->Click();  // nothing was loaded: no ad shows and none will report
     EXPECT_TRUE(screen.timer->IsRunning());
     EXPECT_EQ(ads.sdk.Count("Show Rewarded"), 0);
+    EXPECT_EQ(screen.noAdNotice->GetText(), "No ad to watch right now");
     Frames(kCountdown);
     EXPECT_EQ(heard, std::vector<std::string>{"menu"});
     EXPECT_EQ(Stored(), 420.0f);
