@@ -27,8 +27,8 @@ namespace app {
 namespace {
 
 constexpr std::array<std::string_view, 3> kKnown = {"results", "win", "counter"};
-// A win shows again after its gems have landed and the no-thanks control has come in.
-constexpr float kWinAgainSeconds = 5.0f;
+// A screen left through a control comes back after a moment, as after another level.
+constexpr float kAgainSeconds = 1.5f;
 constexpr float kCounterGainSeconds = 1.0f;
 
 }  // namespace
@@ -94,17 +94,17 @@ void RewardScreensSession::BeforeFrame(float dtSeconds) {
         ShowScreen();
         return;
     }
-    if (_screen == "results") {
+    if (_secondsToNext <= 0.0f) {
         return;
     }
     _secondsToNext -= dtSeconds;
     if (_secondsToNext > 0.0f) {
         return;
     }
-    if (_screen == "win") {
-        _win.controller->Hide();
+    if (_screen == "results") {
+        _results.controller->Show();
+    } else if (_screen == "win") {
         _win.controller->Show();
-        _secondsToNext = kWinAgainSeconds;
     } else {
         _counter.gemsUI->GetGemsController()->AddGems(10);
         _secondsToNext = kCounterGainSeconds;
@@ -112,15 +112,24 @@ void RewardScreensSession::BeforeFrame(float dtSeconds) {
 }
 
 void RewardScreensSession::ShowScreen() {
+    auto leave = [this](ui::UIPanel& panel) {
+        return [this, &panel] {
+            panel.Hide();
+            _secondsToNext = kAgainSeconds;
+        };
+    };
     if (_screen == "results") {
         _gameplay.controller->Hide();
         _results.controller->MoveToThisPanel(_gameplay.progressBar->GetTransform());
         _results.controller->MoveToThisPanel(_gameplay.scoreUI->GetTransform());
         _results.controller->Show();
-        // Round and round, as a level lost again and again.
-        (void)_results.controller->OnBackToMainMenu.Connect(
-            [this] { _results.controller->Show(); });
-        (void)_results.controller->OnShowWinUI.Connect([this] { _results.controller->Show(); });
+        // Whatever the way out, the results come back, as for a level lost again.
+        _connections.emplace_back(
+            _results.controller->OnBackToMainMenu.Connect(leave(*_results.controller)));
+        _connections.emplace_back(
+            _results.controller->OnShowWinUI.Connect(leave(*_results.controller)));
+        _connections.emplace_back(
+            _results.controller->OnLevelContinue.Connect(leave(*_results.controller)));
         return;
     }
     if (_screen == "win") {
@@ -128,7 +137,10 @@ void RewardScreensSession::ShowScreen() {
         _win.controller->MoveToThisPanel(_gameplay.progressBar->GetTransform());
         _counter.gemsUI->Show();
         _win.controller->Show();
-        _secondsToNext = kWinAgainSeconds;
+        _connections.emplace_back(
+            _win.controller->OnBackToMainMenu.Connect(leave(*_win.controller)));
+        _connections.emplace_back(
+            _win.controller->OnContinueLevelWithLoop.Connect(leave(*_win.controller)));
         return;
     }
     _gameplay.controller->Show();

@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/Session.h"
 #include "boot/GameplaySceneBuilder.h"
@@ -12,6 +13,7 @@
 #include "boot/prefabs/WinPrefab.h"
 #include "data/SongData.h"
 #include "data/UserData.h"
+#include "engine/core/Event.h"
 #include "gameplay/judging/ScoreController.h"
 #include "gameplay/level/Difficult.h"
 
@@ -26,9 +28,8 @@ namespace app {
 
 // A developer's view of one reward screen over the gameplay scene, for screenshots and for
 // judging the look until the screen coordinator drives them: "results" (a lost level's results
-// with its countdown, shown again whenever it runs out), "win" (paying its reward, shown again
-// every few seconds so gems are always somewhere in flight) or "counter" (the gem counter over
-// the gameplay screen, a gem earned every second).
+// with its countdown) or "win" (paying its reward), each shown again a moment after it is left,
+// or "counter" (the gem counter over the gameplay screen, ten gems earned every second).
 class RewardScreensSession final : public Session {
 public:
     // nullptr and a reason for a screen it does not know.
@@ -63,7 +64,8 @@ private:
     gameplay::Difficult _difficult;
     gameplay::PlayableSong* _song = nullptr;
     bool _shown = false;
-    float _secondsToNext = 0.0f;
+    float _secondsToNext = 0.0f;  // until the next showing or gain; none when 0
+    std::vector<engine::ScopedConnection> _connections;
 };
 
 }  // namespace app
