@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "AllocationCounter.h"
 #include "boot/prefabs/ResultsPrefab.h"
 #include "data/SongData.h"
 #include "engine/core/Log.h"
@@ -107,11 +108,16 @@ TEST_F(ResultsScreenTest, EveryWayOutStoresTheBestScoreAndOnlyALoopedSongLeadsTo
     }
 }
 
-TEST_F(ResultsScreenTest, TheCountdownDrainsVisiblyAndEachShowingStartsItFull) {
+TEST_F(ResultsScreenTest, TheCountdownDrainsVisiblyWithoutAllocatingAndEachShowingStartsItFull) {
     screen.controller->Show();
     const float full = screen.countdownFill->FillAmount();
     EXPECT_GT(full, 0.99f);
-    Frames(kCountdown * 0.5f);
+    Frames(0.1f);
+    {
+        const bench::AllocationScope scope;
+        Frames(kCountdown * 0.5f - 0.1f);
+        EXPECT_EQ(scope.Count(), 0u);
+    }
     EXPECT_NEAR(screen.countdownFill->FillAmount(), 0.5f, 0.02f);
     screen.controller->Hide();
     screen.controller->Show();
