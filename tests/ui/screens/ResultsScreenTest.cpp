@@ -192,3 +192,15 @@ TEST_F(ResultsScreenTest, ASongRecordWithoutASlotForTheDifficultyIsLeftAsItIsWit
 }
 
 }  // namespace
+
+namespace {
+
+// The UI script driver finds the controls by these names.
+TEST_F(ResultsScreenTest, ControlsCarryTheNamesScriptsTapThemBy) {
+    EXPECT_EQ(screen.continueButton->GetGameObject().Name(), "ShowRewardedAdd");
+    EXPECT_EQ(screen.backButton->GetGameObject().Name(), "BackToMainMenu");
+    EXPECT_EQ(screen.controller->_countdown, screen.countdown);
+    EXPECT_EQ(screen.controller->_adsController, screen.ads);
+}
+
+}  // namespace

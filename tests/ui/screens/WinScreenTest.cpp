@@ -235,3 +235,17 @@ TEST_F(WinScreenTest, TheCounterHopsOnGainsAndDipsOtherwiseFromWhereItWasLaidOut
 }
 
 }  // namespace
+
+namespace {
+
+// The UI script driver finds the controls by these names.
+TEST_F(WinScreenTest, ControlsCarryTheNamesScriptsTapThemBy) {
+    EXPECT_EQ(win.extraRewardButton->GetGameObject().Name(), "_extraRewardButton");
+    EXPECT_EQ(win.noThanksButton->GetGameObject().Name(), "_noThanksButton");
+    EXPECT_EQ(win.continueButton->GetGameObject().Name(), "ContinueWithLoop");
+    EXPECT_EQ(win.controller->_noThanksButton, win.noThanks);
+    EXPECT_EQ(win.controller->_extraGemsReward, win.extraGemsAds);
+    EXPECT_EQ(win.controller->_confettiVFX, win.confetti);
+}
+
+}  // namespace
