@@ -246,6 +246,7 @@ WinScreen BuildWinScreen(engine::Runtime& runtime, engine::Transform& gemsDestin
     // The card: 460 × 520 points.
     const float side = FrameX(40);
     GameObject& card = kit.Card(frame, "Card", {side, FromTop(760)}, {1 - side, FromTop(240)});
+    card.AddComponent<SlideIn>(fit, kCardSlidePoints, theme.slideSeconds);
     auto cardY = [](float pointsFromTop) { return 1.0f - pointsFromTop / 520.0f; };
     kit.Label(card, "RewardCaption", {0.05f, cardY(56)}, {0.95f, cardY(18)}, "Your reward",
               theme.body, theme.ink, engine::Font::Body);
