@@ -1,5 +1,6 @@
 #include "app/script/SessionHooks.h"
 
+#include "app/PlantPoseSession.h"
 #include "app/QuickPlaySession.h"
 #include "gameplay/judging/HPController.h"
 #include "gameplay/judging/KeyboardTapSource.h"
@@ -25,6 +26,13 @@ ScriptHost SessionHooks(Session& session) {
         level->SetAutoplay(mode == AutoplayMode::On     ? QuickPlaySession::Autoplay::On
                            : mode == AutoplayMode::Miss ? QuickPlaySession::Autoplay::Miss
                                                         : QuickPlaySession::Autoplay::Off);
+        return true;
+    };
+    host.plantPose = [level](const std::string& pose) {
+        if (level->Scene().plantController == nullptr) {
+            return false;
+        }
+        PlantPoseSession::Hold(*level->Scene().plantController, pose);
         return true;
     };
     host.state = [level] {
