@@ -12,6 +12,7 @@
 #include "app/PlantPoseSession.h"
 #include "app/QuickPlayChoice.h"
 #include "app/QuickPlaySession.h"
+#include "app/RewardScreensSession.h"
 #include "app/Session.h"
 #include "app/TestScene.h"
 #include "boot/ContentDirectory.h"
@@ -75,6 +76,9 @@ std::unique_ptr<Session> MakeSession(const AppOptions& options, engine::Runtime&
     const std::string contentDir = boot::ContentDirectory::Resolve(options.contentDir);
     if (options.plantPose) {
         return PlantPoseSession::Make(runtime, *options.plantPose, contentDir, haptics, error);
+    }
+    if (options.showScreen) {
+        return RewardScreensSession::Make(runtime, *options.showScreen, contentDir, haptics, error);
     }
     std::optional<QuickPlayLevel> level = ChooseQuickPlayLevel(contentDir, options, error);
     if (!level && !options.quickPlaySong) {
