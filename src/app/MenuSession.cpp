@@ -25,9 +25,10 @@ std::unique_ptr<MenuSession> MenuSession::Make(engine::Runtime& runtime, const A
         error = "the catalogue at " + contentDir + " has no song to show in the menu";
         return nullptr;
     }
-    return std::unique_ptr<MenuSession>(new MenuSession(
-        runtime, std::move(catalogue), contentDir, platform::DataDirectory::Resolve(options.dataDir),
-        haptics, judgeAtTapTime, options.autoplay));
+    return std::unique_ptr<MenuSession>(
+        new MenuSession(runtime, std::move(catalogue), contentDir,
+                        platform::DataDirectory::Resolve(options.dataDir), haptics, judgeAtTapTime,
+                        options.autoplay));
 }
 
 MenuSession::MenuSession(engine::Runtime& runtime, boot::SongCatalogue catalogue,
@@ -69,9 +70,9 @@ MenuSession::MenuSession(engine::Runtime& runtime, boot::SongCatalogue catalogue
 MenuSession::~MenuSession() = default;
 
 std::shared_ptr<data::UserData> MenuSession::DefaultRecord(const boot::SongCatalogue& catalogue) {
-    auto record = std::make_shared<data::UserData>(
-        std::vector<std::shared_ptr<data::SongData>>{}, -1, kInitialGems,
-        data::LasSongPlayedData("", -1.0f));
+    auto record =
+        std::make_shared<data::UserData>(std::vector<std::shared_ptr<data::SongData>>{}, -1,
+                                         kInitialGems, data::LasSongPlayedData("", -1.0f));
     AddMissingSongs(*record, catalogue);
     for (const std::int32_t i : catalogue.initialAvailableSongs) {
         if (i >= 0 && static_cast<std::size_t>(i) < record->_songsData.size()) {
@@ -84,9 +85,9 @@ std::shared_ptr<data::UserData> MenuSession::DefaultRecord(const boot::SongCatal
 void MenuSession::AddMissingSongs(data::UserData& record, const boot::SongCatalogue& catalogue) {
     for (std::size_t i = record._songsData.size(); i < catalogue.songs.size(); ++i) {
         const gameplay::Song& song = *catalogue.songs[i];
-        record._songsData.push_back(std::make_shared<data::SongData>(
-            song._name, std::make_shared<data::Highscores>(), 0.0f, false, 0,
-            song._unlockeableByGems, song._price));
+        record._songsData.push_back(
+            std::make_shared<data::SongData>(song._name, std::make_shared<data::Highscores>(), 0.0f,
+                                             false, 0, song._unlockeableByGems, song._price));
     }
 }
 

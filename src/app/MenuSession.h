@@ -70,8 +70,8 @@ public:
 
 private:
     MenuSession(engine::Runtime& runtime, boot::SongCatalogue catalogue, std::string contentDir,
-                std::optional<std::string> dataDir, platform::Haptics& haptics,
-                bool judgeAtTapTime, bool autoplay);
+                std::optional<std::string> dataDir, platform::Haptics& haptics, bool judgeAtTapTime,
+                bool autoplay);
 
     void HandleStart(const gameplay::Difficult* difficult, const gameplay::Song* song,
                      data::SongData* songData);
