@@ -182,8 +182,8 @@ TEST(DifficultChoser, TheFirstOfTwoEntriesWithOneIdWinsAndWithoutIdOneNothingSta
     chooser._difficultsUI[2]->_difficult._id = 2;
     engine::LogCapture log;
     int starts = 0;
-    auto started = scene.menu.controller->OnStartLevelButtonPressed.Connect(
-        [&](auto&&...) { ++starts; });
+    auto started =
+        scene.menu.controller->OnStartLevelButtonPressed.Connect([&](auto&&...) { ++starts; });
     scene.Control(0, "_play")->Click();
     EXPECT_EQ(starts, 0);
     EXPECT_EQ(scene.menu.controller->GetDefaultDifficult(), nullptr);
@@ -211,9 +211,9 @@ TEST(LastSongPlayedController, TheSongJustPlayedReplaysItsStarsAndAfterASaveNoth
 }
 
 TEST(SongListNavigation, KeysMoveTheSelectionInViewAndEnterPressesItsControl) {
-    MenuScene scene({{"A"}, {"B"}, {"C"}, {"D"}, {"E"}, {"F"}, {"G"}, {"H"}, {"I", false, true, 100},
-                     {"J"}},
-                    250);
+    MenuScene scene(
+        {{"A"}, {"B"}, {"C"}, {"D"}, {"E"}, {"F"}, {"G"}, {"H"}, {"I", false, true, 100}, {"J"}},
+        250);
     ui::SongListNavigation& keys = *scene.menu.navigation;
     EXPECT_EQ(keys.SelectedIndex(), 0u);  // the tutorial song
     engine::ScrollRect& list = *scene.menu.scrollRect;
@@ -237,8 +237,8 @@ TEST(SongListNavigation, KeysMoveTheSelectionInViewAndEnterPressesItsControl) {
     EXPECT_TRUE(scene.user->_songsData[8]->_avaiable);
     EXPECT_EQ(scene.wallet._numGems.Value(), 150);
     int starts = 0;
-    auto started = scene.menu.controller->OnStartLevelButtonPressed.Connect(
-        [&](auto&&...) { ++starts; });
+    auto started =
+        scene.menu.controller->OnStartLevelButtonPressed.Connect([&](auto&&...) { ++starts; });
     press(engine::Key::Return);
     EXPECT_EQ(starts, 1);
     EXPECT_EQ(scene.user->_songsData[8]->_timesPlayed, 1.0f);
