@@ -16,7 +16,8 @@ boot::SongCatalogue Catalogue() {
         bool byGems;
         std::int32_t price;
     };
-    for (const Spec& s : {Spec{"Tutorial", true, 0}, Spec{"Paid", true, 300}, Spec{"Ad", false, 0}}) {
+    for (const Spec& s :
+         {Spec{"Tutorial", true, 0}, Spec{"Paid", true, 300}, Spec{"Ad", false, 0}}) {
         auto song = std::make_shared<gameplay::Song>();
         song->_name = s.name;
         song->_unlockeableByGems = s.byGems;
@@ -41,10 +42,10 @@ TEST(MenuSession, AFirstStartRecordHoldsEverySongWithOnlyTheFirstStartSongsAvail
 }
 
 TEST(MenuSession, ASavedRecordGetsFreshRecordsForSongsAddedSinceAndKeepsItsOwn) {
-    data::UserData saved({std::make_shared<data::SongData>(
-                             "Tutorial", std::make_shared<data::Highscores>(), 4.0f, true, 3,
-                             true, 0)},
-                         5, 42, data::LasSongPlayedData("", -1.0f));
+    data::UserData saved(
+        {std::make_shared<data::SongData>("Tutorial", std::make_shared<data::Highscores>(), 4.0f,
+                                          true, 3, true, 0)},
+        5, 42, data::LasSongPlayedData("", -1.0f));
     app::MenuSession::AddMissingSongs(saved, Catalogue());
     ASSERT_EQ(saved._songsData.size(), 3u);
     EXPECT_EQ(saved._songsData[0]->_stars, 3);
