@@ -196,7 +196,7 @@ void BuildStars(GameObject& entry, Typesetter& type, const Theme& theme) {
         GameObject& star = Area(stars, kNames[i], {from, 0.0f}, {from + 1.0f / 3.0f, 1.0f});
         auto& songStar = star.AddComponent<ui::SongStar>();
         type.Label(star, "Dark", {0, 0}, {1, 1}, kStarGlyph, theme.button,
-                   theme.ink.WithAlpha(0.18f), engine::Font::Body);
+                   theme.ink.WithAlpha(0.25f), engine::Font::Body);
         engine::Text& lit = type.Label(star, "Fill", {0, 0}, {1, 1}, kStarGlyph, theme.button,
                                        theme.sun, engine::Font::Body);
         lit.shadowColor = theme.sunDeep;
