@@ -79,7 +79,10 @@ std::optional<engine::Key> MapKey(SDL_Keycode key) {
 
 }  // namespace
 
-DesktopInput::DesktopInput(engine::Runtime& runtime) : _runtime(runtime) {}
+DesktopInput::DesktopInput(engine::Runtime& runtime) : _runtime(runtime) {
+    // The left button also arrives as touch 0; the UI must see one pointer, not two.
+    _runtime.GetInput().SetMouseAlsoTouches(true);
+}
 
 void DesktopInput::SetWindowSize(int widthPoints, int heightPoints, int widthPixels,
                                  int heightPixels) {
@@ -201,6 +204,15 @@ bool DesktopInput::Handle(const SDL_Event& e) {
                 input.QueueTouch(engine::Touch{kMouseFinger, p, engine::TouchPhase::Moved,
                                                EventTime(e.motion.timestamp)});
             }
+            return true;
+        }
+        case SDL_MOUSEWHEEL: {
+            if (e.wheel.which == SDL_TOUCH_MOUSEID) {
+                return true;
+            }
+            const float flip = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f;
+            input.QueueMouseWheel(
+                {static_cast<float>(e.wheel.x) * flip, static_cast<float>(e.wheel.y) * flip});
             return true;
         }
         case SDL_FINGERDOWN:
