@@ -13,6 +13,7 @@
 #include "app/PlantPoseSession.h"
 #include "app/ProcessClock.h"
 #include "app/QuickPlayChoice.h"
+#include "app/RewardScreensSession.h"
 #include "app/Session.h"
 #include "app/TestScene.h"
 #include "boot/ContentDirectory.h"
@@ -75,6 +76,9 @@ std::unique_ptr<Session> MakeSession(const AppOptions& options, engine::Runtime&
     const std::string contentDir = boot::ContentDirectory::Resolve(options.contentDir);
     if (options.plantPose) {
         return PlantPoseSession::Make(runtime, *options.plantPose, contentDir, haptics, error);
+    }
+    if (options.showScreen) {
+        return RewardScreensSession::Make(runtime, *options.showScreen, contentDir, haptics, error);
     }
     boot::SongCatalogue catalogue = LoadPlayableCatalogue(contentDir, options);
     GameSession::Start start;

@@ -107,17 +107,17 @@ namespace app {
 
 namespace {
 
-// The width of the world the camera shows at this depth.
-float VisibleWidth(const engine::Camera& camera, float depth, int screenWidth) {
-    const engine::Vector3 left = camera.ScreenToWorldPoint({0.0f, 0.0f, depth});
-    const engine::Vector3 right =
-        camera.ScreenToWorldPoint({static_cast<float>(screenWidth), 0.0f, depth});
+// The width of the world the camera shows at this depth, inside its viewport.
+float VisibleWidth(const engine::Camera& camera, float depth) {
+    const engine::Rect view = camera.PixelRect();
+    const engine::Vector3 left = camera.ScreenToWorldPoint({view.x, view.y, depth});
+    const engine::Vector3 right = camera.ScreenToWorldPoint({view.xMax(), view.y, depth});
     return right.x - left.x;
 }
 
 // Keeps the band's picture on the hit area's judging box as it moves up with the loops, and
-// across the screen's width when the window is resized; the rails under the spawner's rails
-// once a level has made them.
+// across the view's width when the window is resized; and the rails' pictures on the spawner's
+// rails once a level has made them, wherever a new layout puts them.
 class WorldViews final : public engine::Component {
 public:
     WorldViews(engine::GameObject& owner, engine::GameObject& band,
@@ -139,21 +139,22 @@ public:
             const engine::Bounds b = box->WorldBounds();
             t.SetPosition({0.0f, b.Center().y, b.Center().z});
         }
-        const int width = GetRuntime().GetScreen().Width();
-        if (width != _screenWidth) {
-            _screenWidth = width;
-            const float scale = VisibleWidth(_camera, _depth, width) / _drawnWidth;
+        const float width = _camera.PixelRect().width;
+        if (width != _viewWidth) {
+            _viewWidth = width;
+            const float scale = VisibleWidth(_camera, _depth) / _drawnWidth;
             t.SetLocalScale({scale, 1.0f, 1.0f});
         }
-        if (!_railsPlaced) {
-            if (const gameplay::NotesSpawner* spawner = _notesController.GetNotesSpawner()) {
-                for (std::size_t rail = 0; rail < _rails.size(); ++rail) {
-                    const engine::Vector3 spawn =
-                        spawner->GetSpawnPosForRail(static_cast<std::int32_t>(rail));
-                    _rails[rail]->GetTransform().SetPosition({spawn.x, 0.0f, spawn.z + 0.1f});
-                    _rails[rail]->SetActive(true);
-                }
-                _railsPlaced = true;
+        const gameplay::NotesSpawner* spawner = _notesController.GetNotesSpawner();
+        if (spawner == nullptr) {
+            return;
+        }
+        for (std::size_t rail = 0; rail < _rails.size(); ++rail) {
+            const engine::Vector3 spawn =
+                spawner->GetSpawnPosForRail(static_cast<std::int32_t>(rail));
+            _rails[rail]->GetTransform().SetPosition({spawn.x, 0.0f, spawn.z + 0.1f});
+            if (!_rails[rail]->ActiveSelf()) {
+                _rails[rail]->SetActive(true);
             }
         }
     }
@@ -166,8 +167,7 @@ private:
     const gameplay::NotesController& _notesController;
     float _depth;
     float _drawnWidth;
-    int _screenWidth = -1;
-    bool _railsPlaced = false;
+    float _viewWidth = -1.0f;
 };
 
 void WrapTemplate(engine::Prefab& prefab, std::function<void(engine::GameObject&)> dress) {
@@ -209,7 +209,7 @@ void DressGameplayWorld(boot::GameplayScene& scene, const boot::GameplaySceneSet
     }
 
     const float depth = settings.cameraDistance;
-    const float visibleWidth = VisibleWidth(*scene.camera, depth, runtime.GetScreen().Width());
+    const float visibleWidth = VisibleWidth(*scene.camera, depth);
     std::array<engine::GameObject*, 3> rails{};
     for (engine::GameObject*& line : rails) {
         line = &runtime.CreateObject("RailView");

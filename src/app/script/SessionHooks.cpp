@@ -1,6 +1,7 @@
 #include "app/script/SessionHooks.h"
 
 #include "app/GameSession.h"
+#include "app/PlantPoseSession.h"
 #include "gameplay/judging/HPController.h"
 #include "gameplay/judging/KeyboardTapSource.h"
 #include "gameplay/judging/ScoreController.h"
@@ -28,6 +29,14 @@ ScriptHost SessionHooks(Session& session) {
         game->SetAutoplay(mode == AutoplayMode::On     ? GameSession::Autoplay::On
                           : mode == AutoplayMode::Miss ? GameSession::Autoplay::Miss
                                                        : GameSession::Autoplay::Off);
+        return true;
+    };
+    host.plantPose = [game](const std::string& pose) {
+        const boot::GameplaySceneParts* parts = game->Parts();
+        if (parts == nullptr || parts->world.plantController == nullptr) {
+            return false;
+        }
+        PlantPoseSession::Hold(*parts->world.plantController, pose);
         return true;
     };
     host.state = [game] {

@@ -22,35 +22,26 @@ using engine::GameObject;
 using engine::layout::Area;
 using engine::layout::Fill;
 
-// The ring's width as a fraction of its disc.
-constexpr float kRingInset = 0.14f;
+constexpr const char* kRingSprite = "timer_ring";
 
-// A round countdown: a pie of the fill colour over the track, drained clockwise from the top,
-// with the card's white in the middle so it reads as a ring.
+// A round countdown: the ring's track, and over it the part of the time that is left, a pie of
+// the ring that shrinks clockwise towards the top.
 engine::Image& CountdownRing(GameObject& parent, const Theme& theme) {
     GameObject& track = Area(parent, "Track", {0, 0}, {1, 1});
     engine::Image& trackImage = Fill(track, theme.ink);
     trackImage.color.a = 0.12f;
-    trackImage.spriteName = kRoundSprite;
+    trackImage.spriteName = kRingSprite;
     trackImage.preserveAspect = true;
     trackImage.raycastTarget = false;
 
     GameObject& fill = Area(parent, "Fill", {0, 0}, {1, 1});
     engine::Image& fillImage = Fill(fill, theme.sunDeep);
-    fillImage.spriteName = kRoundSprite;
-    fillImage.preserveAspect = true;
+    fillImage.spriteName = kRingSprite;
     fillImage.type = engine::Image::Type::Filled;
     fillImage.fillMethod = engine::Image::FillMethod::Radial360;
     fillImage.fillOrigin = 2;  // the top
     fillImage.fillClockwise = false;
     fillImage.raycastTarget = false;
-
-    GameObject& hole =
-        Area(parent, "Hole", {kRingInset, kRingInset}, {1 - kRingInset, 1 - kRingInset});
-    engine::Image& holeImage = Fill(hole, engine::Color::White());
-    holeImage.spriteName = kRoundSprite;
-    holeImage.preserveAspect = true;
-    holeImage.raycastTarget = false;
     return fillImage;
 }
 
@@ -75,6 +66,7 @@ ResultsScreen BuildResultsScreen(engine::Runtime& runtime, const Theme& theme) {
 
     const float side = FrameX(40);
     GameObject& card = kit.Card(frame, "Card", {side, FromTop(716)}, {1 - side, FromTop(316)});
+    card.AddComponent<SlideIn>(fit, kCardSlidePoints, theme.slideSeconds);
     kit.Label(card, "Question", {0.05f, 0.82f}, {0.95f, 0.96f}, "Keep growing?", theme.button,
               theme.ink);
 
@@ -102,7 +94,12 @@ ResultsScreen BuildResultsScreen(engine::Runtime& runtime, const Theme& theme) {
     screen.backButton = &kit.Button(card, "BackToMainMenu", {0.07f, 0.045f}, {0.93f, 0.175f},
                                     "Main menu", theme.skyHorizon, theme.ink);
 
+    screen.noAdNotice =
+        &kit.Label(frame, "NoAdNotice", {0.05f, FromTop(770)}, {0.95f, FromTop(730)}, "",
+                   theme.body, theme.inkOnSky, engine::Font::Body, true);
+
     auto& controller = root.AddComponent<ui::ResulstUIController>();
+    controller._noAdNotice = screen.noAdNotice;
     screen.controller = &controller;
     screen.backButton->AddListener(&controller, &ui::ResulstUIController::BackToMainMenu);
     runtime.EndConstruction();

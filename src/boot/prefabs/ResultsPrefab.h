@@ -7,6 +7,7 @@ class Button;
 class GameObject;
 class Image;
 class Runtime;
+class Text;
 }  // namespace engine
 namespace services {
 class ResultsAdsController;
@@ -32,6 +33,7 @@ struct ResultsScreen {
     services::ResultsAdsController* ads = nullptr;
     engine::Button* continueButton = nullptr;  // "ShowRewardedAdd"
     engine::Button* backButton = nullptr;      // "BackToMainMenu"
+    engine::Text* noAdNotice = nullptr;        // says so when no ad could be shown
 };
 
 // Builds the results screen on its own canvas over a veil: the title, and a card with the

@@ -5,6 +5,7 @@
 #include "data/SongData.h"
 #include "engine/core/Log.h"
 #include "engine/scene/GameObject.h"
+#include "engine/ui/Text.h"
 #include "gameplay/judging/ScoreController.h"
 #include "gameplay/notes/PlayableSong.h"
 #include "services/AdMediationManager.h"
@@ -55,6 +56,9 @@ void ResulstUIController::Initialize(data::SongData& initialSongData,
 
 void ResulstUIController::Show() {
     UIPanel::Show();
+    if (_noAdNotice != nullptr) {
+        _noAdNotice->SetText("");
+    }
     if (_countdown != nullptr) {
         _countdown->StartCountdown();
     }
@@ -85,6 +89,9 @@ void ResulstUIController::HandleTryRewardedAdd() {
     services::AdMediationManager* ads = services::AdMediationManager::_Instance;
     if (ads == nullptr || !ads->IsRewardedAdReady()) {
         engine::Log::Info("No rewarded ad to continue with; the countdown goes on");
+        if (_noAdNotice != nullptr) {
+            _noAdNotice->SetText(_noAdWords);
+        }
         return;
     }
     _countdown->StopCountdown();

@@ -1,11 +1,16 @@
 #pragma once
 
+#include <string>
+
 #include "engine/core/Event.h"
 #include "gameplay/level/Difficult.h"
 #include "ui/screens/UIPanel.h"
 
 namespace data {
 class SongData;
+}
+namespace engine {
+class Text;
 }
 namespace gameplay {
 class PlayableSong;
@@ -57,6 +62,9 @@ public:
     EndLevelCountdownController* _countdown = nullptr;
     services::ResultsAdsController* _adsController = nullptr;
     gameplay::PlayableSong* playableSong = nullptr;
+    // Optional: where the player reads that no ad could be shown (emptied at every showing).
+    engine::Text* _noAdNotice = nullptr;
+    std::string _noAdWords = "No ad to watch right now";
 
 private:
     // The best score into the song's record for the level's difficulty.

@@ -6,12 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "AllocationCounter.h"
 #include "boot/prefabs/ResultsPrefab.h"
 #include "data/SongData.h"
 #include "engine/core/Log.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
 #include "gameplay/judging/ScoreController.h"
 #include "gameplay/notes/PlayableSong.h"
 #include "services/AdTestScene.h"
@@ -106,11 +108,16 @@ TEST_F(ResultsScreenTest, EveryWayOutStoresTheBestScoreAndOnlyALoopedSongLeadsTo
     }
 }
 
-TEST_F(ResultsScreenTest, TheCountdownDrainsVisiblyAndEachShowingStartsItFull) {
+TEST_F(ResultsScreenTest, TheCountdownDrainsVisiblyWithoutAllocatingAndEachShowingStartsItFull) {
     screen.controller->Show();
     const float full = screen.countdownFill->FillAmount();
     EXPECT_GT(full, 0.99f);
-    Frames(kCountdown * 0.5f);
+    Frames(0.1f);
+    {
+        const bench::AllocationScope scope;
+        Frames(kCountdown * 0.5f - 0.1f);
+        EXPECT_EQ(scope.Count(), 0u);
+    }
     EXPECT_NEAR(screen.countdownFill->FillAmount(), 0.5f, 0.02f);
     screen.controller->Hide();
     screen.controller->Show();
@@ -162,6 +169,7 @@ TEST_F(ResultsScreenTest, WithNoAdToShowTheContinueControlLeavesTheCountdownRunn
     screen.continueButton->Click();  // nothing was loaded: no ad shows and none will report
     EXPECT_TRUE(screen.timer->IsRunning());
     EXPECT_EQ(ads.sdk.Count("Show Rewarded"), 0);
+    EXPECT_EQ(screen.noAdNotice->GetText(), "No ad to watch right now");
     Frames(kCountdown);
     EXPECT_EQ(heard, std::vector<std::string>{"menu"});
     EXPECT_EQ(Stored(), 420.0f);
@@ -181,6 +189,18 @@ TEST_F(ResultsScreenTest, ASongRecordWithoutASlotForTheDifficultyIsLeftAsItIsWit
                       std::string::npos;
     }
     EXPECT_TRUE(warned);
+}
+
+}  // namespace
+
+namespace {
+
+// The UI script driver finds the controls by these names.
+TEST_F(ResultsScreenTest, ControlsCarryTheNamesScriptsTapThemBy) {
+    EXPECT_EQ(screen.continueButton->GetGameObject().Name(), "ShowRewardedAdd");
+    EXPECT_EQ(screen.backButton->GetGameObject().Name(), "BackToMainMenu");
+    EXPECT_EQ(screen.controller->_countdown, screen.countdown);
+    EXPECT_EQ(screen.controller->_adsController, screen.ads);
 }
 
 }  // namespace

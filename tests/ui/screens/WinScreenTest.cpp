@@ -199,6 +199,14 @@ TEST_F(WinScreenTest, TwoRewardsInFlightTogetherPayEachGemOnce) {
     EXPECT_EQ(InFlight(), 0);
 }
 
+TEST_F(WinScreenTest, AWinScreenDestroyedWhileItsGemsFlyStopsThemWithoutPaying) {
+    win.controller->Show();
+    Frames(0.3f);
+    ads.runtime.Destroy(*win.root);
+    Frames(2.0f * kLongestFlight);  // the flights' ends would reach a reward that is gone
+    EXPECT_EQ(Gems(), 120);
+}
+
 TEST_F(WinScreenTest, GemsInFlightAllocateNothingPerFrame) {
     win.controller->Show();
     Frames(0.1f);
@@ -232,6 +240,20 @@ TEST_F(WinScreenTest, TheCounterHopsOnGainsAndDipsOtherwiseFromWhereItWasLaidOut
     }
     Frames(counter.icon->_animTime + 0.1f);
     EXPECT_EQ(counter.icon->_rect->AnchoredPosition().y, counter.icon->_initialPos.y);
+}
+
+}  // namespace
+
+namespace {
+
+// The UI script driver finds the controls by these names.
+TEST_F(WinScreenTest, ControlsCarryTheNamesScriptsTapThemBy) {
+    EXPECT_EQ(win.extraRewardButton->GetGameObject().Name(), "_extraRewardButton");
+    EXPECT_EQ(win.noThanksButton->GetGameObject().Name(), "_noThanksButton");
+    EXPECT_EQ(win.continueButton->GetGameObject().Name(), "ContinueWithLoop");
+    EXPECT_EQ(win.controller->_noThanksButton, win.noThanks);
+    EXPECT_EQ(win.controller->_extraGemsReward, win.extraGemsAds);
+    EXPECT_EQ(win.controller->_confettiVFX, win.confetti);
 }
 
 }  // namespace
