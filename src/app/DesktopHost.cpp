@@ -90,6 +90,10 @@ std::unique_ptr<Session> MakeSession(const AppOptions& options, engine::Runtime&
             return nullptr;
         }
     } else if (options.menu) {
+        if (catalogue.songs.empty()) {
+            error = "the catalogue at " + contentDir + " has no song to show in the menu";
+            return nullptr;
+        }
         start.kind = GameSession::Start::Kind::Menu;
     }
     if (!options.quickPlaySong && catalogue.songs.empty()) {
