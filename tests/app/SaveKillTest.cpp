@@ -124,6 +124,34 @@ TEST_F(SaveKill, KilledWhileALevelPlays) {
     ExpectThePreviousSaveIsWhole();
 }
 
+// Ctrl+C and SIGTERM end the run through its own exit: the quit notification saves first, so the
+// start this run counted is in the save.
+TEST_F(SaveKill, StoppedBySignalTheGameSavesBeforeItExits) {
+    std::ofstream(dir / "plays.script") << "autoplay on\nwait 600\nquit\n";
+    for (const int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signal);
+        const pid_t pid = Start("plays.script");
+        const auto until = Clock::now() + std::chrono::seconds(60);
+        while (Clock::now() < until && !fs::exists(dir / "analytics.jsonl")) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+        platform::PosixFileSystem files;
+        data::SaveSystem saves(dir.string(), files);
+        const std::int32_t before = saves.LoadData(nullptr)->_timesPlayed;
+        kill(pid, signal);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_NE(WEXITSTATUS(status), 0);  // stopped, not finished
+        const std::shared_ptr<data::UserData> saved = saves.LoadData(nullptr);
+        ASSERT_NE(saved, nullptr);
+        EXPECT_EQ(saved->_timesPlayed, before + 1);
+        EXPECT_EQ(saved->_numGems, kGems);
+        fs::remove(dir / "analytics.jsonl");
+    }
+}
+
 TEST_F(SaveKill, KilledInTheMiddleOfASave) {
     // The kill follows the save's temporary file appearing, so it lands while the save is
     // being written or renamed; a few kills at different saves.
