@@ -119,6 +119,7 @@ struct FrameStats {
     // Since the process started: the first frame drawn, the main menu first shown (< 0: not).
     double firstFrameSeconds = -1.0;
     double menuShownSeconds = -1.0;
+    double loadingGoneSeconds = -1.0;
     void Print(int width, int height, const std::string& renderer) {
         if (seconds.empty()) {
             return;
@@ -132,9 +133,9 @@ struct FrameStats {
             "{\"renderer\": \"%s\", \"size\": \"%dx%d\", \"frames\": %zu, \"frame_ms_median\": "
             "%.3f, "
             "\"frame_ms_p99\": %.3f, \"frame_ms_max\": %.3f, \"first_frame_ms\": %.1f, "
-            "\"menu_shown_ms\": %.1f}\n",
+            "\"menu_shown_ms\": %.1f, \"loading_gone_ms\": %.1f}\n",
             renderer.c_str(), width, height, seconds.size(), at(0.5), at(0.99), at(1.0),
-            firstFrameSeconds * 1000.0, menuShownSeconds * 1000.0);
+            firstFrameSeconds * 1000.0, menuShownSeconds * 1000.0, loadingGoneSeconds * 1000.0);
     }
 };
 
@@ -373,10 +374,12 @@ bool DesktopHost::Frame(FrameHook* hook) {
     if (s.stats.firstFrameSeconds < 0.0) {
         s.stats.firstFrameSeconds = SecondsSinceProcessStart();
     }
-    if (s.stats.menuShownSeconds < 0.0) {
-        if (const auto* game = dynamic_cast<const GameSession*>(_session.get());
-            game != nullptr && game->MenuShown()) {
+    if (const auto* game = dynamic_cast<const GameSession*>(_session.get())) {
+        if (s.stats.menuShownSeconds < 0.0 && game->MenuShown()) {
             s.stats.menuShownSeconds = SecondsSinceProcessStart();
+        }
+        if (s.stats.loadingGoneSeconds < 0.0 && game->LoadingGone()) {
+            s.stats.loadingGoneSeconds = SecondsSinceProcessStart();
         }
     }
     if (hook != nullptr) {

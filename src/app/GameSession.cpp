@@ -160,6 +160,11 @@ bool GameSession::MenuShown() const {
     return _parts != nullptr && _parts->uiManager->Shown() == ui::UIManager::Screens::MainMenu;
 }
 
+bool GameSession::LoadingGone() const {
+    return _parts != nullptr &&
+           _runtime.Scenes().GetSceneByName(boot::kPreloadSceneName) == nullptr;
+}
+
 bool GameSession::Counting() const {
     if (_parts == nullptr || (_start.kind == Start::Kind::Level && !_levelStarted)) {
         return true;

@@ -60,8 +60,10 @@ public:
     // The song of the level being played, or nullptr.
     [[nodiscard]] const gameplay::Song* CurrentSong() const;
     [[nodiscard]] std::int32_t Gems() const;
-    // The coordinator shows the main menu now.
+    // The coordinator shows the main menu now (under the loading screen until it has faded).
     [[nodiscard]] bool MenuShown() const;
+    // The gameplay scene is there and the preload scene with its loading screen is gone.
+    [[nodiscard]] bool LoadingGone() const;
     // A quick level not yet set up, or a start count running.
     [[nodiscard]] bool Counting() const;
     // The level was lost: the results (or the win screen) are up.
