@@ -75,6 +75,8 @@ std::optional<int> ParseOptions(int argc, char** argv, AppOptions& o) {
     cli.add_option("--plant-pose", o.plantPose,
                    "Developer: show the plant alone in a pose (menu, seedling, half, dance0-5, "
                    "crying, shower)");
+    cli.add_flag("--settings", o.settings,
+                 "Developer: open the settings screen (and its offset calibration) alone");
     AdsOption ads;
     ads.AddTo(cli);
     if (const auto exitCode = tool.Parse(cli, argc, argv)) {

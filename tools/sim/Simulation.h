@@ -20,6 +20,7 @@ struct SimOptions {
     float botSigmaMs = 30.0f;
     std::uint32_t seed = 1;
     bool judgeAtTapTime = true;  // false: taps judged at the frame's time
+    bool hitErrorBar = false;    // the HUD's hit-error bar shown, so its frames are counted
 };
 
 struct Distribution {

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "boot/GameplaySceneBuilder.h"
+#include "boot/prefabs/HitErrorBarPrefab.h"
 #include "engine/loop/Runtime.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/Button.h"
@@ -315,6 +316,8 @@ GameplayScreen BuildGameplayScreen(engine::Runtime& runtime, const GameplayScene
     feedback._songLoopAnimTime = 0.5f;
     screen.textFeedback = &feedback;
     screen.hitAreaUI = &BuildMarker(root, settings, type, theme, feedback);
+    screen.hitErrorBar =
+        &BuildHitErrorBar(screen.hitAreaUI->GetGameObject(), *scene.hitArea, theme);
 
     screen.scoreUI = &BuildScore(frame, type, theme);
     screen.progressBar = &BuildProgress(frame, type, theme);

@@ -69,7 +69,8 @@ OffsetCalibration::Result OffsetCalibration::Measure() const {
         late[i] = std::fabs(late[i] - result.offsetMs);
     }
     result.spreadMs = kMadToSigma * MedianOf(late.data(), count);
-    result.measured = true;
+    result.tooScattered = result.spreadMs > kMaxSpreadMs;
+    result.measured = !result.tooScattered;
     return result;
 }
 

@@ -16,10 +16,14 @@ public:
     static constexpr std::size_t kMaxTaps = 128;
     static constexpr std::size_t kIgnoredTaps = 4;
     static constexpr std::size_t kMinTapsMeasured = 8;
+    // Taps that scatter more than this (as a standard deviation) do not say where the player
+    // hears the beat: the median of a handful of guesses is a guess.
+    static constexpr double kMaxSpreadMs = 35.0;
 
     struct Result {
-        bool measured = false;  // false: too few taps to say
-        double offsetMs = 0.0;  // median of tap minus click; positive: the taps come late
+        bool measured = false;      // false: too few taps, or too scattered to trust
+        bool tooScattered = false;  // enough taps, but spreadMs is above kMaxSpreadMs
+        double offsetMs = 0.0;      // median of tap minus click; positive: the taps come late
         double spreadMs = 0.0;  // how much the taps scatter (1.4826 x median absolute deviation)
         std::size_t tapsUsed = 0;
     };
