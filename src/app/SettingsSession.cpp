@@ -23,9 +23,9 @@ SettingsSession::SettingsSession(engine::Runtime& runtime, LiveSettings& setting
     engine::layout::Fill(closed, theme.skyTop);
     engine::Button& open = engine::layout::ButtonWithLabel(
         closed, "OpenSettings", {0.2f, 0.45f}, {0.8f, 0.55f}, "Open the settings",
-        boot::prefabs::Theme::Pixels(theme.button, boot::prefabs::Theme::Scale(
-                                                        runtime.GetScreen().Width(),
-                                                        runtime.GetScreen().Height())),
+        boot::prefabs::Theme::Pixels(
+            theme.button,
+            boot::prefabs::Theme::Scale(runtime.GetScreen().Width(), runtime.GetScreen().Height())),
         theme.panel, theme.ink);
     open.AddListener(this, &SettingsSession::Reopen);
     _closed = &closed;

@@ -34,6 +34,14 @@ constexpr int kSortingOrder = 30;
 constexpr const char* kPanelSprite = "panel";
 constexpr const char* kRoundSprite = "knob";
 
+// A rounded card of any shape: the panel's corners keep their size.
+engine::Image& Card(GameObject& object, Color color) {
+    engine::Image& image = Fill(object, color);
+    image.spriteName = kPanelSprite;
+    image.type = engine::Image::Type::Sliced;
+    return image;
+}
+
 // Fractions of the 540x960 frame, from its top for heights.
 constexpr float X(float points) {
     return points / 540.0f;
@@ -61,7 +69,7 @@ public:
     engine::Button& Button(GameObject& parent, std::string name, Vector2 min, Vector2 max,
                            std::string_view caption, Color fill, Color ink) {
         GameObject& o = Area(parent, std::move(name), min, max);
-        Fill(o, fill).spriteName = kPanelSprite;
+        Card(o, fill);
         auto& button = o.AddComponent<engine::Button>();
         Label(o, "Label", {0, 0}, {1, 1}, caption, _theme.button, ink, engine::Font::Display);
         return button;
@@ -99,21 +107,21 @@ public:
         GameObject& row = Row(card, "Row" + name, top);
         RowName(row, caption);
         GameObject& control = Area(row, name, {0.74f, 0.08f}, {0.94f, 0.92f});
-        Fill(control, _theme.shade).spriteName = kPanelSprite;
+        Card(control, _theme.shade);
         GameObject& lit = Area(control, "Lit", {0, 0}, {1, 1});
-        engine::Image& litImage = Fill(lit, _theme.leaf);
-        litImage.spriteName = kPanelSprite;
+        engine::Image& litImage = Card(lit, _theme.leaf);
         litImage.raycastTarget = false;
         ui::SettingsScreen::Switch result;
         result.toggle = &control.AddComponent<engine::Toggle>();
         result.toggle->graphic = &litImage;
-        result.state = &Label(control, "State", {0, 0}, {1, 1}, "On", _theme.body,
-                              _theme.inkOnSky, engine::Font::Display);
+        result.state = &Label(control, "State", {0, 0}, {1, 1}, "On", _theme.body, _theme.inkOnSky,
+                              engine::Font::Display);
         return result;
     }
 
     GameObject& Row(GameObject& card, std::string name, float top) {
-        return Area(card, std::move(name), {X(40), FromTop(top + 52)}, {1.0f - X(40), FromTop(top)});
+        return Area(card, std::move(name), {X(40), FromTop(top + 52)},
+                    {1.0f - X(40), FromTop(top)});
     }
 
 private:
@@ -132,7 +140,7 @@ GameObject& Screen(engine::Runtime& runtime, std::string name, const Theme& them
     fit = &frame.AddComponent<engine::PortraitFrame>();
     fit->Fit();
     GameObject& card = Area(frame, "Card", {X(16), FromTop(944)}, {1.0f - X(16), FromTop(16)});
-    Fill(card, theme.panel).spriteName = kPanelSprite;
+    Card(card, theme.panel);
     return root;
 }
 
@@ -183,16 +191,22 @@ ui::SettingsScreen& BuildSettings(engine::Runtime& runtime, const Theme& theme) 
         {"OffsetMuchLater", "+10", &ui::SettingsScreen::OffsetMuchLater, 0.47f, 0.62f},
     };
     for (const Step& step : kSteps) {
-        parts.Button(steps, step.name, {step.from, 0.0f}, {step.to, 1.0f}, step.caption,
-                     theme.leafLight, theme.ink)
+        parts
+            .Button(steps, step.name, {step.from, 0.0f}, {step.to, 1.0f}, step.caption,
+                    theme.leafLight, theme.ink)
             .AddListener(&screen, step.method);
     }
-    parts.Button(steps, "Calibrate", {0.66f, 0.0f}, {0.94f, 1.0f}, "Calibrate", theme.water,
-                 theme.inkOnSky)
-        .AddListener(&screen, &ui::SettingsScreen::Calibrate);
+    engine::Button& calibrate = parts.Button(steps, "Calibrate", {0.66f, 0.0f}, {1.0f, 1.0f},
+                                             "Calibrate", theme.water, theme.inkOnSky);
+    fit->ScaleText(*calibrate.GetGameObject()
+                        .GetTransform()
+                        .GetChild(0)
+                        .GetGameObject()
+                        .GetComponent<engine::Text>(),
+                   theme.body);
+    calibrate.AddListener(&screen, &ui::SettingsScreen::Calibrate);
     parts.Label(card, "OffsetHint", {X(40), FromTop(410)}, {1.0f - X(40), FromTop(384)},
-                "Raise it when you hear the music late. Calibrate measures it.", theme.small,
-                theme.ink);
+                "Raise it if you hear the music late.", theme.small, theme.ink);
 
     struct Flag {
         const char* name;
@@ -217,8 +231,9 @@ ui::SettingsScreen& BuildSettings(engine::Runtime& runtime, const Theme& theme) 
         top += 70;
     }
 
-    parts.Button(card, "Back", {0.30f, FromTop(900)}, {0.70f, FromTop(836)}, "Back", theme.leaf,
-                 theme.inkOnSky)
+    parts
+        .Button(card, "Back", {0.30f, FromTop(900)}, {0.70f, FromTop(836)}, "Back", theme.leaf,
+                theme.inkOnSky)
         .AddListener(&screen, &ui::SettingsScreen::Back);
     root.SetActive(false);
     return screen;
@@ -269,14 +284,15 @@ ui::OffsetCalibrationScreen& BuildCalibration(engine::Runtime& runtime, const Th
     screen._verdict = &parts.Label(card, "Verdict", {0.05f, FromTop(760)}, {0.95f, FromTop(650)},
                                    "", theme.body, theme.ink, engine::Font::Display);
 
-    screen._save = &parts.Button(card, "Save", {0.05f, FromTop(900)}, {0.33f, FromTop(836)},
-                                 "Save", theme.leaf, theme.inkOnSky);
+    screen._save = &parts.Button(card, "Save", {0.05f, FromTop(900)}, {0.33f, FromTop(836)}, "Save",
+                                 theme.leaf, theme.inkOnSky);
     screen._save->AddListener(&screen, &ui::OffsetCalibrationScreen::Save);
     screen._again = &parts.Button(card, "Again", {0.36f, FromTop(900)}, {0.64f, FromTop(836)},
                                   "Again", theme.water, theme.inkOnSky);
     screen._again->AddListener(&screen, &ui::OffsetCalibrationScreen::Again);
-    parts.Button(card, "CalibrationBack", {0.67f, FromTop(900)}, {0.95f, FromTop(836)}, "Back",
-                 theme.panel, theme.ink)
+    parts
+        .Button(card, "CalibrationBack", {0.67f, FromTop(900)}, {0.95f, FromTop(836)}, "Back",
+                theme.panel, theme.ink)
         .AddListener(&screen, &ui::OffsetCalibrationScreen::Back);
     root.SetActive(false);
     return screen;

@@ -39,7 +39,8 @@ void HitErrorBarUI::HandleNoteHit(const gameplay::HitInfo& /*hitInfo*/) {
     if (window > 0.0) {
         _windowMs = static_cast<float>(window * 1000.0);
     }
-    _marks.Record(_hitArea->LastJudgedLateSeconds(), GetRuntime().GetTime().TimeSinceStartPrecise());
+    _marks.Record(_hitArea->LastJudgedLateSeconds(),
+                  GetRuntime().GetTime().TimeSinceStartPrecise());
 }
 
 float HitErrorBarUI::PlaceOnTrack(float lateMs, float windowMs) {

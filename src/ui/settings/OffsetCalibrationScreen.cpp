@@ -16,8 +16,8 @@ namespace ui {
 
 namespace {
 
-constexpr double kBarSeconds = OffsetCalibrationScreen::kBeatSeconds *
-                               OffsetCalibrationScreen::kBeatsPerBar;
+constexpr double kBarSeconds =
+    OffsetCalibrationScreen::kBeatSeconds * OffsetCalibrationScreen::kBeatsPerBar;
 
 }  // namespace
 

@@ -38,7 +38,7 @@ public:
 
     static constexpr double kBeatSeconds = 0.6;  // 100 bpm: an offset up to 300 ms is unambiguous
     static constexpr int kBeatsPerBar = 4;
-    static constexpr std::size_t kTapsWanted = gameplay::OffsetCalibration::kIgnoredTaps + 16;
+    static constexpr std::size_t kTapsWanted = gameplay::OffsetCalibration::kIgnoredTaps + 24;
 
     enum class Phase { Listening, Done };
 
