@@ -42,11 +42,13 @@ protected:
     }
 
     int Sprout(const std::string& script) {
+        return Sprout(script, {"--quick-play", "First Sprout", "--window-size", "135x240"});
+    }
+    int Sprout(const std::string& script, std::vector<const char*> args) {
         const std::string path = (scripts / script).string();
         const std::string content = Content();
-        std::vector<const char*> args = {
-            "sprout",  "--headless",    "--quick-play",  "First Sprout", "--window-size",
-            "135x240", "--content-dir", content.c_str(), "--script",     path.c_str()};
+        args.insert(args.begin(), {"sprout", "--headless"});
+        args.insert(args.end(), {"--content-dir", content.c_str(), "--script", path.c_str()});
         app::AppOptions options;
         if (const auto code = app::ParseOptions(static_cast<int>(args.size()),
                                                 const_cast<char**>(args.data()), options)) {
@@ -79,6 +81,21 @@ TEST_F(ScriptRun, PauseResumePauseAndGiveUpThroughThePauseFrame) {
     EXPECT_EQ(Sprout("pause-give-up.script"), 0) << errors;
     const nlohmann::json state = nlohmann::json::parse(std::ifstream(dir / "pause-give-up.json"));
     EXPECT_GT(state["score"].get<float>(), 0.0f);  // the bot played between the pauses
+}
+
+TEST_F(ScriptRun, ASettingChangedOnTheSettingsScreenIsInSettingsJsonAtOnce) {
+    const std::string data = (dir / "data").string();
+    ASSERT_EQ(Sprout("settings.script",
+                     {"--settings", "--window-size", "540x960", "--data-dir", data.c_str()}),
+              0)
+        << errors;
+    const nlohmann::json saved = nlohmann::json::parse(std::ifstream(dir / "data/settings.json"));
+    EXPECT_EQ(saved["music_volume"], 0.8);
+    EXPECT_EQ(saved["audio_offset_ms"], 10.0);
+    EXPECT_EQ(saved["hit_error_bar"], true);
+    EXPECT_EQ(saved["effects_volume"], 1.0);  // untouched ones are written as they were
+    EXPECT_EQ(saved["haptics"], true);
+    EXPECT_FALSE(fs::exists(dir / "data/settings.json.tmp"));
 }
 
 TEST_F(ScriptRun, AFailingStepExitsWithOneAndSaysWhere) {

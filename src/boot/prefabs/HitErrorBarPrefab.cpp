@@ -22,7 +22,7 @@ ui::HitErrorBarUI& BuildHitErrorBar(engine::GameObject& marker, gameplay::HitAre
         false;
     for (std::size_t i = 0; i < ui._ticks.size(); ++i) {
         engine::Image& tick =
-            Fill(Area(track, "Tick" + std::to_string(i), {0.5f, 0.0f}, {0.5f, 1.0f}), theme.water);
+            Fill(Area(track, "Tick" + std::to_string(i), {0.5f, -0.4f}, {0.5f, 1.4f}), theme.water);
         tick.raycastTarget = false;
         tick.color.a = 0.0f;
         ui._ticks[i] = &tick;

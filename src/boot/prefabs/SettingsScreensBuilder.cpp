@@ -8,6 +8,7 @@
 #include "engine/scene/GameObject.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Layout.h"
 #include "engine/ui/PortraitFrame.h"
@@ -185,10 +186,10 @@ ui::SettingsScreen& BuildSettings(engine::Runtime& runtime, const Theme& theme) 
         float from, to;
     };
     const Step kSteps[] = {
-        {"OffsetMuchEarlier", "\u221210", &ui::SettingsScreen::OffsetMuchEarlier, 0.00f, 0.15f},
-        {"OffsetEarlier", "\u22121", &ui::SettingsScreen::OffsetEarlier, 0.17f, 0.30f},
-        {"OffsetLater", "+1", &ui::SettingsScreen::OffsetLater, 0.32f, 0.45f},
-        {"OffsetMuchLater", "+10", &ui::SettingsScreen::OffsetMuchLater, 0.47f, 0.62f},
+        {"OffsetMuchEarlier", "\u221210", &ui::SettingsScreen::OffsetMuchEarlier, 0.00f, 0.14f},
+        {"OffsetEarlier", "\u22121", &ui::SettingsScreen::OffsetEarlier, 0.16f, 0.28f},
+        {"OffsetLater", "+1", &ui::SettingsScreen::OffsetLater, 0.30f, 0.42f},
+        {"OffsetMuchLater", "+10", &ui::SettingsScreen::OffsetMuchLater, 0.44f, 0.58f},
     };
     for (const Step& step : kSteps) {
         parts
@@ -196,7 +197,7 @@ ui::SettingsScreen& BuildSettings(engine::Runtime& runtime, const Theme& theme) 
                     theme.leafLight, theme.ink)
             .AddListener(&screen, step.method);
     }
-    engine::Button& calibrate = parts.Button(steps, "Calibrate", {0.66f, 0.0f}, {1.0f, 1.0f},
+    engine::Button& calibrate = parts.Button(steps, "Calibrate", {0.62f, 0.0f}, {0.94f, 1.0f},
                                              "Calibrate", theme.water, theme.inkOnSky);
     fit->ScaleText(*calibrate.GetGameObject()
                         .GetTransform()
@@ -273,10 +274,13 @@ ui::OffsetCalibrationScreen& BuildCalibration(engine::Runtime& runtime, const Th
     screen._beatLit = theme.sun;
     screen._beatUnlit = theme.shade;
 
-    engine::Button& pad = parts.Button(card, "TapPad", {0.14f, FromTop(580)}, {0.86f, FromTop(270)},
-                                       "Tap", theme.leaf, theme.inkOnSky);
-    pad.GetGameObject().GetComponent<engine::Image>()->spriteName = kRoundSprite;
-    pad.GetGameObject().GetComponent<engine::Image>()->preserveAspect = true;
+    // Round: as wide as it is tall in the frame.
+    engine::Button& pad =
+        parts.Button(card, "TapPad", {0.5f - X(150), FromTop(580)}, {0.5f + X(150), FromTop(280)},
+                     "Tap", theme.leaf, theme.inkOnSky);
+    engine::Image& padLook = *pad.GetGameObject().GetComponent<engine::Image>();
+    padLook.spriteName = kRoundSprite;
+    padLook.type = engine::Image::Type::Simple;
     screen._pad = pad.GetGameObject().GetComponent<engine::RectTransform>();
 
     screen._status = &parts.Label(card, "Status", {0.05f, FromTop(640)}, {0.95f, FromTop(600)}, "",
@@ -287,6 +291,7 @@ ui::OffsetCalibrationScreen& BuildCalibration(engine::Runtime& runtime, const Th
     screen._save = &parts.Button(card, "Save", {0.05f, FromTop(900)}, {0.33f, FromTop(836)}, "Save",
                                  theme.leaf, theme.inkOnSky);
     screen._save->AddListener(&screen, &ui::OffsetCalibrationScreen::Save);
+    screen._saveLook = &screen._save->GetGameObject().AddComponent<engine::CanvasGroup>();
     screen._again = &parts.Button(card, "Again", {0.36f, FromTop(900)}, {0.64f, FromTop(836)},
                                   "Again", theme.water, theme.inkOnSky);
     screen._again->AddListener(&screen, &ui::OffsetCalibrationScreen::Again);

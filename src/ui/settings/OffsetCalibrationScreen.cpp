@@ -8,6 +8,7 @@
 #include "engine/input/Input.h"
 #include "engine/loop/Runtime.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
@@ -48,10 +49,18 @@ void OffsetCalibrationScreen::Start() {
     if (_verdict != nullptr) {
         _verdict->SetText("");
     }
-    if (_save != nullptr) {
-        _save->interactable = false;
-    }
+    ShowSave();
     ShowStatus();
+}
+
+void OffsetCalibrationScreen::ShowSave() {
+    const bool can = CanSave();
+    if (_save != nullptr) {
+        _save->interactable = can;
+    }
+    if (_saveLook != nullptr) {
+        _saveLook->SetAlpha(can ? 1.0f : 0.4f);
+    }
 }
 
 void OffsetCalibrationScreen::Update() {
@@ -130,14 +139,12 @@ void OffsetCalibrationScreen::Finish() {
     if (_verdict != nullptr) {
         _verdict->SetText(Verdict(_result, _offsetInUseMs));
     }
-    if (_save != nullptr) {
-        _save->interactable = CanSave();
-    }
+    ShowSave();
     ShowStatus();
 }
 
 bool OffsetCalibrationScreen::CanSave() const {
-    return _phase == Phase::Done && _result.measured &&
+    return _phase == Phase::Done && _result.measured && std::fabs(_result.offsetMs) <= kMaxLateMs &&
            std::fabs(ProposedOffsetMs()) <= data::Settings::kMaxAudioOffsetMs;
 }
 
@@ -153,6 +160,11 @@ std::string OffsetCalibrationScreen::Verdict(const gameplay::OffsetCalibration::
     }
     if (!result.measured) {
         return "Too few taps to measure. Try again, tapping with each click.";
+    }
+    if (std::fabs(result.offsetMs) > kMaxLateMs) {
+        return "Your taps fell about halfway between the clicks, so which click each answers "
+               "cannot be told. Tap on each click; if the sound comes very late, raise the offset "
+               "by hand first.";
     }
     const double proposed = offsetInUseMs + result.offsetMs;
     if (std::fabs(proposed) > data::Settings::kMaxAudioOffsetMs) {

@@ -13,6 +13,7 @@
 namespace engine {
 class AudioSource;
 class Button;
+class CanvasGroup;
 class Image;
 class RectTransform;
 class Text;
@@ -39,6 +40,9 @@ public:
     static constexpr double kBeatSeconds = 0.6;  // 100 bpm: an offset up to 300 ms is unambiguous
     static constexpr int kBeatsPerBar = 4;
     static constexpr std::size_t kTapsWanted = gameplay::OffsetCalibration::kIgnoredTaps + 24;
+    // Taps this far from the clicks, either way, could be answering the click before or the one
+    // after: which one is not for the screen to guess.
+    static constexpr double kMaxLateMs = kBeatSeconds * 1000.0 * 0.4;
 
     enum class Phase { Listening, Done };
 
@@ -71,6 +75,7 @@ public:
     engine::Text* _verdict = nullptr;
     engine::RectTransform* _pad = nullptr;
     engine::Button* _save = nullptr;
+    engine::CanvasGroup* _saveLook = nullptr;  // greyed while there is nothing to save
     engine::Button* _again = nullptr;
     std::array<engine::Image*, kBeatsPerBar> _beats{};
     engine::Color _beatLit = engine::Color::White();
@@ -80,6 +85,7 @@ private:
     void Start();
     void Finish();
     void ShowStatus();
+    void ShowSave();
     // Where the clicks were, in seconds of clicks since they started, at a moment of the game's
     // clock within the last frame.
     [[nodiscard]] double ClickTime(double gameSeconds) const;

@@ -71,10 +71,11 @@ protected:
         runtime.GetInput().QueueTouch({7, at, engine::TouchPhase::Ended, Now()});
         Frames(1);
     }
-        // A player tapping along from the first click: each tap latencyMs after the click it answers,
-    // scattered uniformly by up to scatterMs, every other one a touch on the pad and the rest Space.
+    // A player tapping along from the first click: each tap latencyMs after the click it answers,
+    // scattered uniformly by up to scatterMs, every other one a touch on the pad and the rest
+    // Space.
     void TapAlong(double latencyMs, double scatterMs, std::uint32_t seed) {
-            ui::OffsetCalibrationScreen& c = *screens.calibration;
+        ui::OffsetCalibrationScreen& c = *screens.calibration;
         engine::Random random(seed);
         const engine::Rect pad = c._pad->ScreenRect();
         const engine::Vector2 at{pad.x + pad.width * 0.5f, pad.y + pad.height * 0.5f};
@@ -86,15 +87,17 @@ protected:
             const double jitter =
                 random.Range(static_cast<float>(-scatterMs), static_cast<float>(scatterMs));
             if (k >= gameplay::OffsetCalibration::kIgnoredTaps) {
-                tapsMeanMs += (latencyMs + jitter) / static_cast<double>(
-                                                         ui::OffsetCalibrationScreen::kTapsWanted -
-                                                         gameplay::OffsetCalibration::kIgnoredTaps);
+                tapsMeanMs += (latencyMs + jitter) /
+                              static_cast<double>(ui::OffsetCalibrationScreen::kTapsWanted -
+                                                  gameplay::OffsetCalibration::kIgnoredTaps);
             }
-            taps.push_back(first + static_cast<double>(k + 1) * ui::OffsetCalibrationScreen::kBeatSeconds +
+            taps.push_back(first +
+                           static_cast<double>(k + 1) * ui::OffsetCalibrationScreen::kBeatSeconds +
                            (latencyMs + jitter) / 1000.0);
         }
         std::size_t next = 0;
-        while (next < taps.size() && c.CurrentPhase() == ui::OffsetCalibrationScreen::Phase::Listening) {
+        while (next < taps.size() &&
+               c.CurrentPhase() == ui::OffsetCalibrationScreen::Phase::Listening) {
             const double frameEnd = runtime.GetTime().TimeSinceStartPrecise() + kFrame;
             for (; next < taps.size() && taps[next] <= frameEnd; ++next) {
                 if (next % 2 == 0) {
@@ -142,17 +145,13 @@ TEST_F(SettingsScreensTest, EachControlChangesItsOwnSettingWithinItsLimitsAndSay
          "70%"},
         {{"MusicUp"}, data::Settings{}, "Value", "100%"},  // already full: nothing to raise
         {std::vector<const char*>(12, "EffectsDown"),
-         with([](data::Settings& s) { s.effectsVolume = 0.0f; }),
-         "Value",
-         "0%"},
+         with([](data::Settings& s) { s.effectsVolume = 0.0f; }), "Value", "0%"},
         {{"OffsetMuchLater", "OffsetMuchLater", "OffsetEarlier"},
          with([](data::Settings& s) { s.audioOffsetMs = 19.0; }),
          "OffsetValue",
          "+19 ms"},
         {std::vector<const char*>(52, "OffsetMuchEarlier"),
-         with([](data::Settings& s) { s.audioOffsetMs = -500.0; }),
-         "OffsetValue",
-         "-500 ms"},
+         with([](data::Settings& s) { s.audioOffsetMs = -500.0; }), "OffsetValue", "-500 ms"},
         {{"HitErrorBar"}, with([](data::Settings& s) { s.hitErrorBar = true; }), "", ""},
         {{"Haptics"}, with([](data::Settings& s) { s.haptics = false; }), "", ""},
         {{"ReducedMotion", "ReducedMotion"}, data::Settings{}, "", ""},
@@ -168,11 +167,11 @@ TEST_F(SettingsScreensTest, EachControlChangesItsOwnSettingWithinItsLimitsAndSay
         ASSERT_EQ(raised.size(), c.presses.size()) << c.presses.front();
         EXPECT_EQ(raised.back(), c.expected) << c.presses.front();
         if (!c.shownIn.empty()) {
-            const std::string where =
-                c.shownIn == "Value"
-                    ? std::string(c.presses.front()).substr(0, 5) == "Music" ? "MusicBar"
-                                                                            : "EffectsBar"
-                    : c.shownIn;
+            const std::string where = c.shownIn == "Value"
+                                          ? std::string(c.presses.front()).substr(0, 5) == "Music"
+                                                ? "MusicBar"
+                                                : "EffectsBar"
+                                          : c.shownIn;
             engine::GameObject* parent = Find(screens.settings->GetGameObject(), where);
             ASSERT_NE(parent, nullptr);
             engine::GameObject* text = c.shownIn == "Value" ? Find(*parent, "Value") : parent;
@@ -192,7 +191,7 @@ TEST(SettingsScreen, TheOffsetAndVolumesReadAsAPlayerExpects) {
         double offsetMs;
         const char* text;
     };
-    const Case cases[] = {{0, "0 ms"},       {35, "+35 ms"},   {-20, "-20 ms"},
+    const Case cases[] = {{0, "0 ms"},         {35, "+35 ms"},  {-20, "-20 ms"},
                           {12.34, "+12.3 ms"}, {-0.04, "0 ms"}, {-500, "-500 ms"}};
     for (const Case& c : cases) {
         EXPECT_EQ(ui::SettingsScreen::OffsetText(c.offsetMs), c.text) << c.offsetMs;
@@ -200,7 +199,6 @@ TEST(SettingsScreen, TheOffsetAndVolumesReadAsAPlayerExpects) {
     EXPECT_EQ(ui::SettingsScreen::PercentText(0.7f), "70%");
     EXPECT_EQ(ui::SettingsScreen::PercentText(0.0f), "0%");
 }
-
 
 TEST_F(SettingsScreensTest, CalibratingASteadyPlayerFindsTheirOffsetAndSavingItSetsIt) {
     struct Case {
@@ -250,7 +248,8 @@ TEST_F(SettingsScreensTest, ScatteredTapsAreRefusedWithAReasonAndNothingIsSaved)
     EXPECT_TRUE(calibration.Result().tooScattered);
     EXPECT_FALSE(calibration.CanSave());
     EXPECT_FALSE(calibration._save->IsInteractable());
-    EXPECT_EQ(calibration._verdict->GetText().rfind("The taps were too scattered to measure", 0), 0u)
+    EXPECT_EQ(calibration._verdict->GetText().rfind("The taps were too scattered to measure", 0),
+              0u)
         << calibration._verdict->GetText();
     raised.clear();
     calibration.Save();  // as a press would, were the control not greyed
@@ -267,16 +266,21 @@ TEST_F(SettingsScreensTest, ScatteredTapsAreRefusedWithAReasonAndNothingIsSaved)
     EXPECT_TRUE(raised.empty());
 }
 
-TEST(OffsetCalibrationScreen, AnOffsetPastWhatTheGameCorrectsIsRefused) {
+TEST(OffsetCalibrationScreen, AnOffsetPastWhatTheGameCorrectsOrTapsBetweenClicksAreRefused) {
     gameplay::OffsetCalibration::Result result;
     result.measured = true;
     result.offsetMs = 120.0;
     result.spreadMs = 5.0;
-    EXPECT_EQ(ui::OffsetCalibrationScreen::Verdict(result, 450.0).rfind(
-                  "That needs an offset of +570 ms, more than the 500 ms", 0),
+    EXPECT_EQ(ui::OffsetCalibrationScreen::Verdict(result, 450.0)
+                  .rfind("That needs an offset of +570 ms, more than the 500 ms", 0),
               0u);
     EXPECT_EQ(ui::OffsetCalibrationScreen::Verdict(result, 0.0),
               "Your taps came 120 ms late (spread 5 ms).\nNew offset: +120 ms");
+    // Halfway between two clicks, a tap answers either: 280 ms late or 320 ms early.
+    result.offsetMs = -280.0;
+    EXPECT_EQ(ui::OffsetCalibrationScreen::Verdict(result, 0.0)
+                  .rfind("Your taps fell about halfway between the clicks", 0),
+              0u);
     result.measured = false;
     EXPECT_EQ(ui::OffsetCalibrationScreen::Verdict(result, 0.0).rfind("Too few taps", 0), 0u);
 }
