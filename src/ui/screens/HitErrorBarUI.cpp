@@ -12,8 +12,12 @@ namespace ui {
 
 namespace {
 
-// Moves an image along the track, keeping its height.
-void PlaceAt(engine::Image& image, float centre, float width) {
+// Moves an image along the track, keeping its height, when it is not there already.
+void PlaceAt(engine::Image& image, float centre, float width, float& placed) {
+    if (centre == placed) {
+        return;
+    }
+    placed = centre;
     engine::RectTransform& rect = image.GetRectTransform();
     const float low = rect.AnchorMin().y;
     const float high = rect.AnchorMax().y;
@@ -23,6 +27,7 @@ void PlaceAt(engine::Image& image, float centre, float width) {
 }  // namespace
 
 void HitErrorBarUI::Watch(gameplay::HitArea& hitArea) {
+    _placed.fill(-1.0f);
     _hitArea = &hitArea;
     _hits = hitArea.OnNoteHit.Connect([this](const gameplay::HitInfo& hit) { HandleNoteHit(hit); });
 }
@@ -64,12 +69,12 @@ void HitErrorBarUI::LateUpdate() {
             continue;
         }
         newest = std::max(newest, mark.opacity);
-        PlaceAt(*tick, PlaceOnTrack(mark.lateMs, _windowMs), _tickWidth);
+        PlaceAt(*tick, PlaceOnTrack(mark.lateMs, _windowMs), _tickWidth, _placed[i]);
         const engine::Color& side = mark.lateMs < 0.0f ? _earlyColor : _lateColor;
         tick->color = {side.r, side.g, side.b, side.a * mark.opacity};
     }
     if (_median != nullptr) {
-        PlaceAt(*_median, PlaceOnTrack(_marks.MedianMs(), _windowMs), _medianWidth);
+        PlaceAt(*_median, PlaceOnTrack(_marks.MedianMs(), _windowMs), _medianWidth, _medianPlaced);
         _median->color.a = newest;
     }
 }

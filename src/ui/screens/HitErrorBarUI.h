@@ -46,6 +46,10 @@ public:
     float _medianWidth = 0.04f;  // of the track's width
 
 private:
+    // Where each piece was put last: a rect moved is a walk up its parents, so only a new hit
+    // moves them; the fading is a colour.
+    std::array<float, gameplay::HitErrorBar::kMarks> _placed{};
+    float _medianPlaced = -1.0f;
     gameplay::HitErrorBar _marks;
     gameplay::HitArea* _hitArea = nullptr;
     engine::ScopedConnection _hits;
