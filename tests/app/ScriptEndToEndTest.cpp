@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,9 @@
 
 #include "app/AppOptions.h"
 #include "app/DesktopApp.h"
+#include "data/SaveSystem.h"
+#include "data/UserData.h"
+#include "platform/PosixFileSystem.h"
 
 namespace {
 
@@ -42,13 +46,32 @@ protected:
     }
 
     int Sprout(const std::string& script) {
-        return Sprout(script, {"--quick-play", "First Sprout", "--window-size", "135x240"});
-    }
-    int Sprout(const std::string& script, std::vector<const char*> args) {
-        const std::string path = (scripts / script).string();
         const std::string content = Content();
-        args.insert(args.begin(), {"sprout", "--headless"});
-        args.insert(args.end(), {"--content-dir", content.c_str(), "--script", path.c_str()});
+        return Run(script, {"--quick-play", "First Sprout", "--window-size", "135x240",
+                            "--content-dir", content.c_str()});
+    }
+
+    // The menu on a fresh data folder of this run, the house ads filling.
+    int SproutMenu(const std::string& script) {
+        const std::string content = Content();
+        const std::string data = (dir / "data").string();
+        return Run(script, {"--menu", "--ads", "fill", "--data-dir", data.c_str(), "--window-size",
+                            "270x480", "--content-dir", content.c_str()});
+    }
+
+    // The record the run saved.
+    [[nodiscard]] std::shared_ptr<data::UserData> Saved() {
+        platform::PosixFileSystem files;
+        data::SaveSystem saves((dir / "data").string(), files);
+        return saves.LoadData(nullptr);
+    }
+
+    int Run(const std::string& script, std::vector<const char*> flags) {
+        const std::string path = (scripts / script).string();
+        std::vector<const char*> args = {"sprout", "--headless"};
+        args.insert(args.end(), flags.begin(), flags.end());
+        args.push_back("--script");
+        args.push_back(path.c_str());
         app::AppOptions options;
         if (const auto code = app::ParseOptions(static_cast<int>(args.size()),
                                                 const_cast<char**>(args.data()), options)) {
@@ -85,8 +108,9 @@ TEST_F(ScriptRun, PauseResumePauseAndGiveUpThroughThePauseFrame) {
 
 TEST_F(ScriptRun, ASettingChangedOnTheSettingsScreenIsInSettingsJsonAtOnce) {
     const std::string data = (dir / "data").string();
-    ASSERT_EQ(Sprout("settings.script",
-                     {"--settings", "--window-size", "540x960", "--data-dir", data.c_str()}),
+    const std::string content = Content();
+    ASSERT_EQ(Run("settings.script", {"--settings", "--window-size", "540x960", "--data-dir",
+                                      data.c_str(), "--content-dir", content.c_str()}),
               0)
         << errors;
     const nlohmann::json saved = nlohmann::json::parse(std::ifstream(dir / "data/settings.json"));
@@ -96,6 +120,37 @@ TEST_F(ScriptRun, ASettingChangedOnTheSettingsScreenIsInSettingsJsonAtOnce) {
     EXPECT_EQ(saved["effects_volume"], 1.0);  // untouched ones are written as they were
     EXPECT_EQ(saved["haptics"], true);
     EXPECT_FALSE(fs::exists(dir / "data/settings.json.tmp"));
+}
+
+TEST_F(ScriptRun, TheMenuBuysASongWithGemsSavesItAndPlaysIt) {
+    EXPECT_EQ(SproutMenu("menu-buy.script"), 0) << errors;
+    const auto saved = Saved();
+    ASSERT_NE(saved, nullptr);
+    EXPECT_EQ(saved->_numGems, 10000 - 500);
+    const auto song = saved->GetSongDataOf("Sprinkler Waltz");
+    ASSERT_NE(song, nullptr);
+    EXPECT_TRUE(song->_avaiable);
+    EXPECT_EQ(song->_timesPlayed, 1.0f);
+    const nlohmann::json state = nlohmann::json::parse(std::ifstream(dir / "menu-buy.json"));
+    EXPECT_EQ(state["song"], "Sprinkler Waltz");
+}
+
+TEST_F(ScriptRun, TheMenuUnlocksASongThroughTheHouseAdAndSavesIt) {
+    EXPECT_EQ(SproutMenu("menu-ad-unlock.script"), 0) << errors;
+    const auto saved = Saved();
+    ASSERT_NE(saved, nullptr);
+    const auto song = saved->GetSongDataOf("Moonlit Greenhouse");
+    ASSERT_NE(song, nullptr);
+    EXPECT_TRUE(song->_avaiable);
+    EXPECT_EQ(saved->_numGems, 10000);
+}
+
+TEST_F(ScriptRun, TheMenusHapticsChoiceAndItsSettingsAreKeptForTheNextStart) {
+    EXPECT_EQ(SproutMenu("menu-settings.script"), 0) << errors;
+    const nlohmann::json saved = nlohmann::json::parse(std::ifstream(dir / "data/settings.json"));
+    EXPECT_EQ(saved["haptics"], false);
+    EXPECT_EQ(saved["music_volume"], 0.9);
+    EXPECT_EQ(SproutMenu("menu-haptics-kept.script"), 0) << errors;
 }
 
 TEST_F(ScriptRun, AFailingStepExitsWithOneAndSaysWhere) {
