@@ -41,6 +41,7 @@ int RunDesktopApp(const AppOptions& options) {
         std::fprintf(stderr, "sprout: %s\n", error.c_str());
         return exitCode;
     }
+    host->Settings().SetNotice(kept.Notice());
     // Each change is written at once: a settings screen has no moment of leaving that a crash
     // or a killed app could not skip.
     const engine::ScopedConnection keep =

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <string>
+#include <utility>
+
 #include "data/Settings.h"
 #include "engine/core/Event.h"
 #include "platform/Haptics.h"
@@ -42,6 +45,10 @@ public:
     // Applies what differs and raises OnChanged when anything does.
     void Change(const data::Settings& settings);
     [[nodiscard]] platform::Haptics& Haptics() { return _switch; }
+    // What the player should be told of their settings file (a damaged one was kept aside);
+    // empty when nothing.
+    void SetNotice(std::string notice) { _notice = std::move(notice); }
+    [[nodiscard]] const std::string& Notice() const { return _notice; }
 
     engine::Event<const data::Settings&> OnChanged;
 
@@ -63,6 +70,7 @@ private:
 
     Devices _devices;
     data::Settings _settings;
+    std::string _notice;
     Switch _switch{*this};
 };
 

@@ -72,7 +72,7 @@ MenuSession::MenuSession(engine::Runtime& runtime, boot::SongCatalogue catalogue
         [this](const data::Settings& changed) { _settings.Change(changed); });
     (void)settingsScreen.OnBack.Connect([&settingsScreen] { settingsScreen.Hide(); });
     _menu.settingsButton->AddListener(
-        [this, &settingsScreen] { settingsScreen.Show(_settings.Current()); });
+        [this, &settingsScreen] { settingsScreen.Show(_settings.Current(), _settings.Notice()); });
     _menu.controller->Show();
     _savedStamp = ProgressStamp();
 }

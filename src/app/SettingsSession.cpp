@@ -35,11 +35,18 @@ SettingsSession::SettingsSession(engine::Runtime& runtime, LiveSettings& setting
     _changes = screen.OnSettingsChanged.Connect(
         [this](const data::Settings& changed) { _settings.Change(changed); });
     (void)screen.OnBack.Connect([&screen] { screen.Hide(); });
-    screen.Show(_settings.Current());
+}
+
+void SettingsSession::BeforeFrame(float /*dtSeconds*/) {
+    // At the first frame, not when made: the host is told of the settings file after that.
+    if (!_opened) {
+        _opened = true;
+        Reopen();
+    }
 }
 
 void SettingsSession::Reopen() {
-    _screens.settings->Show(_settings.Current());
+    _screens.settings->Show(_settings.Current(), _settings.Notice());
 }
 
 }  // namespace app

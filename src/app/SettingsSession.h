@@ -19,6 +19,7 @@ class SettingsSession final : public Session {
 public:
     SettingsSession(engine::Runtime& runtime, LiveSettings& settings);
 
+    void BeforeFrame(float dtSeconds) override;
     void DrawOverlay(platform::desktop::Painter& /*painter*/, engine::Runtime& /*runtime*/,
                      float /*framesPerSecond*/) override {}
     [[nodiscard]] const boot::prefabs::SettingsScreens& Screens() const { return _screens; }
@@ -30,6 +31,7 @@ private:
     boot::prefabs::SettingsScreens _screens;
     engine::GameObject* _closed = nullptr;
     engine::ScopedConnection _changes;
+    bool _opened = false;
 };
 
 }  // namespace app

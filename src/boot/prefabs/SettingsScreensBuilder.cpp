@@ -232,6 +232,9 @@ ui::SettingsScreen& BuildSettings(engine::Runtime& runtime, const Theme& theme) 
         top += 70;
     }
 
+    // Room for two lines about a settings file that could not be read.
+    screen._notice = &parts.Label(card, "Notice", {0.06f, FromTop(816)}, {0.94f, FromTop(730)}, "",
+                                  theme.small, theme.fail);
     parts
         .Button(card, "Back", {0.30f, FromTop(900)}, {0.70f, FromTop(836)}, "Back", theme.leaf,
                 theme.inkOnSky)

@@ -38,8 +38,11 @@ void ShowFlag(const SettingsScreen::Switch& control, bool on) {
 
 }  // namespace
 
-void SettingsScreen::Show(const data::Settings& settings) {
+void SettingsScreen::Show(const data::Settings& settings, std::string_view notice) {
     _settings = settings;
+    if (_notice != nullptr) {
+        _notice->SetText(notice);
+    }
     Show();
 }
 

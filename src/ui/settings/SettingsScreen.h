@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "data/Settings.h"
 #include "engine/core/Event.h"
@@ -27,8 +28,9 @@ public:
 
     static constexpr float kVolumeStep = 0.1f;
 
-    // Shows the screen with these settings.
-    void Show(const data::Settings& settings);
+    // Shows the screen with these settings, and a line about the settings file when there is
+    // one to say (empty: none).
+    void Show(const data::Settings& settings, std::string_view notice = {});
     // Shows the screen again with what it had (coming back from the calibration).
     void Show() override;
     [[nodiscard]] const data::Settings& Settings() const { return _settings; }
@@ -66,6 +68,7 @@ public:
     engine::Slider* _effectsBar = nullptr;
     engine::Text* _effectsValue = nullptr;
     engine::Text* _offsetValue = nullptr;
+    engine::Text* _notice = nullptr;
     // A toggle and the word on it ("On", "Off").
     struct Switch {
         engine::Toggle* toggle = nullptr;
