@@ -10,6 +10,12 @@ void HapticsUI::Start() {
     BeginWithStartState();
 }
 
+void HapticsUI::Update() {
+    if (!_switchPending && _haptics != nullptr && _haptics->HapticsEnabled() != _enabled) {
+        BeginWithStartState();
+    }
+}
+
 void HapticsUI::BeginWithStartState() {
     // The switch holds the player's choice from the last run (kept in settings.json): the
     // control shows it rather than turning haptics on at every start.

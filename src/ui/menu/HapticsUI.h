@@ -24,6 +24,9 @@ public:
     static constexpr float kSwitchDelaySeconds = 1.0f;
 
     void Start() override;
+    // Follows the switch when something else changed it (the settings screen), unless a press
+    // of its own is still to be applied.
+    void Update() override;
     // Hiding the menu stops its routines; a switch still pending is applied then, so the
     // control never shows one state while the game runs the other.
     void OnDisable() override;

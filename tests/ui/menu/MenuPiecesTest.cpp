@@ -106,7 +106,7 @@ TEST(ScrollingSongName, ANameOfThirteenUnitsStandsStillAndALongerOneSlidesForEve
     }
 }
 
-TEST(HapticsUI, TheControlStartsAsThePlayerLeftTheSwitchWithoutAHapticOrAChange) {
+TEST(HapticsUI, TheControlStartsAsTheSwitchWasLeftAndFollowsItWithoutAHaptic) {
     MenuScene scene({{"A"}});
     ui::HapticsUI& control = *scene.menu.hapticsUI;
     scene.runtime.Tick(1.5f);
@@ -122,6 +122,12 @@ TEST(HapticsUI, TheControlStartsAsThePlayerLeftTheSwitchWithoutAHapticOrAChange)
         EXPECT_EQ(control._cross->GetGameObject().ActiveSelf(), !on);
         EXPECT_TRUE(scene.haptics.played.empty());
     }
+    // Switched elsewhere (the settings screen), the control follows at the next frame.
+    scene.haptics.SetHapticsEnabled(false);
+    scene.runtime.Tick(0.02f);
+    EXPECT_FALSE(control._enabled);
+    EXPECT_TRUE(control._cross->GetGameObject().ActiveSelf());
+    EXPECT_TRUE(scene.haptics.played.empty());
 }
 
 TEST(HapticsUI, OnePressTurnsHapticsOffASecondLaterAndTwoPressesLeaveThemOn) {
