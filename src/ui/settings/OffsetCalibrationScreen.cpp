@@ -47,7 +47,12 @@ void OffsetCalibrationScreen::Start() {
         _clicks->Play();
     }
     if (_verdict != nullptr) {
-        _verdict->SetText("");
+        // The clicks are effects: with their volume at nothing there is nothing to tap along to.
+        const bool silent =
+            _clicks != nullptr && GetRuntime().GetAudio().VolumeScale(_clicks->Bus()) <= 0.0f;
+        _verdict->SetText(silent ? "The effects volume is off, so the clicks are silent: raise "
+                                   "it in the settings to hear them."
+                                 : "");
     }
     ShowSave();
     ShowStatus();

@@ -240,6 +240,16 @@ TEST_F(SettingsScreensTest, CalibratingASteadyPlayerFindsTheirOffsetAndSavingItS
     }
 }
 
+TEST_F(SettingsScreensTest, WithTheEffectsVolumeOffTheCalibrationSaysTheClicksAreSilent) {
+    for (const float volume : {0.0f, 0.5f}) {
+        runtime.GetAudio().SetVolumeScale(engine::AudioBus::Effects, volume);
+        screens.calibration->Begin(0.0);
+        const std::string said = screens.calibration->_verdict->GetText();
+        EXPECT_EQ(said.find("the clicks are silent") != std::string::npos, volume == 0.0f) << said;
+        screens.calibration->Back();
+    }
+}
+
 TEST_F(SettingsScreensTest, ScatteredTapsAreRefusedWithAReasonAndNothingIsSaved) {
     Press("Calibrate");
     ui::OffsetCalibrationScreen& calibration = *screens.calibration;
