@@ -80,11 +80,16 @@ std::optional<int> ParseOptions(int argc, char** argv, AppOptions& o) {
     auto* poseOption = cli.add_option("--plant-pose", o.plantPose,
                                       "Developer: show the plant alone in a pose (menu, seedling, "
                                       "half, dance0-5, crying, shower)");
+    auto* showScreenOption =
+        cli.add_option("--show-screen", o.showScreen,
+                       "Developer: show one reward screen over the gameplay scene (results, win, "
+                       "counter)");
     cli.add_flag("--settings", o.settings,
                  "Developer: open the settings screen (and its offset calibration) alone")
         ->excludes(quickPlayOption)
         ->excludes(menuOption)
-        ->excludes(poseOption);
+        ->excludes(poseOption)
+        ->excludes(showScreenOption);
     AdsOption ads;
     ads.AddTo(cli);
     if (const auto exitCode = tool.Parse(cli, argc, argv)) {
