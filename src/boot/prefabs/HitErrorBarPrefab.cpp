@@ -24,7 +24,7 @@ ui::HitErrorBarUI& BuildHitErrorBar(engine::GameObject& marker, gameplay::HitAre
         engine::Image& tick =
             Fill(Area(track, "Tick" + std::to_string(i), {0.5f, -0.4f}, {0.5f, 1.4f}), theme.water);
         tick.raycastTarget = false;
-        tick.color.a = 0.0f;
+        tick.GetGameObject().SetActive(false);
         ui._ticks[i] = &tick;
     }
     engine::Image& median = Fill(Area(bar, "Median", {0.5f, 0.0f}, {0.5f, 0.42f}), theme.inkOnSky);

@@ -64,8 +64,12 @@ void HitErrorBarUI::LateUpdate() {
             continue;
         }
         const gameplay::HitErrorBar::Mark mark = _marks.At(i, now);
-        if (i >= _marks.Count() || mark.opacity <= 0.0f) {
-            tick->color.a = 0.0f;
+        // A faded tick is put away: the canvas's walk then skips it.
+        const bool shown = i < _marks.Count() && mark.opacity > 0.0f;
+        if (tick->GetGameObject().ActiveSelf() != shown) {
+            tick->GetGameObject().SetActive(shown);
+        }
+        if (!shown) {
             continue;
         }
         newest = std::max(newest, mark.opacity);
