@@ -60,6 +60,7 @@ MenuSession::MenuSession(engine::Runtime& runtime, boot::SongCatalogue catalogue
     }
     settings.haptics = &_haptics;
     _menu = boot::prefabs::BuildMainMenu(_runtime, settings);
+    boot::prefabs::DaySky(_sky);
     _menu.wallet->Watch(_wallet);
     _menu.controller->Initialize(*_record, _catalogue.songs, _wallet, _catalogue.tutorialSong, {});
     _onStart = _menu.controller->OnStartLevelButtonPressed.Connect(
@@ -177,7 +178,7 @@ void MenuSession::DrawOverlay(platform::desktop::Painter& painter, engine::Runti
 }
 
 const engine::Material* MenuSession::Sky() const {
-    return _level != nullptr ? _level->Sky() : nullptr;
+    return _level != nullptr ? _level->Sky() : &_sky;
 }
 
 }  // namespace app

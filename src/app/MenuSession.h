@@ -10,6 +10,7 @@
 #include "boot/prefabs/MainMenuPrefab.h"
 #include "boot/prefabs/SettingsScreensBuilder.h"
 #include "engine/core/Event.h"
+#include "engine/fx/Material.h"
 #include "gameplay/gems/GemsController.h"
 #include "gameplay/level/Difficult.h"
 #include "platform/PosixFileSystem.h"
@@ -96,6 +97,7 @@ private:
     engine::ScopedConnection _settingsChanges;
     engine::ScopedConnection _levelSettings;  // the level following the settings
     engine::ScopedConnection _onStart;
+    engine::Material _sky;
     std::int64_t _savedStamp = 0;
     std::shared_ptr<gameplay::Song> _chosenSong;
     std::optional<gameplay::Difficult> _chosenDifficult;
