@@ -10,14 +10,17 @@
 #include <vector>
 
 #include "app/GameSession.h"
+#include "app/LiveSettings.h"
 #include "app/PlantPoseSession.h"
 #include "app/ProcessClock.h"
 #include "app/QuickPlayChoice.h"
 #include "app/RewardScreensSession.h"
 #include "app/Session.h"
+#include "app/SettingsSession.h"
 #include "app/TestScene.h"
 #include "boot/ContentDirectory.h"
 #include "boot/HouseAdsBuilder.h"
+#include "boot/prefabs/GameplayScreenBuilder.h"
 #include "cli/StopSignal.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/core/Log.h"
@@ -29,6 +32,7 @@
 #include "platform/desktop/ScreenHaptics.h"
 #include "platform/desktop/SdlAudioOutput.h"
 #include "platform/desktop/SdlRenderer.h"
+#include "ui/screens/HitErrorBarUI.h"
 
 namespace app {
 
@@ -71,8 +75,11 @@ private:
 // (--quick-play) or the menu (--menu); the test scene when there is no content to play. nullptr
 // and a reason when the song asked for is not there.
 std::unique_ptr<Session> MakeSession(const AppOptions& options, engine::Runtime& runtime,
-                                     platform::Haptics& haptics, bool judgeAtTapTime,
-                                     std::string& error) {
+                                     LiveSettings& settings, std::string& error) {
+    platform::Haptics& haptics = settings.Haptics();
+    if (options.settings) {
+        return std::make_unique<SettingsSession>(runtime, settings);
+    }
     const std::string contentDir = boot::ContentDirectory::Resolve(options.contentDir);
     if (options.plantPose) {
         return PlantPoseSession::Make(runtime, *options.plantPose, contentDir, haptics, error);
@@ -104,8 +111,7 @@ std::unique_ptr<Session> MakeSession(const AppOptions& options, engine::Runtime&
         return std::make_unique<TestSession>(runtime, contentDir);
     }
     auto session = std::make_unique<GameSession>(runtime, std::move(catalogue), std::move(start),
-                                                 haptics, options.dataDir, contentDir);
-    session->SetJudgeAtTapTime(judgeAtTapTime);
+                                                 settings, options.dataDir, contentDir);
     return session;
 }
 
@@ -158,6 +164,7 @@ struct DesktopHost::Stack {
     std::unique_ptr<platform::desktop::SdlRenderer> renderer;
     std::unique_ptr<platform::desktop::DesktopInput> input;
     std::unique_ptr<platform::desktop::ScreenHaptics> haptics;
+    std::unique_ptr<LiveSettings> settings;
     FrameStats stats;
     float fps = 60.0f;
     bool deviceStopped = false;
@@ -184,6 +191,10 @@ DesktopHost::~DesktopHost() {
 
 engine::Runtime& DesktopHost::GetRuntime() {
     return _stack->runtime;
+}
+
+LiveSettings& DesktopHost::Settings() {
+    return *_stack->settings;
 }
 
 std::unique_ptr<DesktopHost> DesktopHost::Open(const AppOptions& options, std::string& error,
@@ -278,11 +289,12 @@ std::unique_ptr<DesktopHost> DesktopHost::Open(const AppOptions& options, std::s
     }
     (void)boot::BuildHouseAds(s.runtime, s.ads, boot::AdMediationSettings::HouseAdsPlaceholders(),
                               options.dev);
-    s.runtime.GetAudio().SetVolumeScale(settings.musicVolume);
-    s.renderer->Effects().SetReducedMotion(settings.reducedMotion);
     s.haptics = std::make_unique<platform::desktop::ScreenHaptics>(s.renderer->Effects());
+    s.settings = std::make_unique<LiveSettings>(
+        settings, LiveSettings::Devices{s.runtime.GetAudio(), s.audio.get(), &s.renderer->Effects(),
+                                        *s.haptics});
 
-    host->_session = MakeSession(options, s.runtime, *s.haptics, settings.judgeAtTapTime, error);
+    host->_session = MakeSession(options, s.runtime, *s.settings, error);
     if (host->_session == nullptr) {
         exitCode = 2;
         return nullptr;

@@ -1,5 +1,6 @@
 #include "app/GameSession.h"
 
+#include "app/LiveSettings.h"
 #include "app/WorldLook.h"
 #include "boot/DataLoader.h"
 #include "boot/LevelBot.h"
@@ -8,6 +9,7 @@
 #include "engine/loop/Runtime.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/scene/GameObject.h"
+#include "engine/ui/Button.h"
 #include "gameplay/gems/GemsController.h"
 #include "gameplay/judging/HitArea.h"
 #include "gameplay/level/GameManager.h"
@@ -21,7 +23,9 @@
 #include "ui/menu/SongUI.h"
 #include "ui/menu/WalletUI.h"
 #include "ui/screens/GemsUI.h"
+#include "ui/screens/HitErrorBarUI.h"
 #include "ui/screens/UIManager.h"
+#include "ui/settings/SettingsScreen.h"
 
 namespace app {
 
@@ -32,9 +36,12 @@ constexpr std::uint32_t kBotSeed = 0x5eedu;
 }  // namespace
 
 GameSession::GameSession(engine::Runtime& runtime, boot::SongCatalogue catalogue, Start start,
-                         platform::Haptics& haptics, const std::optional<std::string>& dataDir,
+                         LiveSettings& settings, const std::optional<std::string>& dataDir,
                          const std::string& contentDir)
-    : _runtime(runtime), _catalogue(std::move(catalogue)), _start(std::move(start)) {
+    : _runtime(runtime),
+      _catalogue(std::move(catalogue)),
+      _start(std::move(start)),
+      _settings(settings) {
     if (const auto dir = platform::DataDirectory::Resolve(dataDir)) {
         _saveSystem = std::make_unique<data::SaveSystem>(*dir, _files);
         _gameServices = std::make_unique<platform::LocalGameServices>(*dir, _files);
@@ -48,7 +55,7 @@ GameSession::GameSession(engine::Runtime& runtime, boot::SongCatalogue catalogue
     _autoplay = _start.autoplay ? Autoplay::On : Autoplay::Off;
 
     boot::GameSceneDevices devices;
-    devices.haptics = &haptics;
+    devices.haptics = &settings.Haptics();
     devices.gameServices = _gameServices.get();
     devices.analytics = _analytics.get();
     devices.saveSystem = _saveSystem.get();
@@ -69,16 +76,26 @@ GameSession::~GameSession() = default;
 
 void GameSession::Built(boot::GameplaySceneParts& parts) {
     _parts = std::make_unique<boot::GameplaySceneParts>(parts);
-    _parts->world.hitArea->_judgeAtTapTime = _judgeAtTapTime;
+    // Every level of the scene judges and shows its hit errors as the settings say, now and
+    // after each change.
+    gameplay::HitArea& hitArea = *_parts->world.hitArea;
+    ui::HitErrorBarUI* bar = _parts->screen.hitErrorBar;
+    ApplyToLevel(_settings.Current(), hitArea, bar);
+    _levelSettings = _settings.OnChanged.Connect(
+        [&hitArea, bar](const data::Settings& changed) { ApplyToLevel(changed, hitArea, bar); });
+    // The menu's settings control opens the settings screen, made with the gameplay scene.
+    _settingsScreens = boot::prefabs::BuildSettingsScreens(_runtime);
+    ui::SettingsScreen& settingsScreen = *_settingsScreens.settings;
+    _settingsChanges = settingsScreen.OnSettingsChanged.Connect(
+        [this](const data::Settings& changed) { _settings.Change(changed); });
+    _settingsBack = settingsScreen.OnBack.Connect([&settingsScreen] { settingsScreen.Hide(); });
+    if (_parts->menu.settingsButton != nullptr) {
+        _parts->menu.settingsButton->AddListener([this, &settingsScreen] {
+            settingsScreen.Show(_settings.Current(), _settings.Notice());
+        });
+    }
     if (_start.kind != Start::Kind::Boot) {
         _parts->dataLoader->_skipTutorial = true;
-    }
-}
-
-void GameSession::SetJudgeAtTapTime(bool judgeAtTapTime) {
-    _judgeAtTapTime = judgeAtTapTime;
-    if (_parts != nullptr) {
-        _parts->world.hitArea->_judgeAtTapTime = judgeAtTapTime;
     }
 }
 

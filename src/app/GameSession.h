@@ -8,8 +8,10 @@
 #include "app/Session.h"
 #include "boot/AnimatorControllerLoader.h"
 #include "boot/SongCatalogue.h"
+#include "boot/prefabs/SettingsScreensBuilder.h"
 #include "boot/scenes/GameScenes.h"
 #include "data/SaveSystem.h"
+#include "engine/core/Event.h"
 #include "engine/physics/BoxCollider.h"
 #include "platform/AnalyticsSdk.h"
 #include "platform/GameServices.h"
@@ -18,11 +20,10 @@
 namespace boot {
 class LevelBot;
 }
-namespace platform {
-class Haptics;
-}
 
 namespace app {
+
+class LiveSettings;
 
 // The game: the preload scene with its loading screen, then the gameplay scene with every
 // screen under the screen coordinator, which opens the main menu or, on the first start, the
@@ -37,16 +38,16 @@ public:
         bool autoplay = false;
     };
 
+    // The settings reach every level (judging, hit-error bar) and change from the menu's
+    // settings screen; they outlive the session.
     GameSession(engine::Runtime& runtime, boot::SongCatalogue catalogue, Start start,
-                platform::Haptics& haptics, const std::optional<std::string>& dataDir,
+                LiveSettings& settings, const std::optional<std::string>& dataDir,
                 const std::string& contentDir);
     ~GameSession() override;
 
     // What the bot does: plays every note (On), taps nothing (Miss) or is gone (Off).
     enum class Autoplay { Off, On, Miss };
     void SetAutoplay(Autoplay autoplay);
-    // The player's setting: judge a tap at the moment it was made rather than at its frame.
-    void SetJudgeAtTapTime(bool judgeAtTapTime);
 
     void BeforeFrame(float dtSeconds) override;
     void AfterFrame() override;
@@ -78,6 +79,7 @@ private:
     engine::Runtime& _runtime;
     boot::SongCatalogue _catalogue;
     Start _start;
+    LiveSettings& _settings;
     platform::PosixFileSystem _files;
     std::unique_ptr<data::SaveSystem> _saveSystem;
     std::unique_ptr<platform::GameServices> _gameServices;
@@ -85,9 +87,10 @@ private:
     boot::AnimatorControllers _animators;
     std::unique_ptr<boot::GameplaySceneParts> _parts;
     std::unique_ptr<boot::LevelBot> _bot;
+    boot::prefabs::SettingsScreens _settingsScreens;
+    engine::ScopedConnection _settingsChanges, _settingsBack, _levelSettings;
     Autoplay _autoplay = Autoplay::Off;
     bool _levelStarted = false;
-    bool _judgeAtTapTime = false;
     bool _walletWatched = false;
 };
 

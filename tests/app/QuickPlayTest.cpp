@@ -15,8 +15,10 @@
 #include "app/AppOptions.h"
 #include "app/DesktopApp.h"
 #include "app/GameSession.h"
+#include "app/LiveSettings.h"
 #include "app/QuickPlayChoice.h"
 #include "app/WorldLook.h"
+#include "data/Settings.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Log.h"
@@ -204,8 +206,11 @@ protected:
         ASSERT_TRUE(start.level) << error;
         // The bot plays, so the level is still on after a few seconds.
         start.autoplay = Autoplay();
+        live = std::make_unique<app::LiveSettings>(
+            data::Settings{},
+            app::LiveSettings::Devices{runtime.GetAudio(), nullptr, nullptr, haptics});
         session = std::make_unique<app::GameSession>(
-            runtime, std::move(catalogue), std::move(start), haptics, std::nullopt, Content());
+            runtime, std::move(catalogue), std::move(start), *live, std::nullopt, Content());
         renderer->SetSkyMaterial(session->Sky());
         renderer->AddOverlay([this](platform::desktop::Painter& p, Runtime& r) {
             session->DrawOverlay(p, r, 60.0f);
@@ -255,6 +260,7 @@ protected:
     std::unique_ptr<platform::desktop::OffscreenTarget> target;
     std::unique_ptr<platform::desktop::SdlRenderer> renderer;
     platform::headless::RecordingHaptics haptics;
+    std::unique_ptr<app::LiveSettings> live;
     std::unique_ptr<app::GameSession> session;
 };
 

@@ -53,6 +53,7 @@ struct MainMenu {
     ui::WalletUI* wallet = nullptr;
     services::SongAdsController* songAds = nullptr;
     engine::Button* leaderboardButton = nullptr;
+    engine::Button* settingsButton = nullptr;  // opens the settings; whoever shows them listens
     engine::ScrollRect* scrollRect = nullptr;
     engine::PortraitFrame* frame = nullptr;
 };
