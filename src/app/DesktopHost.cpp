@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <thread>
 #include <vector>
 
@@ -13,21 +14,28 @@
 #include "app/QuickPlayChoice.h"
 #include "app/QuickPlaySession.h"
 #include "app/Session.h"
+#include "app/SongDropImport.h"
 #include "app/TestScene.h"
+#include "boot/CatalogueLoader.h"
 #include "boot/ContentDirectory.h"
 #include "boot/HouseAdsBuilder.h"
+#include "boot/prefabs/LeaderboardScreenPrefab.h"
 #include "cli/StopSignal.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/core/Log.h"
 #include "engine/loop/Runtime.h"
 #include "gameplay/judging/HitArea.h"
+#include "platform/DataDirectory.h"
 #include "platform/HouseAdsSdk.h"
+#include "platform/LocalGameServices.h"
+#include "platform/PosixFileSystem.h"
 #include "platform/desktop/DesktopInput.h"
 #include "platform/desktop/DesktopWindow.h"
 #include "platform/desktop/Painter.h"
 #include "platform/desktop/ScreenHaptics.h"
 #include "platform/desktop/SdlAudioOutput.h"
 #include "platform/desktop/SdlRenderer.h"
+#include "services/MobileServicesController.h"
 
 namespace app {
 
@@ -133,10 +141,15 @@ struct DesktopHost::Stack {
     std::string rendererName = "software";
     std::unique_ptr<SdlAudioOutput> audio;
     platform::HouseAdsSdk ads;
+    // The game services and the importer keep the player's files: only with a data directory.
+    platform::PosixFileSystem files;
+    std::unique_ptr<platform::LocalGameServices> gameServices;
+    std::unique_ptr<services::MobileServicesController> servicesController;
     engine::Runtime runtime;
     std::unique_ptr<platform::desktop::SdlRenderer> renderer;
     std::unique_ptr<platform::desktop::DesktopInput> input;
     std::unique_ptr<platform::desktop::ScreenHaptics> haptics;
+    SongDropImport* songImport = nullptr;
     FrameStats stats;
     float fps = 60.0f;
     bool deviceStopped = false;
@@ -256,6 +269,16 @@ std::unique_ptr<DesktopHost> DesktopHost::Open(const AppOptions& options, std::s
         s.UpdateSizes();
     }
     (void)boot::BuildHouseAds(s.runtime, s.ads, boot::AdMediationSettings::HouseAdsPlaceholders());
+    if (const auto dataDir = platform::DataDirectory::Resolve(options.dataDir)) {
+        const char* login = std::getenv("USER");
+        s.gameServices = std::make_unique<platform::LocalGameServices>(
+            *dataDir, s.files, login != nullptr ? login : "");
+        s.servicesController =
+            std::make_unique<services::MobileServicesController>(*s.gameServices);
+        (void)boot::prefabs::BuildLeaderboardScreen(s.runtime, *s.gameServices);
+        s.songImport =
+            &BuildSongDropImport(s.runtime, *dataDir + "/" + boot::CatalogueLoader::kLibraryFolder);
+    }
     s.runtime.GetAudio().SetVolumeScale(settings.musicVolume);
     s.renderer->Effects().SetReducedMotion(settings.reducedMotion);
     s.haptics = std::make_unique<platform::desktop::ScreenHaptics>(s.renderer->Effects());
@@ -285,6 +308,9 @@ bool DesktopHost::PumpEvents() {
     SDL_Event event;
     while (SDL_PollEvent(&event) != 0) {
         running = s.input->Handle(event) && running;
+    }
+    for (const std::string& path : s.input->TakeDroppedFiles()) {
+        DropFile(path);
     }
     if (running && s.input->ResizePending()) {
         s.UpdateSizes();
@@ -436,6 +462,23 @@ void DesktopHost::QueueTouch(engine::Vector2 screenPoint, engine::TouchPhase pha
 void DesktopHost::QueueKey(engine::Key key, bool down) {
     engine::Runtime& r = _stack->runtime;
     r.GetInput().QueueKey(key, down, r.GetTime().TimeSinceStartPrecise());
+}
+
+void DesktopHost::DropFile(const std::string& path) {
+    if (_stack->songImport != nullptr) {
+        _stack->songImport->Drop(path);
+    } else {
+        engine::Log::WarningFormat("%s not added: there is no data directory for the library",
+                                   path.c_str());
+    }
+}
+
+services::PlatformServiceController* DesktopHost::ServicesController() {
+    return _stack->servicesController.get();
+}
+
+SongDropImport* DesktopHost::SongImport() {
+    return _stack->songImport;
 }
 
 void DesktopHost::SendPause(bool paused) {
