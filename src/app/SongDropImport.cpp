@@ -96,8 +96,8 @@ void SongDropImport::Finish() {
         engine::Log::WarningFormat("import: %s: %s", job->file.c_str(), warning.c_str());
     }
     // The name the entry gives the song: the importer's default is the file's stem.
-    const std::string name = job->options.name.empty() ? job->options.audio.stem().string()
-                                                       : job->options.name;
+    const std::string name =
+        job->options.name.empty() ? job->options.audio.stem().string() : job->options.name;
     Say("Added " + name, false);
     OnSongAdded.Raise(name);
 }
@@ -131,10 +131,11 @@ SongDropImport& BuildSongDropImport(engine::Runtime& runtime, const std::string&
     auto& frame = frameObject.AddComponent<engine::PortraitFrame>();
     frame.Fit();
     // Above the thumbs' corner and clear of the hit band's place, a strip that lets taps through.
-    engine::GameObject& banner = Area(frameObject, "Import line", {16.0f / 540, 0.025f},
-                                      {1.0f - 16.0f / 540, 0.085f});
+    engine::GameObject& banner =
+        Area(frameObject, "Import line", {16.0f / 540, 0.025f}, {1.0f - 16.0f / 540, 0.085f});
     engine::Image& panel = engine::layout::Fill(banner, theme.panel);
     panel.spriteName = "panel";
+    panel.type = engine::Image::Type::Sliced;
     panel.raycastTarget = false;
     engine::Text& line = engine::layout::Label(banner, "Text", {0.04f, 0.0f}, {0.96f, 1.0f}, "", 1,
                                                theme.ink, engine::Font::Body);

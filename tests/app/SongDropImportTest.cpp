@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "boot/CatalogueLoader.h"
-#include "engine/audio/AudioClip.h"
 #include "data/DataTestSupport.h"
+#include "engine/audio/AudioClip.h"
 #include "engine/core/Log.h"
 #include "engine/loop/Runtime.h"
 #include "engine/scene/GameObject.h"
@@ -31,8 +31,7 @@ constexpr int kRate = 44100;
 int WarningsSaying(const engine::LogCapture& log, std::string_view words) {
     int n = 0;
     for (const auto& line : log.Lines()) {
-        n += line.level == engine::LogLevel::Warning &&
-                     line.text.find(words) != std::string::npos
+        n += line.level == engine::LogLevel::Warning && line.text.find(words) != std::string::npos
                  ? 1
                  : 0;
     }
@@ -48,8 +47,8 @@ void WriteWav(const fs::path& path, double seconds, bool clicks) {
             const auto start = static_cast<std::size_t>(t * kRate);
             for (std::size_t i = 0; i < kRate / 10 && start + i < samples.size(); ++i) {
                 const double s = static_cast<double>(i) / kRate;
-                samples[start + i] =
-                    static_cast<float>(0.6 * std::sin(2.0 * M_PI * 1200.0 * s) * std::exp(-s / 0.03));
+                samples[start + i] = static_cast<float>(0.6 * std::sin(2.0 * M_PI * 1200.0 * s) *
+                                                        std::exp(-s / 0.03));
             }
         }
     }
@@ -78,9 +77,8 @@ protected:
     void SetUp() override {
         songs = fs::path(data.Path()) / boot::CatalogueLoader::kLibraryFolder;
         import = &app::BuildSongDropImport(runtime, songs.string());
-        added = import->OnSongAdded.Connect([this](const std::string& name) {
-            names.push_back(name);
-        });
+        added =
+            import->OnSongAdded.Connect([this](const std::string& name) { names.push_back(name); });
         runtime.Tick(1.0f / 60.0f);
     }
 

@@ -90,9 +90,9 @@ TEST_F(LeaderboardScreen, TheMenuControlOpensTheBestTotalsWithThisPlayersLineMar
     Tap(menuButton->GetRectTransform().ScreenRect().Center());
     ASSERT_EQ(menuClicks, 1);
     ASSERT_TRUE(overlay->IsShown());
-    EXPECT_EQ(Lines(*overlay, theme),
-              (std::vector<std::string>{"1|ana|5200", "2|bo|3100", "3|dana (you)|3100|you",
-                                        "4|cy|900"}));
+    EXPECT_EQ(
+        Lines(*overlay, theme),
+        (std::vector<std::string>{"1|ana|5200", "2|bo|3100", "3|dana (you)|3100|you", "4|cy|900"}));
     EXPECT_FALSE(overlay->_empty->GetGameObject().ActiveInHierarchy());
 
     // The close control sits over the menu's control: only the screen takes the tap.

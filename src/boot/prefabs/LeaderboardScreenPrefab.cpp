@@ -26,15 +26,23 @@ constexpr float X(float points) {
 }
 constexpr const char* kPanelSprite = "panel";
 
+// The rounded panel art, nine-sliced so its corners keep their radius at any size.
+engine::Image& Panel(GameObject& object, engine::Color color) {
+    engine::Image& image = Fill(object, color);
+    image.spriteName = kPanelSprite;
+    image.type = engine::Image::Type::Sliced;
+    return image;
+}
+
 // Card fractions of the frame, and of the card for the list of lines.
 constexpr float kCardBottom = 0.16f;
 constexpr float kCardTop = 0.84f;
 constexpr float kListTop = 0.80f;
 constexpr float kListBottom = 0.20f;
 
-engine::Text& Label(engine::PortraitFrame& frame, GameObject& parent, std::string name,
-                    Vector2 min, Vector2 max, std::string_view text, float points,
-                    engine::Color color, engine::Font font, engine::TextAnchor alignment) {
+engine::Text& Label(engine::PortraitFrame& frame, GameObject& parent, std::string name, Vector2 min,
+                    Vector2 max, std::string_view text, float points, engine::Color color,
+                    engine::Font font, engine::TextAnchor alignment) {
     engine::Text& label =
         engine::layout::Label(parent, std::move(name), min, max, text, 1, color, font);
     label.alignment = alignment;
@@ -61,7 +69,7 @@ platform::LeaderboardOverlay& BuildLeaderboardScreen(engine::Runtime& runtime,
     frame.Fit();
 
     GameObject& card = Area(frameObject, "Card", {X(32), kCardBottom}, {1.0f - X(32), kCardTop});
-    Fill(card, theme.panel).spriteName = kPanelSprite;
+    Panel(card, theme.panel);
     Label(frame, card, "Title", {0.05f, 0.89f}, {0.95f, 0.98f}, "Leaderboard", theme.title,
           theme.ink, engine::Font::Display, engine::TextAnchor::MiddleCenter);
     Label(frame, card, "Caption", {0.05f, 0.84f}, {0.95f, 0.89f}, "Best totals of all songs",
@@ -73,12 +81,11 @@ platform::LeaderboardOverlay& BuildLeaderboardScreen(engine::Runtime& runtime,
     for (int i = 0; i < platform::LeaderboardOverlay::kRows; ++i) {
         platform::LeaderboardOverlay::Row& row = overlay._rows[static_cast<std::size_t>(i)];
         const float top = 1.0f - kLine * static_cast<float>(i);
-        GameObject& line = Area(list, "Line " + std::to_string(i + 1),
-                                {0.0f, top - kLine + kLine * kGap * 0.5f},
-                                {1.0f, top - kLine * kGap * 0.5f});
+        GameObject& line =
+            Area(list, "Line " + std::to_string(i + 1), {0.0f, top - kLine + kLine * kGap * 0.5f},
+                 {1.0f, top - kLine * kGap * 0.5f});
         row.root = &line;
-        row.background = &Fill(line, theme.skyHorizon);
-        row.background->spriteName = kPanelSprite;
+        row.background = &Panel(line, theme.skyHorizon);
         row.rank = &Label(frame, line, "Rank", {0.03f, 0.0f}, {0.15f, 1.0f}, "", theme.body,
                           theme.ink, engine::Font::Display, engine::TextAnchor::MiddleCenter);
         row.player = &Label(frame, line, "Player", {0.17f, 0.0f}, {0.62f, 1.0f}, "", theme.body,
@@ -93,10 +100,12 @@ platform::LeaderboardOverlay& BuildLeaderboardScreen(engine::Runtime& runtime,
                             "No totals yet.\nPlay a song to set yours.", theme.body, theme.ink,
                             engine::Font::Body, engine::TextAnchor::MiddleCenter);
 
-    overlay._close = &engine::layout::ButtonWithLabel(card, "Close", {0.25f, 0.04f},
-                                                      {0.75f, 0.14f}, "Close", 1, theme.leafDark,
-                                                      theme.inkOnSky, engine::Font::Display);
-    overlay._close->GetGameObject().GetComponent<engine::Image>()->spriteName = kPanelSprite;
+    overlay._close =
+        &engine::layout::ButtonWithLabel(card, "Close", {0.25f, 0.04f}, {0.75f, 0.14f}, "Close", 1,
+                                         theme.leafDark, theme.inkOnSky, engine::Font::Display);
+    auto* closeImage = overlay._close->GetGameObject().GetComponent<engine::Image>();
+    closeImage->spriteName = kPanelSprite;
+    closeImage->type = engine::Image::Type::Sliced;
     if (auto* caption = overlay._close->GetGameObject().GetComponentInChildren<engine::Text>()) {
         frame.ScaleText(*caption, theme.button);
     }

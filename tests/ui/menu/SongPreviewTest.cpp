@@ -24,8 +24,7 @@ constexpr float kFrame = 1.0f / 60.0f;
 int WarningsSaying(const engine::LogCapture& log, std::string_view words) {
     int n = 0;
     for (const auto& line : log.Lines()) {
-        n += line.level == engine::LogLevel::Warning &&
-                     line.text.find(words) != std::string::npos
+        n += line.level == engine::LogLevel::Warning && line.text.find(words) != std::string::npos
                  ? 1
                  : 0;
     }
