@@ -61,13 +61,23 @@ constexpr float EY(float points) {
     return points / kEntryHeight;
 }
 // The list starts below the header, points from the frame's top.
-constexpr float kListTop = 148.0f;
+constexpr float kListTop = 164.0f;
+// The round controls keep clear of the desktop's "Ads" control in the top right corner.
+constexpr float kRoundsRight = 88.0f;
 // The rounded display face's average advance, in ems, for guessing a name's width.
 constexpr float kNameAdvanceEm = 0.58f;
 
 constexpr const char* kPanelSprite = "panel";
 constexpr const char* kRoundSprite = "knob";
 constexpr const char* kStarGlyph = "\u2605";
+
+// A soft rounded card, its corners kept round at any size.
+engine::Image& Panel(GameObject& object, Color color) {
+    engine::Image& image = Fill(object, color);
+    image.spriteName = kPanelSprite;
+    image.type = engine::Image::Type::Sliced;
+    return image;
+}
 
 // Texts whose sizes follow the frame.
 class Typesetter {
@@ -95,7 +105,7 @@ public:
     engine::Button& Button(GameObject& parent, std::string name, Vector2 min, Vector2 max,
                            std::string_view caption, Color fill) {
         GameObject& o = Area(parent, std::move(name), min, max);
-        Fill(o, fill).spriteName = kPanelSprite;
+        Panel(o, fill);
         auto& button = o.AddComponent<engine::Button>();
         if (!caption.empty()) {
             Label(o, "Label", {0, 0}, {1, 1}, caption, _theme.button, _theme.inkOnSky);
@@ -126,13 +136,15 @@ private:
 class MenuListFit final : public engine::Component {
 public:
     MenuListFit(GameObject& owner, engine::PortraitFrame& frame, engine::RectTransform& view,
-                engine::GridLayoutGroup& grid, ui::SongChoser& chooser, float extraPoints)
+                engine::GridLayoutGroup& grid, ui::SongChoser& chooser, float extraPoints,
+                float namePoints)
         : Component(owner),
           _frame(frame),
           _view(view),
           _grid(grid),
           _chooser(chooser),
-          _extraPoints(extraPoints) {}
+          _extraPoints(extraPoints),
+          _namePoints(namePoints) {}
 
     void LateUpdate() override { Apply(); }
 
@@ -148,10 +160,14 @@ public:
         _grid.cellSize = {width, kEntryHeight * scale};
         _chooser._extraSize = _extraPoints * scale;
         _chooser.SetSizeBySongs();
+        _grid.ApplyLayout();
+        // The name strips know their width only now that the cells are laid out.
         for (ui::SongUI* entry : _chooser.GetSongsUI()) {
-            if (entry != nullptr && entry->_scrollingName != nullptr) {
-                entry->_scrollingName->_pixelsPerCharacter =
-                    kNameAdvanceEm * Theme{}.button * scale;
+            if (entry != nullptr && entry->_scrollingName != nullptr && entry->_text != nullptr) {
+                entry->_scrollingName->_pixelsPerCharacter = kNameAdvanceEm * _namePoints * scale;
+                if (entry->IsActiveAndEnabled()) {
+                    entry->_scrollingName->StartScroll(entry->_text->GetText());
+                }
             }
         }
     }
@@ -162,6 +178,7 @@ private:
     engine::GridLayoutGroup& _grid;
     ui::SongChoser& _chooser;
     float _extraPoints;
+    float _namePoints;
     float _width = -1.0f;
     float _scale = -1.0f;
     std::size_t _entries = 0;
@@ -215,12 +232,12 @@ void BuildEntry(GameObject& entry, engine::PortraitFrame& frame, const Theme& th
     // The selection ring, behind the card: a sun-coloured edge around it.
     GameObject& highlight =
         Area(entry, ui::SongListNavigation::kHighlightName, {0.0f, EY(2)}, {1.0f, 1.0f - EY(2)});
-    Fill(highlight, theme.sun).spriteName = kPanelSprite;
+    Panel(highlight, theme.sun);
     highlight.GetComponent<engine::Image>()->raycastTarget = false;
     highlight.SetActive(false);
 
     GameObject& card = Area(entry, "Card", {EX(5), EY(7)}, {1.0f - EX(5), 1.0f - EY(7)});
-    Fill(card, theme.panel).spriteName = kPanelSprite;
+    Panel(card, theme.panel);
     auto& songUI = entry.AddComponent<ui::SongUI>();
 
     // Where the preview's control goes: left of the name, a thumb wide.
@@ -252,9 +269,9 @@ void BuildHeader(GameObject& root, GameObject& frame, Typesetter& type, const Th
                theme.inkOnSky, engine::Font::Display, true, engine::TextAnchor::MiddleLeft);
 
     // Round controls at the top right, a thumb wide each.
-    GameObject& leaderboard =
-        Area(frame, "_leaderboardButton", {1.0f - X(16 + 56 + 12 + 56), 1.0f - Y(16 + 56)},
-             {1.0f - X(16 + 56 + 12), 1.0f - Y(16)});
+    GameObject& leaderboard = Area(frame, "_leaderboardButton",
+                                   {1.0f - X(kRoundsRight + 56 + 12 + 56), 1.0f - Y(16 + 56)},
+                                   {1.0f - X(kRoundsRight + 56 + 12), 1.0f - Y(16)});
     Fill(leaderboard, Color::White()).spriteName = kRoundSprite;
     menu.leaderboardButton = &leaderboard.AddComponent<engine::Button>();
     engine::Image& trophy = type.Icon(leaderboard, "Icon", {0.22f, 0.22f}, {0.78f, 0.78f}, "");
@@ -264,8 +281,8 @@ void BuildHeader(GameObject& root, GameObject& frame, Typesetter& type, const Th
     icons._genericIcon = "trophy";
 
     GameObject& haptics =
-        Area(frame, "ActiveDeactiveHaptics", {1.0f - X(16 + 56), 1.0f - Y(16 + 56)},
-             {1.0f - X(16), 1.0f - Y(16)});
+        Area(frame, "ActiveDeactiveHaptics", {1.0f - X(kRoundsRight + 56), 1.0f - Y(16 + 56)},
+             {1.0f - X(kRoundsRight), 1.0f - Y(16)});
     Fill(haptics, Color::White()).spriteName = kRoundSprite;
     auto& hapticsButton = haptics.AddComponent<engine::Button>();
     type.Icon(haptics, "Icon", {0.2f, 0.2f}, {0.8f, 0.8f}, "haptics");
@@ -277,8 +294,9 @@ void BuildHeader(GameObject& root, GameObject& frame, Typesetter& type, const Th
     menu.hapticsUI = &hapticsUI;
 
     // The scores line and the gem balance on soft shades, so white type reads over the sky.
-    GameObject& scores = Area(frame, "Scores", {X(16), 1.0f - Y(136)}, {X(16 + 300), 1.0f - Y(84)});
-    Fill(scores, theme.shade).spriteName = kPanelSprite;
+    GameObject& scores =
+        Area(frame, "Scores", {X(16), 1.0f - Y(152)}, {X(16 + 300), 1.0f - Y(100)});
+    Panel(scores, theme.shade);
     scores.GetComponent<engine::Image>()->raycastTarget = false;
     auto& scoresUI = scores.AddComponent<ui::MainMenuScoresUI>();
     type.Label(scores, "LastCaption", {0.04f, 0.0f}, {0.22f, 1.0f}, "Last", theme.small,
@@ -294,8 +312,8 @@ void BuildHeader(GameObject& root, GameObject& frame, Typesetter& type, const Th
     menu.scoresUI = &scoresUI;
 
     GameObject& gems =
-        Area(frame, "Gems", {1.0f - X(16 + 180), 1.0f - Y(136)}, {1.0f - X(16), 1.0f - Y(84)});
-    Fill(gems, theme.shade).spriteName = kPanelSprite;
+        Area(frame, "Gems", {1.0f - X(16 + 180), 1.0f - Y(152)}, {1.0f - X(16), 1.0f - Y(100)});
+    Panel(gems, theme.shade);
     gems.GetComponent<engine::Image>()->raycastTarget = false;
     type.Icon(gems, "GemIcon", {0.03f, 0.08f}, {0.30f, 0.92f}, "gem");
     auto& wallet = gems.AddComponent<ui::WalletUI>();
@@ -338,8 +356,9 @@ void BuildList(engine::Runtime& runtime, GameObject& frame, engine::PortraitFram
     navigation._scrollRect = &scroll;
     menu.navigation = &navigation;
 
-    auto& listFit = view.AddComponent<MenuListFit>(fit, *view.GetComponent<engine::RectTransform>(),
-                                                   grid, chooser, settings.extraSizePoints);
+    auto& listFit =
+        view.AddComponent<MenuListFit>(fit, *view.GetComponent<engine::RectTransform>(), grid,
+                                       chooser, settings.extraSizePoints, theme.button);
     listFit.Apply();
 }
 
@@ -350,7 +369,7 @@ void BuildDifficulties(GameObject& frame, Typesetter& type, const Theme& theme,
     const float height = 72.0f + rows * rowPoints + 16.0f;
     GameObject& card = Area(frame, "DifficultChoser", {X(48), 0.5f - Y(height * 0.5f)},
                             {1.0f - X(48), 0.5f + Y(height * 0.5f)});
-    Fill(card, theme.panel).spriteName = kPanelSprite;
+    Panel(card, theme.panel);
     type.Label(card, "Title", {0.05f, 1.0f - 64.0f / height}, {0.95f, 1.0f - 8.0f / height},
                "Difficulty", theme.button, theme.ink);
     int row = 0;
