@@ -80,13 +80,16 @@ private:
 // not there.
 std::unique_ptr<Session> MakeSession(const AppOptions& options, engine::Runtime& runtime,
                                      platform::Haptics& haptics, bool judgeAtTapTime,
-                                     std::string& error) {
+                                     std::string& error,
+                                     services::PlatformServiceController* services,
+                                     SongDropImport* songImport) {
     const std::string contentDir = boot::ContentDirectory::Resolve(options.contentDir);
     if (options.plantPose) {
         return PlantPoseSession::Make(runtime, *options.plantPose, contentDir, haptics, error);
     }
     if (options.menu) {
-        return MenuSession::Make(runtime, options, contentDir, haptics, judgeAtTapTime, error);
+        return MenuSession::Make(runtime, options, contentDir, haptics, judgeAtTapTime, error,
+                                 services, songImport);
     }
     std::optional<QuickPlayLevel> level = ChooseQuickPlayLevel(contentDir, options, error);
     if (!level && !options.quickPlaySong) {
@@ -287,7 +290,8 @@ std::unique_ptr<DesktopHost> DesktopHost::Open(const AppOptions& options, std::s
     s.renderer->Effects().SetReducedMotion(settings.reducedMotion);
     s.haptics = std::make_unique<platform::desktop::ScreenHaptics>(s.renderer->Effects());
 
-    host->_session = MakeSession(options, s.runtime, *s.haptics, settings.judgeAtTapTime, error);
+    host->_session = MakeSession(options, s.runtime, *s.haptics, settings.judgeAtTapTime, error,
+                                 s.servicesController.get(), s.songImport);
     if (host->_session == nullptr) {
         exitCode = 2;
         return nullptr;

@@ -5,13 +5,16 @@
 #include "app/AppOptions.h"
 #include "app/QuickPlayChoice.h"
 #include "app/QuickPlaySession.h"
+#include "app/SongDropImport.h"
 #include "data/SaveSystem.h"
 #include "data/UserData.h"
 #include "engine/core/Log.h"
 #include "engine/loop/Runtime.h"
 #include "gameplay/judging/HitArea.h"
 #include "platform/DataDirectory.h"
+#include "services/PlatformServiceController.h"
 #include "ui/menu/MainMenuUIController.h"
+#include "ui/menu/SongChoser.h"
 #include "ui/menu/WalletUI.h"
 
 namespace app {
@@ -19,20 +22,24 @@ namespace app {
 std::unique_ptr<MenuSession> MenuSession::Make(engine::Runtime& runtime, const AppOptions& options,
                                                const std::string& contentDir,
                                                platform::Haptics& haptics, bool judgeAtTapTime,
-                                               std::string& error) {
+                                               std::string& error,
+                                               services::PlatformServiceController* services,
+                                               SongDropImport* songImport) {
     boot::SongCatalogue catalogue = LoadPlayableCatalogue(contentDir, options);
     if (catalogue.songs.empty()) {
         error = "the catalogue at " + contentDir + " has no song to show in the menu";
         return nullptr;
     }
-    return std::unique_ptr<MenuSession>(new MenuSession(
-        runtime, std::move(catalogue), contentDir, platform::DataDirectory::Resolve(options.dataDir),
-        haptics, judgeAtTapTime, options.autoplay));
+    return std::unique_ptr<MenuSession>(
+        new MenuSession(runtime, std::move(catalogue), contentDir,
+                        platform::DataDirectory::Resolve(options.dataDir), haptics, judgeAtTapTime,
+                        options.autoplay, services, songImport));
 }
 
 MenuSession::MenuSession(engine::Runtime& runtime, boot::SongCatalogue catalogue,
                          std::string contentDir, std::optional<std::string> dataDir,
-                         platform::Haptics& haptics, bool judgeAtTapTime, bool autoplay)
+                         platform::Haptics& haptics, bool judgeAtTapTime, bool autoplay,
+                         services::PlatformServiceController* services, SongDropImport* songImport)
     : _runtime(runtime),
       _catalogue(std::move(catalogue)),
       _contentDir(std::move(contentDir)),
@@ -57,7 +64,16 @@ MenuSession::MenuSession(engine::Runtime& runtime, boot::SongCatalogue catalogue
     settings.haptics = &_haptics;
     _menu = boot::prefabs::BuildMainMenu(_runtime, settings);
     _menu.wallet->Watch(_wallet);
-    _menu.controller->Initialize(*_record, _catalogue.songs, _wallet, _catalogue.tutorialSong, {});
+    std::function<void()> showLeaderboard;
+    if (services != nullptr) {
+        showLeaderboard = [services] { services->ShowLeaderBoard(); };
+    }
+    _menu.controller->Initialize(*_record, _catalogue.songs, _wallet, _catalogue.tutorialSong,
+                                 std::move(showLeaderboard));
+    if (songImport != nullptr) {
+        _onSongAdded = songImport->OnSongAdded.Connect(
+            [this](const std::string& name) { HandleSongAdded(name); });
+    }
     _onStart = _menu.controller->OnStartLevelButtonPressed.Connect(
         [this](const gameplay::Difficult* d, const gameplay::Song* s, data::SongData* r) {
             HandleStart(d, s, r);
@@ -69,9 +85,9 @@ MenuSession::MenuSession(engine::Runtime& runtime, boot::SongCatalogue catalogue
 MenuSession::~MenuSession() = default;
 
 std::shared_ptr<data::UserData> MenuSession::DefaultRecord(const boot::SongCatalogue& catalogue) {
-    auto record = std::make_shared<data::UserData>(
-        std::vector<std::shared_ptr<data::SongData>>{}, -1, kInitialGems,
-        data::LasSongPlayedData("", -1.0f));
+    auto record =
+        std::make_shared<data::UserData>(std::vector<std::shared_ptr<data::SongData>>{}, -1,
+                                         kInitialGems, data::LasSongPlayedData("", -1.0f));
     AddMissingSongs(*record, catalogue);
     for (const std::int32_t i : catalogue.initialAvailableSongs) {
         if (i >= 0 && static_cast<std::size_t>(i) < record->_songsData.size()) {
@@ -84,10 +100,32 @@ std::shared_ptr<data::UserData> MenuSession::DefaultRecord(const boot::SongCatal
 void MenuSession::AddMissingSongs(data::UserData& record, const boot::SongCatalogue& catalogue) {
     for (std::size_t i = record._songsData.size(); i < catalogue.songs.size(); ++i) {
         const gameplay::Song& song = *catalogue.songs[i];
-        record._songsData.push_back(std::make_shared<data::SongData>(
-            song._name, std::make_shared<data::Highscores>(), 0.0f, false, 0,
-            song._unlockeableByGems, song._price));
+        record._songsData.push_back(
+            std::make_shared<data::SongData>(song._name, std::make_shared<data::Highscores>(), 0.0f,
+                                             false, 0, song._unlockeableByGems, song._price));
     }
+}
+
+void MenuSession::HandleSongAdded(const std::string& name) {
+    if (!_dataDir) {
+        return;
+    }
+    // Read as the menu's own songs were, so a library song is probed alike.
+    AppOptions options;
+    options.dataDir = _dataDir;
+    const boot::SongCatalogue loaded = LoadPlayableCatalogue(_contentDir, options);
+    std::shared_ptr<gameplay::Song> fresh = loaded.FindSong(name);
+    if (fresh == nullptr) {
+        engine::Log::WarningFormat("sprout: the library has no song \"%s\" to list", name.c_str());
+        return;
+    }
+    if (std::shared_ptr<gameplay::Song> listed = _catalogue.FindSong(name)) {
+        *listed = *fresh;  // imported again: the entry plays the new chart
+        return;
+    }
+    _catalogue.songs.push_back(fresh);
+    AddMissingSongs(*_record, _catalogue);
+    _menu.songChooser->AddSong(fresh, _record->_songsData.back());
 }
 
 std::int64_t MenuSession::ProgressStamp() const {

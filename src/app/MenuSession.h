@@ -27,10 +27,14 @@ struct Song;
 namespace platform {
 class Haptics;
 }
+namespace services {
+class PlatformServiceController;
+}
 
 namespace app {
 
 class QuickPlaySession;
+class SongDropImport;
 struct AppOptions;
 
 // `sprout --menu`: the main menu on the player's record from the data directory (save.dat, or a
@@ -41,11 +45,13 @@ public:
     // The gems of a fresh record.
     static constexpr std::int32_t kInitialGems = 10000;
 
-    // Nothing, with a reason, when there is no song to show.
-    static std::unique_ptr<MenuSession> Make(engine::Runtime& runtime, const AppOptions& options,
-                                             const std::string& contentDir,
-                                             platform::Haptics& haptics, bool judgeAtTapTime,
-                                             std::string& error);
+    // Nothing, with a reason, when there is no song to show. The leaderboard control opens
+    // `services`' leaderboard; a song `songImport` adds to the library joins the list.
+    static std::unique_ptr<MenuSession> Make(
+        engine::Runtime& runtime, const AppOptions& options, const std::string& contentDir,
+        platform::Haptics& haptics, bool judgeAtTapTime, std::string& error,
+        services::PlatformServiceController* services = nullptr,
+        SongDropImport* songImport = nullptr);
     ~MenuSession() override;
 
     void BeforeFrame(float dtSeconds) override;
@@ -70,8 +76,13 @@ public:
 
 private:
     MenuSession(engine::Runtime& runtime, boot::SongCatalogue catalogue, std::string contentDir,
-                std::optional<std::string> dataDir, platform::Haptics& haptics,
-                bool judgeAtTapTime, bool autoplay);
+                std::optional<std::string> dataDir, platform::Haptics& haptics, bool judgeAtTapTime,
+                bool autoplay, services::PlatformServiceController* services,
+                SongDropImport* songImport);
+
+    // A song joined the player's library: the list gets it (or its new chart, when a song of
+    // that name was imported again).
+    void HandleSongAdded(const std::string& name);
 
     void HandleStart(const gameplay::Difficult* difficult, const gameplay::Song* song,
                      data::SongData* songData);
@@ -92,6 +103,7 @@ private:
     gameplay::GemsController _wallet{0};
     boot::prefabs::MainMenu _menu;
     engine::ScopedConnection _onStart;
+    engine::ScopedConnection _onSongAdded;
     std::int64_t _savedStamp = 0;
     std::shared_ptr<gameplay::Song> _chosenSong;
     std::optional<gameplay::Difficult> _chosenDifficult;

@@ -25,6 +25,7 @@ class MainMenuScoresUI;
 class MainMenuUIController;
 class SongChoser;
 class SongListNavigation;
+class SongPreviewController;
 class WalletUI;
 }  // namespace ui
 
@@ -51,6 +52,7 @@ struct MainMenu {
     ui::SongListNavigation* navigation = nullptr;
     ui::WalletUI* wallet = nullptr;
     services::SongAdsController* songAds = nullptr;
+    ui::SongPreviewController* preview = nullptr;
     engine::Button* leaderboardButton = nullptr;
     engine::ScrollRect* scrollRect = nullptr;
     engine::PortraitFrame* frame = nullptr;
