@@ -1,5 +1,7 @@
 #include "app/SongDropImport.h"
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
@@ -13,6 +15,8 @@
 #include <thread>
 #include <vector>
 
+#include "app/AppOptions.h"
+#include "app/DesktopApp.h"
 #include "boot/CatalogueLoader.h"
 #include "data/DataTestSupport.h"
 #include "engine/audio/AudioClip.h"
@@ -177,6 +181,36 @@ TEST_F(SongDropImportTest, FilesDroppedTogetherAreAddedOneAfterAnother) {
     EXPECT_EQ(names, expected);
     EXPECT_TRUE(fs::exists(songs / "first.song.json"));
     EXPECT_TRUE(fs::exists(songs / "second.song.json"));
+}
+
+// The whole way, as a player does it: `sprout --menu` with a song and a text file dropped on
+// it (tests/app/scripts/drop-import.script); the song's entry joins the list.
+TEST(SongDropImportScript, TheMenuListsADroppedSongAndSaysWhyAFileIsRefused) {
+    const char* build = std::getenv("SPROUT_BUILD_DIR");
+    ASSERT_NE(build, nullptr) << "run through ctest";
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    const fs::path home = fs::current_path();
+    const std::string script = (home / "tests/app/scripts/drop-import.script").string();
+    datatest::TempDir run;
+    fs::current_path(run.Path());
+    WriteWav("Garden Clicks.wav", 12.0, true);
+    std::ofstream("notes.mp3") << "not audio\n";
+    const std::string content = std::string(build) + "/content";
+    const std::string dataDir = run.File("data");
+    std::vector<const char*> args = {"sprout",        "--headless",  "--menu",
+                                     "--window-size", "270x480",     "--content-dir",
+                                     content.c_str(), "--data-dir",  dataDir.c_str(),
+                                     "--script",      script.c_str()};
+    app::AppOptions options;
+    ASSERT_FALSE(
+        app::ParseOptions(static_cast<int>(args.size()), const_cast<char**>(args.data()), options));
+    testing::internal::CaptureStderr();
+    const int code = app::RunDesktopApp(options);
+    const std::string errors = testing::internal::GetCapturedStderr();
+    fs::current_path(home);
+    EXPECT_EQ(code, 0) << errors;
+    EXPECT_TRUE(fs::exists(fs::path(dataDir) / "songs" / "Garden Clicks.song.json"));
+    EXPECT_FALSE(fs::exists(fs::path(dataDir) / "songs" / "notes.song.json"));
 }
 
 }  // namespace

@@ -22,7 +22,7 @@ constexpr int kRails = 3;
 // A script is a page of text; anything far larger is the wrong file.
 constexpr std::streamsize kMaxScriptBytes = 1 << 20;
 
-constexpr std::array<std::pair<std::string_view, Command>, 15> kCommands{{
+constexpr std::array<std::pair<std::string_view, Command>, 16> kCommands{{
     {"wait", Command::Wait},
     {"wait-for", Command::WaitFor},
     {"tap", Command::Tap},
@@ -38,6 +38,7 @@ constexpr std::array<std::pair<std::string_view, Command>, 15> kCommands{{
     {"resume", Command::Resume},
     {"quit", Command::Quit},
     {"state", Command::State},
+    {"drop", Command::Drop},
 }};
 
 bool IsSpace(char ch) {
@@ -266,6 +267,8 @@ bool ParseStep(std::string_view word, std::string_view rest, ScriptStep& step, s
         case Command::State:
             return nameOnly() && (EndsWithIgnoringCase(step.argument, ".json") ||
                                   fail("wants a FILE.json (got " + Quoted(step.argument) + ")"));
+        case Command::Drop:
+            return nameOnly();
         case Command::List:
         case Command::Pause:
         case Command::Resume:
