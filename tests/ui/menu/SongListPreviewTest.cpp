@@ -68,8 +68,8 @@ TEST(SongListPreview, ChoosingASongStopsTheAudioAndTheIconBeforeTheLevelIsAskedF
     bool playingAtStart = true;
     bool spinningAtStart = true;
     int starts = 0;
-    auto started = scene.menu.songChooser->OnSongSelected.Connect(
-        [&](const gameplay::Song*, data::SongData*) {
+    auto started =
+        scene.menu.songChooser->OnSongSelected.Connect([&](const gameplay::Song*, data::SongData*) {
             ++starts;
             playingAtStart = scene.source->IsPlaying();
             spinningAtStart = scene.Icon(2).IsActive();
@@ -87,9 +87,8 @@ TEST(SongListPreview, ASongAddedAfterTheListWasBuiltGetsAnEntryAtTheEnd) {
     auto song = std::make_shared<gameplay::Song>();
     song->_name = "Dropped Tune";
     song->_clip = std::make_shared<engine::AudioClip>("Dropped Tune", 60.0f);
-    auto record = std::make_shared<data::SongData>("Dropped Tune",
-                                                   std::make_shared<data::Highscores>(), 0.0f,
-                                                   true, 0, false, 0);
+    auto record = std::make_shared<data::SongData>(
+        "Dropped Tune", std::make_shared<data::Highscores>(), 0.0f, true, 0, false, 0);
     scene.user->_songsData.push_back(record);
     scene.menu.songChooser->AddSong(song, record);
     scene.Frames(1);
