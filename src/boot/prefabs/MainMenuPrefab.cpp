@@ -65,6 +65,8 @@ constexpr float EY(float points) {
 }
 // The list starts below the header, points from the frame's top.
 constexpr float kListTop = 164.0f;
+// And ends above the banner ad's strip (7 % of the screen's height), points from the bottom.
+constexpr float kListBottom = 76.0f;
 // The round controls keep clear of the desktop's "Ads" control in the top right corner.
 constexpr float kRoundsRight = 88.0f;
 // The rounded display face's average advance, in ems, for guessing a name's width.
@@ -342,7 +344,8 @@ void BuildHeader(GameObject& root, GameObject& frame, Typesetter& type, const Th
 
 void BuildList(engine::Runtime& runtime, GameObject& frame, engine::PortraitFrame& fit,
                const Theme& theme, const MainMenuSettings& settings, MainMenu& menu) {
-    GameObject& view = Area(frame, "SongList", {X(16), Y(16)}, {1.0f - X(16), 1.0f - Y(kListTop)});
+    GameObject& view =
+        Area(frame, "SongList", {X(16), Y(kListBottom)}, {1.0f - X(16), 1.0f - Y(kListTop)});
     view.AddComponent<engine::RectMask>();
     // Clear, but it catches the pointer, so a drag between two cards scrolls too.
     Fill(view, Color::Clear());
