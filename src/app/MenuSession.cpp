@@ -125,6 +125,8 @@ void MenuSession::HandleSongAdded(const std::string& name) {
     }
     _catalogue.songs.push_back(fresh);
     AddMissingSongs(*_record, _catalogue);
+    // The player's own song: playable at once, not behind a price or an ad.
+    _record->_songsData.back()->_avaiable = true;
     _menu.songChooser->AddSong(fresh, _record->_songsData.back());
 }
 

@@ -69,8 +69,10 @@ platform::LeaderboardOverlay& BuildLeaderboardScreen(engine::Runtime& runtime,
     frame.Fit();
 
     GameObject& card = Area(frameObject, "Card", {X(32), kCardBottom}, {1.0f - X(32), kCardTop});
-    // Opaque: through a card at the theme's 92 %, the menu's names would ghost under the lines.
-    Panel(card, theme.panel.WithAlpha(1.0f));
+    Panel(card, theme.panel);
+    // The panel art is 92 % white: a second layer keeps the menu's names from ghosting through
+    // under the lines.
+    Panel(Area(card, "Backing", {0, 0}, {1, 1}), theme.panel);
     Label(frame, card, "Title", {0.05f, 0.89f}, {0.95f, 0.98f}, "Leaderboard", theme.title,
           theme.ink, engine::Font::Display, engine::TextAnchor::MiddleCenter);
     Label(frame, card, "Caption", {0.05f, 0.84f}, {0.95f, 0.89f}, "Best totals of all songs",
