@@ -35,8 +35,8 @@ constexpr int kRate = 44100;
 
 // A soft chord with a pulse, so the encoder has music-like work: minutes long.
 fs::path MakeOgg(int minutes) {
-    const fs::path path = fs::temp_directory_path() /
-                          ("sprout-preview-bench-" + std::to_string(minutes) + "min.ogg");
+    const fs::path path =
+        fs::temp_directory_path() / ("sprout-preview-bench-" + std::to_string(minutes) + "min.ogg");
     if (fs::exists(path)) {
         return path;
     }
@@ -122,7 +122,8 @@ void BM_PreviewStart(benchmark::State& state) {
         }
         std::sort(latencies.begin(), latencies.end());
         auto at = [&](double p) {
-            return latencies[static_cast<std::size_t>(p * static_cast<double>(latencies.size() - 1))];
+            return latencies[static_cast<std::size_t>(p *
+                                                      static_cast<double>(latencies.size() - 1))];
         };
         state.counters["p50_ms"] = at(0.5);
         state.counters["p90_ms"] = at(0.9);

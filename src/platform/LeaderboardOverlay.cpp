@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/core/Log.h"
+#include "engine/input/Input.h"
 #include "engine/loop/Runtime.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/Button.h"
@@ -42,6 +43,12 @@ void LeaderboardOverlay::Awake() {
 
 void LeaderboardOverlay::OnDestroy() {
     _shown = {};
+}
+
+void LeaderboardOverlay::Update() {
+    if (IsShown() && GetRuntime().GetInput().GetKeyDown(engine::Key::Escape)) {
+        Close();
+    }
 }
 
 void LeaderboardOverlay::Show() {

@@ -43,6 +43,8 @@ public:
 
     void Awake() override;
     void OnDestroy() override;
+    // Escape closes it too, as the back key of a phone would.
+    void Update() override;
 
     // Fills the lines from the services' totals and shows the screen.
     void Show();
