@@ -14,6 +14,7 @@
 #include "app/PlantPoseSession.h"
 #include "app/QuickPlayChoice.h"
 #include "app/QuickPlaySession.h"
+#include "app/RewardScreensSession.h"
 #include "app/Session.h"
 #include "app/SongDropImport.h"
 #include "app/TestScene.h"
@@ -90,6 +91,9 @@ std::unique_ptr<Session> MakeSession(const AppOptions& options, engine::Runtime&
     if (options.menu) {
         return MenuSession::Make(runtime, options, contentDir, haptics, judgeAtTapTime, error,
                                  services, songImport);
+    }
+    if (options.showScreen) {
+        return RewardScreensSession::Make(runtime, *options.showScreen, contentDir, haptics, error);
     }
     std::optional<QuickPlayLevel> level = ChooseQuickPlayLevel(contentDir, options, error);
     if (!level && !options.quickPlaySong) {

@@ -24,6 +24,7 @@ enum class Command {
     Quit,
     State,
     Drop,
+    PlantPose,
 };
 
 // What `autoplay` asks of the bot: on (it plays every note), off (no bot), miss (the bot stays

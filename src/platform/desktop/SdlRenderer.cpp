@@ -691,7 +691,8 @@ void SdlRenderer::Render(engine::Runtime& runtime) {
     const int width = screen.Width();
     const int height = screen.Height();
     _effects.Advance(runtime.GetTime().DeltaTime());
-    const engine::Vector2 shake = _effects.ShakeOffset(static_cast<float>(width));
+    const engine::Vector2 shake =
+        _effects.ShakeOffset(static_cast<float>(width), static_cast<float>(height));
     _screen = &screen;
     _atlas->SetTargetSize(width, height);
     if (const engine::Camera* main = runtime.MainCamera()) {
@@ -735,7 +736,7 @@ void SdlRenderer::Render(engine::Runtime& runtime) {
     for (Overlay& overlay : _overlays) {
         overlay(_painter, runtime);
     }
-    if (const float edge = _effects.EdgeAlpha(); edge > 0.0f) {
+    if (const float edge = _effects.EdgeAlpha(w, h); edge > 0.0f) {
         const engine::Color red{0.9f, 0.05f, 0.05f, 0.65f * edge};
         const float band = std::min(w, h) * 0.08f;
         _painter.FillEdgeGlow({0, 0, band, h}, red, 0);
@@ -983,9 +984,35 @@ void SdlRenderer::PrewarmScene(engine::Runtime& runtime, const engine::Camera& c
         if (!sprite->spriteName.empty() && depth > camera.nearClipPlane &&
             depth < camera.farClipPlane) {
             DrawNamedSprite(camera, *sprite);
+            PrewarmDrawnScales(camera, *sprite);
         }
     }
     _prewarming = false;
+}
+
+// Every size an animation draws the sprite at, from its scale range, in pixels as the camera
+// sees its root object now.
+void SdlRenderer::PrewarmDrawnScales(const engine::Camera& camera,
+                                     const engine::SpriteRenderer& sprite) {
+    const engine::Vector2 range = sprite.drawnScales;
+    const SpriteAtlas::Art* art = range.y > 0.0f ? _atlas->Find(sprite.spriteName) : nullptr;
+    if (art == nullptr) {
+        return;
+    }
+    const engine::Transform* root = &sprite.GetTransform();
+    while (root->Parent() != nullptr) {
+        root = root->Parent();
+    }
+    const engine::Vector3 rootScale = root->LossyScale();
+    const engine::Vector3 at = sprite.GetTransform().Position();
+    const engine::Vector3 a = camera.WorldToScreenPoint(at);
+    const engine::Vector3 b = camera.WorldToScreenPoint(at + camera.GetTransform().Right());
+    const float pxPerUnit = std::hypot(b.x - a.x, b.y - a.y);
+    // The width DrawArt asks for: the larger of the two sides, each in the art's proportions.
+    const float across = std::max(
+        sprite.size.x, sprite.size.y * SpriteAtlas::Width(*art) / SpriteAtlas::Height(*art));
+    const float px = across * std::max(std::fabs(rootScale.x), std::fabs(rootScale.y)) * pxPerUnit;
+    _atlas->PrewarmRange(*art, px * range.x, px * range.y);
 }
 
 void SdlRenderer::DrawSprite(const engine::Camera& camera, const engine::SpriteRenderer& sprite) {

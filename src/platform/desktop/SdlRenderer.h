@@ -116,6 +116,7 @@ private:
     // scenes' objects or the target size change: a pooled object's first showing is then a
     // frame like any other.
     void PrewarmScene(engine::Runtime& runtime, const engine::Camera& camera);
+    void PrewarmDrawnScales(const engine::Camera& camera, const engine::SpriteRenderer& sprite);
     void DrawParticles(engine::Runtime& runtime, const engine::Camera& camera);
     void DrawUI(engine::Runtime& runtime);
     void DrawImage(const engine::UIDrawItem& item);
