@@ -1,6 +1,7 @@
 #include "ui/menu/SongPreviewController.h"
 
 #include <cmath>
+#include <utility>
 
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
@@ -41,6 +42,14 @@ void SongPreviewController::PlayNewPreview(const std::shared_ptr<engine::AudioCl
     _playing = true;
     ++_excerpt;
     (void)StartRoutine(PlayPreview());
+}
+
+void SongPreviewController::OnDisable() {
+    const bool wasPlaying = std::exchange(_playing, false);
+    // Being destroyed, the entries that would hear it are gone already.
+    if (wasPlaying && !GetGameObject().IsDestroyed()) {
+        OnPreviewFinished.Raise();
+    }
 }
 
 void SongPreviewController::StopPreview() {

@@ -27,6 +27,10 @@ public:
 
     using Component::Component;
 
+    // Hidden with the list, the audio player falls silent: that ends the excerpt, said as an
+    // end, so the entry's icon does not spin over silence when the list comes back.
+    void OnDisable() override;
+
     // Finds the audio player on this object or below it; called once before anything else.
     void Initialize();
     // Stops any excerpt, then plays this clip's from its start. A clip that cannot play (none,

@@ -61,6 +61,21 @@ TEST(SongListPreview, AnEntrysPreviewSpinsItsIconUntilTheExcerptEndsOrAnotherEnt
     EXPECT_FALSE(scene.source->IsPlaying());
 }
 
+TEST(SongListPreview, HidingTheListEndsTheExcerptAndItsIcon) {
+    PreviewMenu scene;
+    scene.Preview(1);
+    scene.Frames(10);
+    scene.menu.songChooser->Hide();
+    scene.Frames(1);
+    scene.menu.songChooser->Show(*scene.user);
+    scene.Frames(1);
+    EXPECT_FALSE(scene.source->IsPlaying());
+    EXPECT_FALSE(scene.Icon(1).IsActive());
+    scene.Preview(1);  // and it plays again
+    EXPECT_TRUE(scene.source->IsPlaying());
+    EXPECT_TRUE(scene.Icon(1).IsActive());
+}
+
 TEST(SongListPreview, ChoosingASongStopsTheAudioAndTheIconBeforeTheLevelIsAskedFor) {
     PreviewMenu scene;
     scene.Preview(2);
