@@ -1,6 +1,11 @@
 #include "app/SongDropImport.h"
 
+#include <sndfile.h>
+
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
+#include <string_view>
 #include <system_error>
 
 #include "Importer.h"
@@ -15,10 +20,40 @@
 
 namespace app {
 
+namespace {
+
+// Longer than this, a header's length is taken for a damaged one (a cut OGG claims ~2e14 s).
+constexpr double kLongestHeaderSeconds = 3.0 * 3600.0;
+constexpr float kProgressSeconds = 0.25f;  // how often the line says how far the import got
+constexpr std::size_t kProgressRoom = 40;  // characters the progress adds to the line
+
+// What the file's header says its length is; 0 when it says nothing believable.
+double HeaderSeconds(const std::filesystem::path& path) {
+    SF_INFO info{};
+    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+    if (file == nullptr) {
+        return 0.0;
+    }
+    sf_close(file);
+    const double seconds =
+        info.samplerate > 0 ? static_cast<double>(info.frames) / info.samplerate : 0.0;
+    return seconds > 0.0 && seconds < kLongestHeaderSeconds ? seconds : 0.0;
+}
+
+// "m:ss" into out.
+void Clock(char* out, std::size_t size, double seconds) {
+    const auto whole = static_cast<long long>(seconds);
+    std::snprintf(out, size, "%lld:%02lld", whole / 60, whole % 60);
+}
+
+}  // namespace
+
 struct SongDropImport::Job {
     songimport::ImportOptions options;
     songimport::ImportResult result;
     std::string file;  // as the player knows it: the dropped file's name
+    std::atomic<double> decodedSeconds{0.0};
+    double headerSeconds = 0.0;
 };
 
 SongDropImport::SongDropImport(engine::GameObject& owner, std::string songsDirectory)
@@ -61,7 +96,16 @@ void SongDropImport::StartNext() {
         job->options.audio = audio;
         job->options.outDir = _songsDirectory;
         job->options.copyAudio = true;
+        job->options.decodedSeconds = &job->decodedSeconds;
+        job->headerSeconds = HeaderSeconds(audio);
         Say("Adding " + job->file + "...", false);
+        // Room for the progress, so its updates reuse the line's storage.
+        _shown.reserve(_shown.size() + kProgressRoom);
+        if (_line != nullptr) {
+            _line->SetText(std::string(_shown.size() + kProgressRoom, ' '));
+            _line->SetText(_shown);
+        }
+        _progressLeft = kProgressSeconds;
         _job = std::move(job);
         _done.store(false, std::memory_order_relaxed);
         _worker = std::thread([this] {
@@ -75,12 +119,42 @@ void SongDropImport::Update() {
     if (_worker.joinable() && _done.load(std::memory_order_acquire)) {
         Finish();
         StartNext();
+    } else if (_worker.joinable()) {
+        _progressLeft -= GetRuntime().GetTime().DeltaTime();
+        if (_progressLeft <= 0.0f) {
+            _progressLeft = kProgressSeconds;
+            ShowProgress();
+        }
     }
     if (_lineLeft > 0.0f && !_worker.joinable()) {
         _lineLeft -= GetRuntime().GetTime().DeltaTime();
         if (_lineLeft <= 0.0f && _banner != nullptr) {
             _banner->SetActive(false);
         }
+    }
+}
+
+void SongDropImport::ShowProgress() {
+    const double decoded = _job->decodedSeconds.load(std::memory_order_relaxed);
+    const double total = _job->headerSeconds;
+    char read[24];
+    char length[24];
+    Clock(read, sizeof read, decoded);
+    Clock(length, sizeof length, total);
+    char progress[2 * sizeof read + 8];
+    if (total > 0.0 && decoded >= total - 0.5) {
+        std::snprintf(progress, sizeof progress, " charting");
+    } else if (total > 0.0) {
+        std::snprintf(progress, sizeof progress, " %s of %s", read, length);
+    } else {
+        std::snprintf(progress, sizeof progress, " %s read", read);
+    }
+    // "Adding <file>..." and the progress, in the storage the start made room in.
+    const std::size_t head = std::string_view("Adding ...").size() + _job->file.size();
+    _shown.resize(std::min(head, _shown.size()));
+    _shown.append(progress);
+    if (_line != nullptr) {
+        _line->SetText(_shown);
     }
 }
 
@@ -130,13 +204,17 @@ SongDropImport& BuildSongDropImport(engine::Runtime& runtime, const std::string&
     engine::GameObject& frameObject = Area(root, "Frame", {0, 0}, {1, 1});
     auto& frame = frameObject.AddComponent<engine::PortraitFrame>();
     frame.Fit();
-    // Above the thumbs' corner and clear of the hit band's place, a strip that lets taps through.
+    // Just above the banner ad's strip (7 % of the screen) and below the hit band's place, a
+    // strip that lets taps through.
     engine::GameObject& banner =
-        Area(frameObject, "Import line", {16.0f / 540, 0.025f}, {1.0f - 16.0f / 540, 0.085f});
-    engine::Image& panel = engine::layout::Fill(banner, theme.panel);
-    panel.spriteName = "panel";
-    panel.type = engine::Image::Type::Sliced;
-    panel.raycastTarget = false;
+        Area(frameObject, "Import line", {16.0f / 540, 0.08f}, {1.0f - 16.0f / 540, 0.14f});
+    // The panel art is 92 % white: two layers, so the list's names do not ghost through.
+    for (engine::GameObject* layer : {&banner, &Area(banner, "Backing", {0, 0}, {1, 1})}) {
+        engine::Image& panel = engine::layout::Fill(*layer, theme.panel);
+        panel.spriteName = "panel";
+        panel.type = engine::Image::Type::Sliced;
+        panel.raycastTarget = false;
+    }
     engine::Text& line = engine::layout::Label(banner, "Text", {0.04f, 0.0f}, {0.96f, 1.0f}, "", 1,
                                                theme.ink, engine::Font::Body);
     frame.ScaleText(line, theme.body);

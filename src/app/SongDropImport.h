@@ -55,6 +55,9 @@ private:
     void StartNext();
     void Finish();
     void Say(const std::string& line, bool refused);
+    // "Adding <file>... 1:05 of 3:20": how much of the audio the import has read, then
+    // "charting" once it has read it all.
+    void ShowProgress();
 
     std::string _songsDirectory;
     std::deque<std::string> _queue;
@@ -62,6 +65,7 @@ private:
     std::unique_ptr<Job> _job;
     std::atomic<bool> _done{false};
     float _lineLeft = 0.0f;
+    float _progressLeft = 0.0f;
     std::string _shown;
 };
 

@@ -87,13 +87,16 @@ protected:
     }
 
     // Frames of 1/60 s, each after a short real wait, until the import queue is empty;
-    // the frames run while the import works.
+    // the frames run while the import works. The lines shown meanwhile are kept.
     int FramesUntilDone() {
         int frames = 0;
         for (int i = 0; i < 60000 && import->Busy(); ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
             runtime.Tick(1.0f / 60.0f);
             ++frames;
+            if (import->Busy() && (lines.empty() || lines.back() != import->Line())) {
+                lines.push_back(import->Line());
+            }
         }
         EXPECT_FALSE(import->Busy()) << "the import never ended";
         return frames;
@@ -105,6 +108,7 @@ protected:
     app::SongDropImport* import = nullptr;
     engine::ScopedConnection added;
     std::vector<std::string> names;
+    std::vector<std::string> lines;
 };
 
 TEST_F(SongDropImportTest, ADroppedSongJoinsTheLibraryWhileTheFramesGoOnAndTheMenuCanListIt) {
@@ -114,6 +118,15 @@ TEST_F(SongDropImportTest, ADroppedSongJoinsTheLibraryWhileTheFramesGoOnAndTheMe
     EXPECT_EQ(import->Line(), "Adding Garden Clicks.wav...");
     EXPECT_TRUE(import->_banner->ActiveInHierarchy());
     EXPECT_GT(FramesUntilDone(), 1);
+    // While it works the line says how much of the 12 s it has read, then that it charts.
+    ASSERT_GT(lines.size(), 1u);
+    for (const std::string& line : lines) {
+        const std::string progress = line.substr(std::min(line.size(), 27ul));
+        EXPECT_EQ(line.rfind("Adding Garden Clicks.wav...", 0), 0u) << line;
+        EXPECT_TRUE(progress.empty() || progress == " charting" ||
+                    (progress.starts_with(" 0:") && progress.ends_with(" of 0:12")))
+            << line;
+    }
     EXPECT_EQ(import->Line(), "Added Garden Clicks");
     EXPECT_EQ(import->_line->GetText(), "Added Garden Clicks");
     EXPECT_EQ(names, std::vector<std::string>{"Garden Clicks"});
