@@ -7,11 +7,13 @@
 //
 // The GPU rows need a display (under Xvfb with Mesa: llvmpipe); without one they say why.
 #include <SDL.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -21,6 +23,9 @@
 #include "app/AppOptions.h"
 #include "app/DesktopHost.h"
 #include "engine/core/Log.h"
+#include "engine/input/Input.h"
+#include "engine/loop/Runtime.h"
+#include "engine/view/Screen.h"
 #include "platform/desktop/DesktopWindow.h"
 
 namespace {
@@ -32,12 +37,34 @@ struct Size {
     int height;
 };
 
-// A scene: how the app is started and how many frames pass before timing begins.
+// A scene: how the app is started, how many frames pass before timing begins, and what a
+// player does before each frame (optional).
 struct Scene {
     const char* name;
     std::function<void(app::AppOptions&)> setUp;
     int warmupFrames;
+    std::function<void(app::DesktopHost&, std::int64_t frame)> play;
 };
+
+// A finger flicking the song list up, then down, over and over: a drag of 30 frames, then 90
+// frames of glide. The list is built before timing begins.
+void FlickTheList(app::DesktopHost& host, std::int64_t frame) {
+    const engine::Screen& screen = host.GetRuntime().GetScreen();
+    const auto w = static_cast<float>(screen.Width());
+    const auto h = static_cast<float>(screen.Height());
+    const std::int64_t at = frame % 240;
+    const float way = at < 120 ? 1.0f : -1.0f;  // up, then down
+    const std::int64_t into = at % 120;
+    const engine::Vector2 start{w * 0.5f, h * (way > 0.0f ? 0.3f : 0.6f)};
+    const engine::Vector2 step{0.0f, way * h * 0.01f};
+    if (into == 0) {
+        host.QueueTouch(start, engine::TouchPhase::Began, 7);
+    } else if (into < 30) {
+        host.QueueTouch(start + step * static_cast<float>(into), engine::TouchPhase::Moved, 7);
+    } else if (into == 30) {
+        host.QueueTouch(start + step * 30.0f, engine::TouchPhase::Ended, 7);
+    }
+}
 
 // Add a scene here as the screen it plays lands (the menu scrolling, the win screen's gems).
 const std::vector<Scene>& Scenes() {
@@ -47,7 +74,16 @@ const std::vector<Scene>& Scenes() {
              o.quickPlaySong = "First Sprout";
              o.autoplay = true;
          },
-         180},
+         180, nullptr},
+        {"menu (list flicked)",
+         [](app::AppOptions& o) {
+             o.menu = true;
+             // A fresh record, never the player's: nothing here buys, so nothing is written.
+             o.dataDir = (std::filesystem::temp_directory_path() /
+                          ("sprout-bench-menu-" + std::to_string(getpid())))
+                             .string();
+         },
+         120, &FlickTheList},
     };
     return scenes;
 }
@@ -120,8 +156,12 @@ bool Floor(RendererChoice renderer, Size size, int frames, Figures& out, std::st
 // Ends the run after the warm-up and `frames` timed frames; counts the allocations made in them.
 class Counter final : public app::FrameHook {
 public:
-    Counter(int warmup, int frames) : _warmup(warmup), _frames(frames) {}
+    Counter(int warmup, int frames, const Scene& scene)
+        : _warmup(warmup), _frames(frames), _scene(scene) {}
     void BeforeFrame(app::DesktopHost& host, double /*gameSeconds*/) override {
+        if (_scene.play) {
+            _scene.play(host, host.FramesRun());
+        }
         if (host.FramesRun() == _warmup) {
             _allocations = bench::AllocationScope();
             _calls = host.DrawCalls();
@@ -141,6 +181,7 @@ public:
 private:
     int _warmup;
     int _frames;
+    const Scene& _scene;
     bench::AllocationScope _allocations;
     std::uint64_t _allocated = 0;
     std::uint64_t _calls = 0;
@@ -167,7 +208,7 @@ bool Play(const Scene& scene, RendererChoice renderer, Size size, int frames, Ro
     if (host == nullptr) {
         return false;
     }
-    Counter counter(scene.warmupFrames, frames);
+    Counter counter(scene.warmupFrames, frames, scene);
     host->Run(&counter);
     const std::vector<double>& all = host->FrameSeconds();
     const auto skip = std::min(all.size(), static_cast<std::size_t>(scene.warmupFrames));

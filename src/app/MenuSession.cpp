@@ -63,6 +63,7 @@ MenuSession::MenuSession(engine::Runtime& runtime, boot::SongCatalogue catalogue
     }
     settings.haptics = &_haptics;
     _menu = boot::prefabs::BuildMainMenu(_runtime, settings);
+    boot::prefabs::DaySky(_sky);
     _menu.wallet->Watch(_wallet);
     std::function<void()> showLeaderboard;
     if (services != nullptr) {
@@ -198,7 +199,7 @@ void MenuSession::DrawOverlay(platform::desktop::Painter& painter, engine::Runti
 }
 
 const engine::Material* MenuSession::Sky() const {
-    return _level != nullptr ? _level->Sky() : nullptr;
+    return _level != nullptr ? _level->Sky() : &_sky;
 }
 
 }  // namespace app

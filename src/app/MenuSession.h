@@ -9,6 +9,7 @@
 #include "boot/SongCatalogue.h"
 #include "boot/prefabs/MainMenuPrefab.h"
 #include "engine/core/Event.h"
+#include "engine/fx/Material.h"
 #include "gameplay/gems/GemsController.h"
 #include "gameplay/level/Difficult.h"
 #include "platform/PosixFileSystem.h"
@@ -104,6 +105,7 @@ private:
     boot::prefabs::MainMenu _menu;
     engine::ScopedConnection _onStart;
     engine::ScopedConnection _onSongAdded;
+    engine::Material _sky;
     std::int64_t _savedStamp = 0;
     std::shared_ptr<gameplay::Song> _chosenSong;
     std::optional<gameplay::Difficult> _chosenDifficult;

@@ -132,9 +132,10 @@ TEST_F(ScriptRun, TheMenuUnlocksASongThroughTheHouseAdAndSavesIt) {
 TEST_F(ScriptRun, AFailingStepExitsWithOneAndSaysWhere) {
     EXPECT_EQ(Sprout("fails.script"), 1);
     EXPECT_NE(errors.find("script:4: expect-text Level won: no shown text contains \"Level won\"; "
-                          "shown texts: \"Last life: a miss ends the level\""),
+                          "shown texts: "),
               std::string::npos)
         << errors;
+    EXPECT_NE(errors.find("\"Last life: a miss ends the level\""), std::string::npos) << errors;
 }
 
 TEST_F(ScriptRun, AMalformedScriptExitsWithTwoBeforeRunning) {

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "engine/audio/AudioSource.h"
+#include "engine/fx/Material.h"
 #include "engine/loop/Runtime.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/Button.h"
@@ -198,7 +199,7 @@ void BuildStars(GameObject& entry, Typesetter& type, const Theme& theme) {
         GameObject& star = Area(stars, kNames[i], {from, 0.0f}, {from + 1.0f / 3.0f, 1.0f});
         auto& songStar = star.AddComponent<ui::SongStar>();
         type.Label(star, "Dark", {0, 0}, {1, 1}, kStarGlyph, theme.button,
-                   theme.ink.WithAlpha(0.18f), engine::Font::Body);
+                   theme.ink.WithAlpha(0.25f), engine::Font::Body);
         engine::Text& lit = type.Label(star, "Fill", {0, 0}, {1, 1}, kStarGlyph, theme.button,
                                        theme.sun, engine::Font::Body);
         lit.shadowColor = theme.sunDeep;
@@ -281,7 +282,7 @@ void BuildEntry(GameObject& entry, engine::PortraitFrame& frame, const Theme& th
     BuildControls(entry, type, theme, songUI);
 }
 
-void BuildHeader(GameObject& root, GameObject& frame, Typesetter& type, const Theme& theme,
+void BuildHeader(GameObject& frame, Typesetter& type, const Theme& theme,
                  const MainMenuSettings& settings, MainMenu& menu) {
     type.Label(frame, "Title", {X(16), 1.0f - Y(76)}, {X(300), 1.0f - Y(16)}, "Sprout", theme.title,
                theme.inkOnSky, engine::Font::Display, true, engine::TextAnchor::MiddleLeft);
@@ -339,7 +340,6 @@ void BuildHeader(GameObject& root, GameObject& frame, Typesetter& type, const Th
         &type.Label(gems, "GemsText", {0.30f, 0.0f}, {0.94f, 1.0f}, "0", theme.button,
                     theme.inkOnSky, engine::Font::Display, true, engine::TextAnchor::MiddleRight);
     menu.wallet = &wallet;
-    (void)root;
 }
 
 void BuildList(engine::Runtime& runtime, GameObject& frame, engine::PortraitFrame& fit,
@@ -419,6 +419,12 @@ void BuildDifficulties(GameObject& frame, Typesetter& type, const Theme& theme,
 
 }  // namespace
 
+void DaySky(engine::Material& sky, const Theme& theme) {
+    sky.SetColor("_TopColor", theme.skyTop);
+    sky.SetColor("_HorizonColor", theme.skyHorizon);
+    sky.SetFloat("_EnableStars", 0.0f);
+}
+
 MainMenu BuildMainMenu(engine::Runtime& runtime, const MainMenuSettings& settings,
                        const Theme& theme) {
     MainMenu menu;
@@ -427,19 +433,13 @@ MainMenu BuildMainMenu(engine::Runtime& runtime, const MainMenuSettings& setting
     root.AddComponent<engine::Canvas>();
     menu.root = &root;
 
-    // The sky behind everything, letterbox included.
-    GameObject& sky = Area(root, "Sky", {0, 0}, {1, 1});
-    engine::Image& skyImage = Fill(sky, Color::White());
-    skyImage.spriteName = "menu_sky";
-    skyImage.raycastTarget = false;
-
     GameObject& frame = Area(root, "Frame", {0, 0}, {1, 1});
     auto& fit = frame.AddComponent<engine::PortraitFrame>();
     fit.Fit();
     menu.frame = &fit;
     Typesetter type(fit, theme);
 
-    BuildHeader(root, frame, type, theme, settings, menu);
+    BuildHeader(frame, type, theme, settings, menu);
     BuildList(runtime, frame, fit, theme, settings, menu);
     BuildDifficulties(frame, type, theme, settings, menu);
 

@@ -9,6 +9,7 @@
 #include "engine/input/Input.h"
 #include "engine/scene/Transform.h"
 #include "engine/tween/TweenManager.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/ScrollRect.h"
@@ -239,6 +240,14 @@ TEST(SongListNavigation, KeysMoveTheSelectionInViewAndEnterPressesItsControl) {
     int starts = 0;
     auto started =
         scene.menu.controller->OnStartLevelButtonPressed.Connect([&](auto&&...) { ++starts; });
+    // Under a full-screen ad, Enter presses nothing of the menu.
+    engine::GameObject& ad = scene.runtime.CreateObject("Fullscreen ad");
+    ad.AddComponent<engine::Canvas>().sortingOrder = 50;
+    ad.AddComponent<engine::Image>();
+    ad.GetComponent<engine::RectTransform>()->SetSizeDelta({2000.0f, 2000.0f});
+    press(engine::Key::Return);
+    EXPECT_EQ(starts, 0);
+    ad.SetActive(false);
     press(engine::Key::Return);
     EXPECT_EQ(starts, 1);
     EXPECT_EQ(scene.user->_songsData[8]->_timesPlayed, 1.0f);
