@@ -8,6 +8,7 @@
 #include "app/Session.h"
 #include "boot/SongCatalogue.h"
 #include "boot/prefabs/MainMenuPrefab.h"
+#include "boot/prefabs/SettingsScreensBuilder.h"
 #include "engine/core/Event.h"
 #include "engine/fx/Material.h"
 #include "gameplay/gems/GemsController.h"
@@ -34,6 +35,7 @@ class PlatformServiceController;
 
 namespace app {
 
+class LiveSettings;
 class QuickPlaySession;
 class SongDropImport;
 struct AppOptions;
@@ -50,7 +52,7 @@ public:
     // `services`' leaderboard; a song `songImport` adds to the library joins the list.
     static std::unique_ptr<MenuSession> Make(
         engine::Runtime& runtime, const AppOptions& options, const std::string& contentDir,
-        platform::Haptics& haptics, bool judgeAtTapTime, std::string& error,
+        LiveSettings& settings, std::string& error,
         services::PlatformServiceController* services = nullptr,
         SongDropImport* songImport = nullptr);
     ~MenuSession() override;
@@ -77,9 +79,8 @@ public:
 
 private:
     MenuSession(engine::Runtime& runtime, boot::SongCatalogue catalogue, std::string contentDir,
-                std::optional<std::string> dataDir, platform::Haptics& haptics, bool judgeAtTapTime,
-                bool autoplay, services::PlatformServiceController* services,
-                SongDropImport* songImport);
+                std::optional<std::string> dataDir, LiveSettings& settings, bool autoplay,
+                services::PlatformServiceController* services, SongDropImport* songImport);
 
     // A song joined the player's library: the list gets it (or its new chart, when a song of
     // that name was imported again).
@@ -95,14 +96,18 @@ private:
     boot::SongCatalogue _catalogue;
     std::string _contentDir;
     std::optional<std::string> _dataDir;
+    LiveSettings& _settings;
     platform::Haptics& _haptics;
-    bool _judgeAtTapTime;
     bool _autoplay;
     platform::PosixFileSystem _files;
     std::unique_ptr<data::SaveSystem> _saves;
     std::shared_ptr<data::UserData> _record;
     gameplay::GemsController _wallet{0};
     boot::prefabs::MainMenu _menu;
+    // Opened from the menu's settings control; "Back" returns to the menu.
+    boot::prefabs::SettingsScreens _settingsScreens;
+    engine::ScopedConnection _settingsChanges;
+    engine::ScopedConnection _levelSettings;  // the level following the settings
     engine::ScopedConnection _onStart;
     engine::ScopedConnection _onSongAdded;
     engine::Material _sky;

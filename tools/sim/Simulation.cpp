@@ -36,6 +36,7 @@
 #include "gameplay/notes/SongNote.h"
 #include "platform/PosixFileSystem.h"
 #include "presentation/plant/PlantController.h"
+#include "ui/screens/HitErrorBarUI.h"
 
 namespace sim {
 
@@ -124,6 +125,7 @@ SimResult RunSimulation(const SimOptions& options) {
     // The whole gameplay screen is live, as in play: its costs are part of every frame.
     boot::prefabs::GameplayScreen screen =
         boot::prefabs::BuildGameplayScreen(*runtime, scene, settings);
+    screen.hitErrorBar->SetShown(options.hitErrorBar);
     // Made and dropped inside the runtime's life: it lets go of the screen's events.
     auto flowOwner = std::make_unique<boot::LevelScreenFlow>(gameManager, screen, nullptr);
     boot::LevelScreenFlow& flow = *flowOwner;

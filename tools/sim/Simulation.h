@@ -27,6 +27,7 @@ struct SimOptions {
     float botSigmaMs = 30.0f;
     std::uint32_t seed = 1;
     bool judgeAtTapTime = true;  // false: taps judged at the frame's time
+    bool hitErrorBar = false;    // the HUD's hit-error bar shown, so its frames are counted
     int screenWidth = 1080;
     int screenHeight = 1920;
     std::vector<ScreenResize> resizes;  // in time order

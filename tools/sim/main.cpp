@@ -119,6 +119,10 @@ int main(int argc, char** argv) {
                        "judge each tap at its touch's time (event) or at the frame's (frame); "
                        "default event")
             ->check(CLI::IsMember({"event", "frame"}));
+        std::string hitErrorBar = "off";
+        app.add_option("--hit-error-bar", hitErrorBar,
+                       "show the HUD's hit-error bar (on) or not (off, the game's default)")
+            ->check(CLI::IsMember({"on", "off"}));
         app.add_option("--bot-sigma-ms", options.botSigmaMs,
                        "timing error of the human bot, standard deviation in ms (default 30)")
             ->check(cli::Finite(0.0, 1000.0));
@@ -140,6 +144,7 @@ int main(int argc, char** argv) {
                       : bot == "none"  ? boot::LevelBot::Mode::None
                                        : boot::LevelBot::Mode::Perfect;
         options.judgeAtTapTime = tapTiming == "event";
+        options.hitErrorBar = hitErrorBar == "on";
         if (onsetsOpt->count() > 0) {
             std::string error;
             auto file = sim::ReadOnsetFile(onsetsPath, error);

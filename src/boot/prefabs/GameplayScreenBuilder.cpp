@@ -5,6 +5,7 @@
 
 #include "boot/GameplaySceneBuilder.h"
 #include "boot/PlayfieldLayout.h"
+#include "boot/prefabs/HitErrorBarPrefab.h"
 #include "engine/loop/Runtime.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/Button.h"
@@ -323,6 +324,8 @@ GameplayScreen BuildGameplayScreen(engine::Runtime& runtime, const GameplayScene
     screen.hitAreaUI = &BuildMarker(frame, settings, type, theme, feedback);
     screen.layout = &runtime.CreateObject("PlayfieldLayout")
                          .AddComponent<PlayfieldLayout>(scene, *screen.hitAreaUI);
+    screen.hitErrorBar =
+        &BuildHitErrorBar(screen.hitAreaUI->GetGameObject(), *scene.hitArea, theme);
 
     screen.scoreUI = &BuildScore(frame, type, theme);
     screen.progressBar = &BuildProgress(frame, type, theme);

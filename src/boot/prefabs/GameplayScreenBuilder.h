@@ -12,6 +12,7 @@ class Text;
 namespace ui {
 class GameplayUIController;
 class HitAreaUI;
+class HitErrorBarUI;
 class HPUI;
 class NotesCamera;
 class ProgressBar;
@@ -33,6 +34,7 @@ struct GameplayScreen {
     engine::GameObject* root = nullptr;
     ui::GameplayUIController* controller = nullptr;
     ui::HitAreaUI* hitAreaUI = nullptr;
+    ui::HitErrorBarUI* hitErrorBar = nullptr;  // hidden until the player's setting shows it
     ui::TextFeedbackController* textFeedback = nullptr;
     ui::ScoreUI* scoreUI = nullptr;
     ui::ProgressBar* progressBar = nullptr;

@@ -299,6 +299,13 @@ void BuildHeader(GameObject& frame, Typesetter& type, const Theme& theme,
     icons._iosIcon = "trophy";
     icons._genericIcon = "trophy";
 
+    GameObject& openSettings =
+        Area(frame, "OpenSettings", {1.0f - X(kRoundsRight + 3 * 56 + 2 * 12), 1.0f - Y(16 + 56)},
+             {1.0f - X(kRoundsRight + 2 * 56 + 2 * 12), 1.0f - Y(16)});
+    Fill(openSettings, Color::White()).spriteName = kRoundSprite;
+    menu.settingsButton = &openSettings.AddComponent<engine::Button>();
+    type.Icon(openSettings, "Icon", {0.2f, 0.2f}, {0.8f, 0.8f}, "settings");
+
     GameObject& haptics =
         Area(frame, "ActiveDeactiveHaptics", {1.0f - X(kRoundsRight + 56), 1.0f - Y(16 + 56)},
              {1.0f - X(kRoundsRight), 1.0f - Y(16)});

@@ -55,6 +55,7 @@ struct MainMenu {
     services::SongAdsController* songAds = nullptr;
     ui::SongPreviewController* preview = nullptr;
     engine::Button* leaderboardButton = nullptr;
+    engine::Button* settingsButton = nullptr;  // opens the settings; whoever shows them listens
     engine::ScrollRect* scrollRect = nullptr;
     engine::PortraitFrame* frame = nullptr;
 };

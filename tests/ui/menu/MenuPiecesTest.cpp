@@ -107,14 +107,35 @@ TEST(ScrollingSongName, ANameOfThirteenUnitsStandsStillAndALongerOneSlidesForEve
     }
 }
 
+TEST(HapticsUI, TheControlStartsAsTheSwitchWasLeftAndFollowsItWithoutAHaptic) {
+    MenuScene scene({{"A"}});
+    ui::HapticsUI& control = *scene.menu.hapticsUI;
+    scene.runtime.Tick(1.5f);
+    EXPECT_TRUE(control._enabled);  // the switch's own start
+    EXPECT_FALSE(control._cross->GetGameObject().ActiveSelf());
+    EXPECT_TRUE(scene.haptics.played.empty());
+    for (const bool on : {false, true}) {
+        scene.haptics.SetHapticsEnabled(on);  // as the last run left it
+        control.BeginWithStartState();
+        scene.runtime.Tick(1.5f);
+        EXPECT_EQ(control._enabled, on);
+        EXPECT_EQ(scene.haptics.HapticsEnabled(), on);
+        EXPECT_EQ(control._cross->GetGameObject().ActiveSelf(), !on);
+        EXPECT_TRUE(scene.haptics.played.empty());
+    }
+    // Switched elsewhere (the settings screen), the control follows at the next frame.
+    scene.haptics.SetHapticsEnabled(false);
+    scene.runtime.Tick(0.02f);
+    EXPECT_FALSE(control._enabled);
+    EXPECT_TRUE(control._cross->GetGameObject().ActiveSelf());
+    EXPECT_TRUE(scene.haptics.played.empty());
+}
+
 TEST(HapticsUI, OnePressTurnsHapticsOffASecondLaterAndTwoPressesLeaveThemOn) {
     MenuScene scene({{"A"}});
     ui::HapticsUI& control = *scene.menu.hapticsUI;
-    // Made with the menu: one press of its own, haptics on a second later.
     scene.runtime.Tick(1.0f);
-    EXPECT_TRUE(control._enabled);
-    EXPECT_TRUE(scene.haptics.HapticsEnabled());
-    EXPECT_FALSE(control._cross->GetGameObject().ActiveSelf());
+    ASSERT_TRUE(control._enabled);
 
     scene.haptics.played.clear();
     control.ActiveDeactiveHaptics();
