@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <thread>
 #include <vector>
 
@@ -17,21 +18,28 @@
 #include "app/RewardScreensSession.h"
 #include "app/Session.h"
 #include "app/SettingsSession.h"
+#include "app/SongDropImport.h"
 #include "app/TestScene.h"
+#include "boot/CatalogueLoader.h"
 #include "boot/ContentDirectory.h"
 #include "boot/HouseAdsBuilder.h"
 #include "boot/prefabs/GameplayScreenBuilder.h"
+#include "boot/prefabs/LeaderboardScreenPrefab.h"
 #include "cli/StopSignal.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/core/Log.h"
 #include "engine/loop/Runtime.h"
+#include "platform/DataDirectory.h"
 #include "platform/HouseAdsSdk.h"
+#include "platform/LocalGameServices.h"
+#include "platform/PosixFileSystem.h"
 #include "platform/desktop/DesktopInput.h"
 #include "platform/desktop/DesktopWindow.h"
 #include "platform/desktop/Painter.h"
 #include "platform/desktop/ScreenHaptics.h"
 #include "platform/desktop/SdlAudioOutput.h"
 #include "platform/desktop/SdlRenderer.h"
+#include "services/MobileServicesController.h"
 #include "ui/screens/HitErrorBarUI.h"
 
 namespace app {
@@ -75,7 +83,9 @@ private:
 // (--quick-play) or the menu (--menu); the test scene when there is no content to play. nullptr
 // and a reason when the song asked for is not there.
 std::unique_ptr<Session> MakeSession(const AppOptions& options, engine::Runtime& runtime,
-                                     LiveSettings& settings, std::string& error) {
+                                     LiveSettings& settings, std::string& error,
+                                     platform::GameServices* gameServices,
+                                     SongDropImport* songImport) {
     platform::Haptics& haptics = settings.Haptics();
     if (options.settings) {
         return std::make_unique<SettingsSession>(runtime, settings);
@@ -110,8 +120,9 @@ std::unique_ptr<Session> MakeSession(const AppOptions& options, engine::Runtime&
             contentDir.c_str());
         return std::make_unique<TestSession>(runtime, contentDir);
     }
-    auto session = std::make_unique<GameSession>(runtime, std::move(catalogue), std::move(start),
-                                                 settings, options.dataDir, contentDir);
+    auto session =
+        std::make_unique<GameSession>(runtime, std::move(catalogue), std::move(start), settings,
+                                      options.dataDir, contentDir, gameServices, songImport);
     return session;
 }
 
@@ -160,10 +171,15 @@ struct DesktopHost::Stack {
     std::string rendererName = "software";
     std::unique_ptr<SdlAudioOutput> audio;
     platform::HouseAdsSdk ads;
+    // The game services and the importer keep the player's files: only with a data directory.
+    platform::PosixFileSystem files;
+    std::unique_ptr<platform::LocalGameServices> gameServices;
+    std::unique_ptr<services::MobileServicesController> servicesController;
     engine::Runtime runtime;
     std::unique_ptr<platform::desktop::SdlRenderer> renderer;
     std::unique_ptr<platform::desktop::DesktopInput> input;
     std::unique_ptr<platform::desktop::ScreenHaptics> haptics;
+    SongDropImport* songImport = nullptr;
     std::unique_ptr<LiveSettings> settings;
     FrameStats stats;
     float fps = 60.0f;
@@ -289,12 +305,23 @@ std::unique_ptr<DesktopHost> DesktopHost::Open(const AppOptions& options, std::s
     }
     (void)boot::BuildHouseAds(s.runtime, s.ads, boot::AdMediationSettings::HouseAdsPlaceholders(),
                               options.dev);
+    if (const auto dataDir = platform::DataDirectory::Resolve(options.dataDir)) {
+        const char* login = std::getenv("USER");
+        s.gameServices = std::make_unique<platform::LocalGameServices>(
+            *dataDir, s.files, login != nullptr ? login : "");
+        s.servicesController =
+            std::make_unique<services::MobileServicesController>(*s.gameServices);
+        (void)boot::prefabs::BuildLeaderboardScreen(s.runtime, *s.gameServices);
+        s.songImport =
+            &BuildSongDropImport(s.runtime, *dataDir + "/" + boot::CatalogueLoader::kLibraryFolder);
+    }
     s.haptics = std::make_unique<platform::desktop::ScreenHaptics>(s.renderer->Effects());
     s.settings = std::make_unique<LiveSettings>(
         settings, LiveSettings::Devices{s.runtime.GetAudio(), s.audio.get(), &s.renderer->Effects(),
                                         *s.haptics});
 
-    host->_session = MakeSession(options, s.runtime, *s.settings, error);
+    host->_session =
+        MakeSession(options, s.runtime, *s.settings, error, s.gameServices.get(), s.songImport);
     if (host->_session == nullptr) {
         exitCode = 2;
         return nullptr;
@@ -319,6 +346,9 @@ bool DesktopHost::PumpEvents() {
     SDL_Event event;
     while (SDL_PollEvent(&event) != 0) {
         running = s.input->Handle(event) && running;
+    }
+    for (const std::string& path : s.input->TakeDroppedFiles()) {
+        DropFile(path);
     }
     if (running && s.input->ResizePending()) {
         s.UpdateSizes();
@@ -483,6 +513,23 @@ void DesktopHost::QueueTouch(engine::Vector2 screenPoint, engine::TouchPhase pha
 void DesktopHost::QueueKey(engine::Key key, bool down) {
     engine::Runtime& r = _stack->runtime;
     r.GetInput().QueueKey(key, down, r.GetTime().TimeSinceStartPrecise());
+}
+
+void DesktopHost::DropFile(const std::string& path) {
+    if (_stack->songImport != nullptr) {
+        _stack->songImport->Drop(path);
+    } else {
+        engine::Log::WarningFormat("%s not added: there is no data directory for the library",
+                                   path.c_str());
+    }
+}
+
+services::PlatformServiceController* DesktopHost::ServicesController() {
+    return _stack->servicesController.get();
+}
+
+SongDropImport* DesktopHost::SongImport() {
+    return _stack->songImport;
 }
 
 void DesktopHost::SendPause(bool paused) {

@@ -1,10 +1,13 @@
 #include "app/GameSession.h"
 
 #include "app/LiveSettings.h"
+#include "app/SongDropImport.h"
 #include "app/WorldLook.h"
 #include "boot/DataLoader.h"
 #include "boot/LevelBot.h"
 #include "data/SongData.h"
+#include "data/UserData.h"
+#include "data/UserDataController.h"
 #include "engine/core/Log.h"
 #include "engine/loop/Runtime.h"
 #include "engine/physics/BoxCollider.h"
@@ -15,7 +18,6 @@
 #include "gameplay/level/GameManager.h"
 #include "platform/DataDirectory.h"
 #include "platform/JsonLinesAnalytics.h"
-#include "platform/LocalGameServices.h"
 #include "platform/headless/RecordingAnalyticsSdk.h"
 #include "platform/headless/RecordingGameServices.h"
 #include "ui/menu/MainMenuUIController.h"
@@ -37,26 +39,40 @@ constexpr std::uint32_t kBotSeed = 0x5eedu;
 
 GameSession::GameSession(engine::Runtime& runtime, boot::SongCatalogue catalogue, Start start,
                          LiveSettings& settings, const std::optional<std::string>& dataDir,
-                         const std::string& contentDir)
+                         const std::string& contentDir, platform::GameServices* gameServices,
+                         SongDropImport* songImport)
     : _runtime(runtime),
       _catalogue(std::move(catalogue)),
       _start(std::move(start)),
-      _settings(settings) {
+      _settings(settings),
+      _contentDir(contentDir),
+      _dataDir(dataDir) {
     if (const auto dir = platform::DataDirectory::Resolve(dataDir)) {
         _saveSystem = std::make_unique<data::SaveSystem>(*dir, _files);
-        _gameServices = std::make_unique<platform::LocalGameServices>(*dir, _files);
         _analytics = std::make_unique<platform::JsonLinesAnalytics>(*dir);
     } else {
         // Nowhere to keep anything: the game plays, and forgets when it ends.
-        _gameServices = std::make_unique<platform::headless::RecordingGameServices>();
         _analytics = std::make_unique<platform::headless::RecordingAnalyticsSdk>();
+    }
+    if (gameServices == nullptr) {
+        _ownGameServices = std::make_unique<platform::headless::RecordingGameServices>();
+        gameServices = _ownGameServices.get();
+    }
+    if (songImport != nullptr) {
+        _songAdded = songImport->OnSongAdded.Connect(
+            [this](const std::string& name) { HandleSongAdded(name); });
+    }
+    // What the host made before the game's scenes (the leaderboard's overlay, ...) stays for the
+    // whole run: the first scene below replaces the scene they were made in.
+    for (engine::GameObject* root : runtime.Scenes().GetActiveScene().RootObjects()) {
+        runtime.DontDestroyOnLoad(*root);
     }
     _animators = boot::AnimatorControllerLoader(_files).LoadContent(contentDir);
     _autoplay = _start.autoplay ? Autoplay::On : Autoplay::Off;
 
     boot::GameSceneDevices devices;
     devices.haptics = &settings.Haptics();
-    devices.gameServices = _gameServices.get();
+    devices.gameServices = gameServices;
     devices.analytics = _analytics.get();
     devices.saveSystem = _saveSystem.get();
     devices.catalogue = &_catalogue;
@@ -97,6 +113,38 @@ void GameSession::Built(boot::GameplaySceneParts& parts) {
     if (_start.kind != Start::Kind::Boot) {
         _parts->dataLoader->_skipTutorial = true;
     }
+}
+
+void GameSession::HandleSongAdded(const std::string& name) {
+    AppOptions options;
+    options.dataDir = _dataDir;
+    // Read as the catalogue's own songs were, so a library song is probed alike.
+    const boot::SongCatalogue loaded = LoadPlayableCatalogue(_contentDir, options);
+    std::shared_ptr<gameplay::Song> fresh = loaded.FindSong(name);
+    if (fresh == nullptr) {
+        engine::Log::WarningFormat("sprout: the library has no song \"%s\" to list", name.c_str());
+        return;
+    }
+    if (std::shared_ptr<gameplay::Song> listed = _catalogue.FindSong(name)) {
+        *listed = *fresh;  // imported again: the entry plays the new chart
+        return;
+    }
+    _catalogue.songs.push_back(fresh);
+    data::UserDataController* keeper =
+        _parts != nullptr ? _parts->uiManager->UserDataControllerOrNull() : nullptr;
+    if (keeper == nullptr || _parts->menu.songChooser == nullptr) {
+        return;  // the menu is not set up yet: it lists the whole catalogue when it is
+    }
+    std::shared_ptr<data::SongData> record = keeper->GetProgressDataOf(name);
+    if (record == nullptr) {
+        // The player's own song: playable at once, not behind a price or an ad.
+        record = std::make_shared<data::SongData>(fresh->_name,
+                                                  std::make_shared<data::Highscores>(), 0.0f, true,
+                                                  0, fresh->_unlockeableByGems, fresh->_price);
+        keeper->GetUserData()->_songsData.push_back(record);
+    }
+    _parts->dataLoader->_songs.push_back(fresh);
+    _parts->menu.songChooser->AddSong(fresh, record);
 }
 
 void GameSession::SetAutoplay(Autoplay autoplay) {

@@ -24,6 +24,7 @@ class LevelBot;
 namespace app {
 
 class LiveSettings;
+class SongDropImport;
 
 // The game: the preload scene with its loading screen, then the gameplay scene with every
 // screen under the screen coordinator, which opens the main menu or, on the first start, the
@@ -40,9 +41,12 @@ public:
 
     // The settings reach every level (judging, hit-error bar) and change from the menu's
     // settings screen; they outlive the session.
+    // The host's game services (the leaderboard its overlay shows) and its song importer may be
+    // none (no data directory): then the leaderboard lives for this run and nothing is imported.
     GameSession(engine::Runtime& runtime, boot::SongCatalogue catalogue, Start start,
                 LiveSettings& settings, const std::optional<std::string>& dataDir,
-                const std::string& contentDir);
+                const std::string& contentDir, platform::GameServices* gameServices = nullptr,
+                SongDropImport* songImport = nullptr);
     ~GameSession() override;
 
     // What the bot does: plays every note (On), taps nothing (Miss) or is gone (Off).
@@ -74,6 +78,8 @@ public:
 
 private:
     void Built(boot::GameplaySceneParts& parts);
+    // A song dropped on the window joined the library: the menu lists it, playable at once.
+    void HandleSongAdded(const std::string& name);
     void StartQuickLevel();
 
     engine::Runtime& _runtime;
@@ -82,13 +88,15 @@ private:
     LiveSettings& _settings;
     platform::PosixFileSystem _files;
     std::unique_ptr<data::SaveSystem> _saveSystem;
-    std::unique_ptr<platform::GameServices> _gameServices;
+    std::string _contentDir;
+    std::optional<std::string> _dataDir;
+    std::unique_ptr<platform::GameServices> _ownGameServices;
     std::unique_ptr<platform::AnalyticsSdk> _analytics;
     boot::AnimatorControllers _animators;
     std::unique_ptr<boot::GameplaySceneParts> _parts;
     std::unique_ptr<boot::LevelBot> _bot;
     boot::prefabs::SettingsScreens _settingsScreens;
-    engine::ScopedConnection _settingsChanges, _settingsBack, _levelSettings;
+    engine::ScopedConnection _settingsChanges, _settingsBack, _levelSettings, _songAdded;
     Autoplay _autoplay = Autoplay::Off;
     bool _levelStarted = false;
     bool _walletWatched = false;
