@@ -364,6 +364,9 @@ void CatalogueLoader::AddLibrary(SongCatalogue& catalogue, const std::string& so
         if (auto song =
                 LoadSong(_files, _probe, songsDir, *entry, i, names, catalogue.skippedSongs)) {
             catalogue.songs.push_back(std::move(song));
+            // The player's own songs are theirs to play: never locked behind gems or an ad.
+            catalogue.initialAvailableSongs.push_back(
+                static_cast<std::int32_t>(catalogue.songs.size() - 1));
         }
     }
 }

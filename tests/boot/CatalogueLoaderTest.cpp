@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -226,6 +227,8 @@ TEST_F(CatalogueFolder, LibrarySongsFollowTheCatalogueAndADamagedEntryIsSkipped)
         EXPECT_EQ(c.songs[1]->_clip->FilePath(), (Dir() / "songs" / "mine.ogg").string());
         EXPECT_EQ(c.songs[1]->_rythmData->GetOnsets(30.0f).size(), 2u);
         EXPECT_EQ(c.FindSong("My Song"), c.songs[1]);
+        EXPECT_EQ(std::count(c.initialAvailableSongs.begin(), c.initialAvailableSongs.end(), 1), 1);
+        EXPECT_EQ(std::count(c.initialAvailableSongs.begin(), c.initialAvailableSongs.end(), 2), 1);
         ASSERT_EQ(_log.Lines().size(), 2u);
         EXPECT_TRUE(HasWarningWith(_log, "a-broken.song.json skipped"));
         EXPECT_TRUE(HasWarningWith(_log, "\"One\" skipped: the name is used twice"));
