@@ -71,6 +71,30 @@ bool IsInvisible(std::uint32_t cp) {
 }
 }  // namespace
 
+void Damage::Add(SDL_Rect rect) {
+    if (rect.w <= 0 || rect.h <= 0) {
+        return;
+    }
+    // Overlapping rects are joined, and what a join newly overlaps too: shown again rect by
+    // rect, a pixel in two would be blended twice.
+    for (std::size_t i = 0; i < _count;) {
+        if (SDL_HasIntersection(&rect, &_rects[i]) == SDL_TRUE) {
+            SDL_UnionRect(&rect, &_rects[i], &rect);
+            _rects[i] = _rects[--_count];
+            i = 0;
+        } else {
+            ++i;
+        }
+    }
+    if (_count == _rects.size()) {
+        for (std::size_t i = 0; i < _count; ++i) {
+            SDL_UnionRect(&rect, &_rects[i], &rect);
+        }
+        _count = 0;
+    }
+    _rects[_count++] = rect;
+}
+
 Painter::Painter(SDL_Renderer* renderer, FontFiles fonts) : _renderer(renderer) {
     _body.path = std::move(fonts.body);
     _display.path = std::move(fonts.display);
@@ -89,6 +113,7 @@ Painter::Painter(SDL_Renderer* renderer, FontFiles fonts) : _renderer(renderer) 
     _vertices.reserve(16384);
     _indices.reserve(32768);
     _scratch.reserve(256);
+    _run.quads.reserve(256);
 }
 
 Painter::~Painter() = default;
@@ -126,6 +151,43 @@ SDL_FPoint Painter::ToTarget(engine::Vector2 p) const {
 
 void Painter::AddVertex(engine::Vector2 p, SDL_Color c, SDL_FPoint uv) {
     _vertices.push_back(SDL_Vertex{ToTarget(p), c, uv});
+}
+
+void Painter::NoteDamage(std::size_t first) {
+    if (_damage == nullptr || first >= _vertices.size()) {
+        return;
+    }
+    float x0 = _vertices[first].position.x;
+    float y0 = _vertices[first].position.y;
+    float x1 = x0;
+    float y1 = y0;
+    for (std::size_t i = first + 1; i < _vertices.size(); ++i) {
+        const SDL_FPoint p = _vertices[i].position;
+        x0 = std::min(x0, p.x);
+        y0 = std::min(y0, p.y);
+        x1 = std::max(x1, p.x);
+        y1 = std::max(y1, p.y);
+    }
+    // A pixel of margin: a scaled copy filters from its neighbours.
+    const int left = std::max(static_cast<int>(std::floor(x0)) - 1, 0);
+    const int top = std::max(static_cast<int>(std::floor(y0)) - 1, 0);
+    const int right = std::min(static_cast<int>(std::ceil(x1)) + 1, _width);
+    const int bottom = std::min(static_cast<int>(std::ceil(y1)) + 1, _height);
+    _damage->Add(SDL_Rect{left, top, right - left, bottom - top});
+}
+
+void Painter::FillFlat(SDL_Rect rect, SDL_Color color) {
+    UseTexture(nullptr);
+    const int base = static_cast<int>(_vertices.size());
+    const auto x0 = static_cast<float>(rect.x);
+    const auto y0 = static_cast<float>(rect.y);
+    const auto x1 = static_cast<float>(rect.x + rect.w);
+    const auto y1 = static_cast<float>(rect.y + rect.h);
+    for (const SDL_FPoint p : {SDL_FPoint{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}) {
+        _vertices.push_back(SDL_Vertex{p, color, {0, 0}});
+    }
+    _indices.insert(_indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+    NoteDamage(static_cast<std::size_t>(base));
 }
 
 namespace {
@@ -170,6 +232,7 @@ void Painter::FillPolygon(std::span<const engine::Vector2> points, engine::Color
         return;
     }
     UseTexture(nullptr);
+    const std::size_t first = _vertices.size();
     const float winding = area > 0.0f ? 1.0f : -1.0f;
     engine::Vector2 centre{};
     for (const engine::Vector2 p : points) {
@@ -219,6 +282,7 @@ void Painter::FillPolygon(std::span<const engine::Vector2> points, engine::Color
                                              nextOuter, nextInner});
         }
     }
+    NoteDamage(first);
 }
 
 void Painter::FillSoftDot(engine::Vector2 centre, float radiusPx, engine::Color color) {
@@ -246,6 +310,7 @@ void Painter::FillSoftDot(engine::Vector2 centre, float radiusPx, engine::Color 
         _indices.insert(_indices.end(), {base, inner, nextInner, inner, outer, nextOuter, inner,
                                          nextOuter, nextInner});
     }
+    NoteDamage(static_cast<std::size_t>(base));
 }
 
 void Painter::FillRing(std::span<const engine::Vector2> outer,
@@ -283,6 +348,7 @@ void Painter::FillRing(std::span<const engine::Vector2> outer,
             _indices.insert(_indices.end(), {a + k, a + k + 1, b + k + 1, a + k, b + k + 1, b + k});
         }
     }
+    NoteDamage(static_cast<std::size_t>(base));
 }
 
 void Painter::FillRect(engine::Rect r, engine::Color color) {
@@ -327,6 +393,7 @@ void Painter::FillVerticalGradient(engine::Rect r, engine::Color bottom, engine:
     AddVertex({r.xMax(), r.yMax()}, ToSdl(top));
     AddVertex({r.xMax(), r.y}, ToSdl(bottom));
     _indices.insert(_indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+    NoteDamage(static_cast<std::size_t>(base));
 }
 
 void Painter::FillEdgeGlow(engine::Rect r, engine::Color color, int side) {
@@ -355,6 +422,7 @@ void Painter::FillEdgeGlow(engine::Rect r, engine::Color color, int side) {
     AddVertex({r.xMax(), r.yMax()}, c[2]);
     AddVertex({r.xMax(), r.y}, c[3]);
     _indices.insert(_indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+    NoteDamage(static_cast<std::size_t>(base));
 }
 
 void Painter::DrawTexturedPolygon(SDL_Texture* texture, std::span<const engine::Vector2> points,
@@ -393,6 +461,7 @@ void Painter::DrawTexturedPolygon(SDL_Texture* texture, std::span<const engine::
     for (int i = 1; i + 1 < static_cast<int>(n); ++i) {
         _indices.insert(_indices.end(), {base, base + i, base + i + 1});
     }
+    NoteDamage(static_cast<std::size_t>(base));
 }
 
 void Painter::Fail(Face& face, const std::string& error) {
@@ -513,9 +582,13 @@ GlyphAtlas::Stats Painter::GlyphStats() const {
     return total;
 }
 
-void Painter::DrawText(std::string_view utf8, engine::Vector2 anchor, float sizePx,
-                       engine::Color color, TextAlign align, engine::Font font, float scale) {
-    if (color.a <= 0.0f || utf8.empty() || !(scale > 0.0f)) {
+void Painter::LayoutText(std::string_view utf8, float sizePx, engine::Font font, float scale,
+                         GlyphRun& run) {
+    run.quads.clear();
+    run.width = 0.0f;
+    run.baseline = 0.0f;
+    run.valid = false;
+    if (utf8.empty() || !(scale > 0.0f)) {
         return;
     }
     const Faces faces = FacesFor(font, sizePx);
@@ -523,45 +596,62 @@ void Painter::DrawText(std::string_view utf8, engine::Vector2 anchor, float size
         return;
     }
     const float drawnPx = sizePx * scale;
-    float left = anchor.x;
-    if (align != TextAlign::Left) {
-        const float w = Layout(utf8, faces, drawnPx,
-                               [](GlyphAtlas&, const GlyphAtlas::Glyph&, float, float) {});
-        left -= align == TextAlign::Center ? w * 0.5f : w;
-    }
-    const SDL_Color c = ToSdl(color);
     // Every face stands on the line's baseline: the primary face's descent above the anchor.
     const GlyphAtlas& line = *faces.primary;
-    const float baseline = anchor.y + static_cast<float>(line.LineHeight() - line.Ascent()) *
-                                          drawnPx / static_cast<float>(line.SizePx());
-    Layout(
-        utf8, faces, drawnPx,
-        [&](GlyphAtlas& atlas, const GlyphAtlas::Glyph& g, float penX, float scale) {
-            if (g.page == nullptr) {
-                return;
-            }
-            const auto page = static_cast<float>(atlas.PageSize());
-            UseTexture(g.page);
-            // On whole pixels, as the glyph was rasterised: crisp, and on the software renderer
-            // a rectangle copy rather than two textured triangles.
-            const float x =
-                std::round(left + penX + static_cast<float>(g.offsetX) * scale + _offset.x) -
-                _offset.x;
-            const float top =
-                std::round(baseline + static_cast<float>(g.top) * scale + _offset.y) - _offset.y;
-            const float w = static_cast<float>(g.source.w) * scale;
-            const float h = static_cast<float>(g.source.h) * scale;
-            const float u0 = static_cast<float>(g.source.x) / page;
-            const float v0 = static_cast<float>(g.source.y) / page;
-            const float u1 = static_cast<float>(g.source.x + g.source.w) / page;
-            const float v1 = static_cast<float>(g.source.y + g.source.h) / page;
-            const int base = static_cast<int>(_vertices.size());
-            AddVertex({x, top}, c, {u0, v0});
-            AddVertex({x + w, top}, c, {u1, v0});
-            AddVertex({x + w, top - h}, c, {u1, v1});
-            AddVertex({x, top - h}, c, {u0, v1});
-            _indices.insert(_indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
-        });
+    run.baseline = static_cast<float>(line.LineHeight() - line.Ascent()) * drawnPx /
+                   static_cast<float>(line.SizePx());
+    run.width = Layout(utf8, faces, drawnPx,
+                       [&](GlyphAtlas& atlas, const GlyphAtlas::Glyph& g, float penX, float k) {
+                           if (g.page == nullptr) {
+                               return;
+                           }
+                           const auto page = static_cast<float>(atlas.PageSize());
+                           const float u0 = static_cast<float>(g.source.x) / page;
+                           const float v0 = static_cast<float>(g.source.y) / page;
+                           const float u1 = static_cast<float>(g.source.x + g.source.w) / page;
+                           const float v1 = static_cast<float>(g.source.y + g.source.h) / page;
+                           run.quads.push_back(GlyphRun::Quad{
+                               g.page, penX, static_cast<float>(g.offsetX) * k,
+                               static_cast<float>(g.top) * k, static_cast<float>(g.source.w) * k,
+                               static_cast<float>(g.source.h) * k, u0, v0, u1, v1});
+                       });
+    run.valid = true;
+}
+
+void Painter::DrawRun(const GlyphRun& run, engine::Vector2 anchor, engine::Color color,
+                      TextAlign align) {
+    if (!run.valid || color.a <= 0.0f) {
+        return;
+    }
+    float left = anchor.x;
+    if (align != TextAlign::Left) {
+        left -= align == TextAlign::Center ? run.width * 0.5f : run.width;
+    }
+    const SDL_Color c = ToSdl(color);
+    const float baseline = anchor.y + run.baseline;
+    for (const GlyphRun::Quad& q : run.quads) {
+        UseTexture(q.page);
+        // On whole pixels, as the glyph was rasterised: crisp, and on the software renderer a
+        // rectangle copy rather than two textured triangles.
+        const float x = std::round(left + q.pen + q.x + _offset.x) - _offset.x;
+        const float top = std::round(baseline + q.top + _offset.y) - _offset.y;
+        const int base = static_cast<int>(_vertices.size());
+        AddVertex({x, top}, c, {q.u0, q.v0});
+        AddVertex({x + q.w, top}, c, {q.u1, q.v0});
+        AddVertex({x + q.w, top - q.h}, c, {q.u1, q.v1});
+        AddVertex({x, top - q.h}, c, {q.u0, q.v1});
+        _indices.insert(_indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+        NoteDamage(static_cast<std::size_t>(base));
+    }
+}
+
+void Painter::DrawText(std::string_view utf8, engine::Vector2 anchor, float sizePx,
+                       engine::Color color, TextAlign align, engine::Font font, float scale) {
+    if (color.a <= 0.0f) {
+        return;
+    }
+    LayoutText(utf8, sizePx, font, scale, _run);
+    DrawRun(_run, anchor, color, align);
 }
 
 }  // namespace platform::desktop

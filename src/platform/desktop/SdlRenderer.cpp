@@ -124,6 +124,10 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, FontFiles fonts)
     _signatures.reserve(1024);
     _previous.reserve(1024);
     _steady.reserve(1024);
+    _texts.reserve(256);
+    SDL_RendererInfo info;
+    _software = SDL_GetRendererInfo(renderer, &info) == 0 &&
+                (info.flags & SDL_RENDERER_SOFTWARE) != 0;
 }
 
 SdlRenderer::~SdlRenderer() {
@@ -181,6 +185,9 @@ SdlRenderer::Target* SdlRenderer::TargetOf(const engine::RenderTexture& texture)
     SDL_RenderClear(_renderer);
     ++_drawCalls;
     SDL_SetRenderTarget(_renderer, previous);
+    target->sparse = true;
+    target->cleared = SDL_Color{0, 0, 0, 0};
+    target->drawn.Clear();
     return target;
 }
 
@@ -433,8 +440,25 @@ void SdlRenderer::DrawRawImage(const engine::UIDrawItem& item) {
     const SDL_Color mod = ToBytes(tint);
     SDL_SetTextureColorMod(target->texture, mod.r, mod.g, mod.b);
     SDL_SetTextureAlphaMod(target->texture, mod.a);
-    SDL_RenderCopyF(_renderer, target->texture, &source, &destination);
-    ++_drawCalls;
+    if (!target->sparse || source.w <= 0 || source.h <= 0) {
+        SDL_RenderCopyF(_renderer, target->texture, &source, &destination);
+        ++_drawCalls;
+        return;
+    }
+    // Only the drawn parts: the rest is clear and would blend to nothing.
+    const float kx = destination.w / static_cast<float>(source.w);
+    const float ky = destination.h / static_cast<float>(source.h);
+    for (const SDL_Rect& drawn : target->drawn.Rects()) {
+        SDL_Rect part;
+        if (SDL_IntersectRect(&drawn, &source, &part) != SDL_TRUE) {
+            continue;
+        }
+        const SDL_FRect to{destination.x + static_cast<float>(part.x - source.x) * kx,
+                           destination.y + static_cast<float>(part.y - source.y) * ky,
+                           static_cast<float>(part.w) * kx, static_cast<float>(part.h) * ky};
+        SDL_RenderCopyF(_renderer, target->texture, &part, &to);
+        ++_drawCalls;
+    }
 }
 
 void SdlRenderer::DrawImage(const engine::UIDrawItem& item) {
@@ -527,34 +551,24 @@ void SdlRenderer::DrawImage(const engine::UIDrawItem& item) {
     DrawArt(art, pts, item.color, crop);
 }
 
-void SdlRenderer::DrawText(const engine::UIDrawItem& item) {
-    const auto& text = static_cast<const engine::Text&>(*item.graphic);
+SdlRenderer::TextLayout& SdlRenderer::LayoutOf(const engine::Text& text, float size,
+                                               float scale) {
+    if (_texts.size() >= 1024 && _texts.find(&text) == _texts.end()) {
+        _texts.clear();  // texts come and go with their screens; far more than any shows at once
+    }
+    TextLayout& layout = _texts[&text];
     const std::string_view content = text.GetText();
-    if (content.empty()) {
-        return;
+    if (layout.text == content && layout.size == size && layout.scale == scale &&
+        layout.font == text.font && layout.richText == text.richText && layout.lines > 0) {
+        return layout;
     }
-    // Glyphs come from the atlas of the text's own size, drawn at its scale on screen (its
-    // own and its parents'), so a pop makes no atlas for every size it passes through.
-    const auto size = static_cast<float>(std::max(text.fontSize, 1));
-    const float scale = item.scale;
-    if (!(size * scale >= 1.0f)) {
-        return;  // scaled down to nothing
-    }
-    const engine::Rect r = item.screenRect;
-    const float lineHeight = _painter.LineHeight(size, text.font) * scale;
-    int lines = 1;
-    for (const char ch : content) {
-        lines += ch == '\n' ? 1 : 0;
-    }
-    const int anchor = static_cast<int>(text.alignment);
-    const int column = anchor % 3;  // left, centre, right
-    const int row = anchor / 3;     // upper, middle, lower
-    const float block = lineHeight * static_cast<float>(lines);
-    float top = row == 0 ? r.yMax() : row == 1 ? r.y + (r.height + block) * 0.5f : r.y + block;
-    const TextAlign align = column == 0   ? TextAlign::Left
-                            : column == 1 ? TextAlign::Center
-                                          : TextAlign::Right;
-    const float x = column == 0 ? r.x : column == 1 ? r.x + r.width * 0.5f : r.xMax();
+    layout.text.assign(content);
+    layout.size = size;
+    layout.scale = scale;
+    layout.font = text.font;
+    layout.richText = text.richText;
+    layout.lineHeight = _painter.LineHeight(size, text.font) * scale;
+    layout.lines = 0;
     std::array<char, 512> buffer{};
     std::size_t start = 0;
     while (start <= content.size()) {
@@ -564,16 +578,51 @@ void SdlRenderer::DrawText(const engine::UIDrawItem& item) {
         }
         const std::string_view line =
             StripTags(content.substr(start, end - start), text.richText, buffer);
+        if (layout.runs.size() <= layout.lines) {
+            layout.runs.emplace_back().quads.reserve(line.size());
+        }
+        _painter.LayoutText(line, size, text.font, scale, layout.runs[layout.lines++]);
+        start = end + 1;
+    }
+    return layout;
+}
+
+void SdlRenderer::DrawText(const engine::UIDrawItem& item) {
+    const auto& text = static_cast<const engine::Text&>(*item.graphic);
+    if (text.GetText().empty()) {
+        return;
+    }
+    // Glyphs come from the atlas of the text's own size, drawn at its scale on screen (its
+    // own and its parents'), so a pop makes no atlas for every size it passes through.
+    const auto size = static_cast<float>(std::max(text.fontSize, 1));
+    const float scale = item.scale;
+    if (!(size * scale >= 1.0f)) {
+        return;  // scaled down to nothing
+    }
+    // Laid out again only when the string or its size changed: a still label or a score
+    // between hits costs its quads alone.
+    const TextLayout& layout = LayoutOf(text, size, scale);
+    const engine::Rect r = item.screenRect;
+    const float lineHeight = layout.lineHeight;
+    const int anchor = static_cast<int>(text.alignment);
+    const int column = anchor % 3;  // left, centre, right
+    const int row = anchor / 3;     // upper, middle, lower
+    const float block = lineHeight * static_cast<float>(layout.lines);
+    float top = row == 0 ? r.yMax() : row == 1 ? r.y + (r.height + block) * 0.5f : r.y + block;
+    const TextAlign align = column == 0   ? TextAlign::Left
+                            : column == 1 ? TextAlign::Center
+                                          : TextAlign::Right;
+    const float x = column == 0 ? r.x : column == 1 ? r.x + r.width * 0.5f : r.xMax();
+    for (std::size_t i = 0; i < layout.lines; ++i) {
+        const GlyphRun& run = layout.runs[i];
         if (text.shadowColor.a > 0.0f) {
             engine::Color shade = text.shadowColor;
             shade.a *= item.color.a;
-            _painter.DrawText(line,
-                              engine::Vector2{x, top - lineHeight} + text.shadowOffset * scale,
-                              size, shade, align, text.font, scale);
+            _painter.DrawRun(run, engine::Vector2{x, top - lineHeight} + text.shadowOffset * scale,
+                             shade, align);
         }
-        _painter.DrawText(line, {x, top - lineHeight}, size, item.color, align, text.font, scale);
+        _painter.DrawRun(run, {x, top - lineHeight}, item.color, align);
         top -= lineHeight;
-        start = end + 1;
     }
 }
 
@@ -651,14 +700,33 @@ void SdlRenderer::DrawIntoTarget(engine::Runtime& runtime, const engine::Camera&
     // Cleared to the background colour times its alpha, as everything drawn over it will be.
     const SDL_Color bg = ToBytes(TargetTint(camera.backgroundColor, target->premultiplied));
     SDL_SetRenderDrawColor(_renderer, bg.r, bg.g, bg.b, bg.a);
-    SDL_RenderClear(_renderer);
-    ++_drawCalls;
+    const bool sameClear = bg.r == target->cleared.r && bg.g == target->cleared.g &&
+                           bg.b == target->cleared.b && bg.a == target->cleared.a;
+    if (target->sparse && sameClear) {
+        // Notes over a clear layer cover a few percent of it: clearing what they covered is
+        // the same picture as clearing it all, for a fraction of the pixels.
+        SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
+        for (const SDL_Rect& r : target->drawn.Rects()) {
+            SDL_RenderFillRect(_renderer, &r);
+            ++_drawCalls;
+        }
+        SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
+    } else {
+        SDL_RenderClear(_renderer);
+        ++_drawCalls;
+    }
+    // Shown rect by rect only when what lies outside them adds nothing over the screen.
+    target->sparse = bg.a == 0;
+    target->cleared = bg;
+    target->drawn.Clear();
     // What it draws is part of the world on screen, so it shakes with it, in its own pixels.
     const float perScreenPixel = static_cast<float>(target->width) /
                                  static_cast<float>(std::max(runtime.GetScreen().Width(), 1));
     _painter.Begin(target->width, target->height, shake * perScreenPixel);
+    _painter.TrackDamage(&target->drawn);
     DrawWorld(runtime, camera);
     _painter.Flush();
+    _painter.TrackDamage(nullptr);
 }
 
 void SdlRenderer::Render(engine::Runtime& runtime) {
@@ -749,6 +817,8 @@ void SdlRenderer::UpdateBackground(int width, int height, const engine::Camera* 
     float stars = 0.0f;
     SkyLook(bottom, top, stars);
     const std::array<float, 7> look{bottom.r, bottom.g, bottom.b, top.r, top.g, top.b, stars};
+    _lookSteady = look == _lastLook ? _lookSteady + 1 : 0;
+    _lastLook = look;
     // A sprite joins the background once it has held still this many frames.
     constexpr std::uint32_t kSteadyFrames = 10;
     const std::size_t n = camera != nullptr ? _items.size() : 0;
@@ -777,6 +847,12 @@ void SdlRenderer::UpdateBackground(int width, int height, const engine::Camera* 
         return;
     }
     _backgroundItems = 0;
+    if (_lookSteady < kSteadyFrames) {
+        // The sky is moving (a cross-fade): a cached copy would be redrawn every frame and
+        // then copied again, so it is painted straight onto the screen until it holds.
+        _background.valid = false;
+        return;
+    }
     if (_background.width != width || _background.height != height) {
         if (_background.texture != nullptr) {
             SDL_DestroyTexture(_background.texture);
@@ -861,11 +937,16 @@ void SdlRenderer::PaintSky(float w, float h, engine::Color bottom, engine::Color
                 std::lround(std::clamp(to + (from - to) * t, 0.0f, 1.0f) * 255.0f));
         };
         // Target rows grow downwards: row 0 is the top of the sky.
-        SDL_SetRenderDrawColor(_renderer, channel(bottom.r, top.r), channel(bottom.g, top.g),
-                               channel(bottom.b, top.b), 255);
+        const SDL_Color c{channel(bottom.r, top.r), channel(bottom.g, top.g),
+                          channel(bottom.b, top.b), 255};
         const SDL_Rect band{0, y, static_cast<int>(w), kRowsPerBand};
-        SDL_RenderFillRect(_renderer, &band);
-        ++_drawCalls;
+        if (_software) {
+            SDL_SetRenderDrawColor(_renderer, c.r, c.g, c.b, c.a);
+            SDL_RenderFillRect(_renderer, &band);
+            ++_drawCalls;
+        } else {
+            _painter.FillFlat(band, c);  // one batch for a GPU, not a call per band
+        }
     }
     SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
     if (stars <= 0.0f) {

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/Math.h"
@@ -22,6 +23,7 @@ class RenderTexture;
 class Material;
 class Screen;
 class SpriteRenderer;
+class Text;
 }  // namespace engine
 
 namespace platform::desktop {
@@ -86,7 +88,24 @@ private:
         bool premultiplied = false;
         bool failed = false;
         std::uint64_t lastUsedFrame = 0;
+        // Cleared to clear: outside `drawn` every pixel is `cleared`, so a clear and a show
+        // touch only what was drawn since.
+        bool sparse = false;
+        SDL_Color cleared{0, 0, 0, 0};
+        Damage drawn;
     };
+    // A text's lines laid out, kept while its string, size, scale and face hold.
+    struct TextLayout {
+        std::string text;
+        float size = 0.0f;
+        float scale = 0.0f;
+        engine::Font font = engine::Font::Body;
+        bool richText = false;
+        float lineHeight = 0.0f;
+        std::size_t lines = 0;
+        std::vector<GlyphRun> runs;  // grown, never shrunk: the first `lines` are this text's
+    };
+    TextLayout& LayoutOf(const engine::Text& text, float size, float scale);
     Target* TargetOf(const engine::RenderTexture& texture);
     void DrawIntoTarget(engine::Runtime& runtime, const engine::Camera& camera,
                         engine::Vector2 shake);
@@ -162,6 +181,10 @@ private:
     std::vector<std::uint32_t> _steady;       // frames each place of _items has not changed
     std::size_t _backgroundItems = 0;         // _items drawn by the background this frame
     const engine::Screen* _screen = nullptr;  // of the frame being drawn
+    std::array<float, 7> _lastLook{};
+    std::uint32_t _lookSteady = 0;  // frames the sky's look has held
+    bool _software = false;         // SDL's software renderer: fills beat geometry there
+    std::unordered_map<const engine::Text*, TextLayout> _texts;
     std::uint64_t _drawCalls = 0;
     bool _present = true;
 };
