@@ -114,6 +114,9 @@ Painter::Painter(SDL_Renderer* renderer, FontFiles fonts) : _renderer(renderer) 
     _indices.reserve(32768);
     _scratch.reserve(256);
     _run.quads.reserve(256);
+    SDL_RendererInfo info;
+    _software = SDL_GetRendererInfo(renderer, &info) == 0 &&
+                (info.flags & SDL_RENDERER_SOFTWARE) != 0;
 }
 
 Painter::~Painter() = default;
@@ -232,7 +235,7 @@ void Painter::FillPolygon(std::span<const engine::Vector2> points, engine::Color
         return;
     }
     UseTexture(nullptr);
-    const std::size_t first = _vertices.size();
+    std::size_t damageFrom = _vertices.size();
     const float winding = area > 0.0f ? 1.0f : -1.0f;
     engine::Vector2 centre{};
     for (const engine::Vector2 p : points) {
@@ -260,7 +263,32 @@ void Painter::FillPolygon(std::span<const engine::Vector2> points, engine::Color
             const std::size_t i = (first + k) % n;
             AddVertex(points[i] - FeatherOffset(points, i, winding), solid);
         }
-        _indices.insert(_indices.end(), {core, core + 1, core + 2, core, core + 2, core + 3});
+        if (_software && solid.a == 255) {
+            // SDL's software renderer blends every pixel of a filled quad, opaque or not; a
+            // fill without blending is the same picture several times faster. Its place in
+            // the order is kept: what was batched before it is drawn first.
+            const SDL_FPoint a = _vertices[static_cast<std::size_t>(core)].position;
+            const SDL_FPoint b = _vertices[static_cast<std::size_t>(core) + 2].position;
+            _vertices.resize(static_cast<std::size_t>(core));
+            Flush();
+            damageFrom = 0;
+            const SDL_FRect r{std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x),
+                              std::fabs(b.y - a.y)};
+            SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
+            SDL_SetRenderDrawColor(_renderer, solid.r, solid.g, solid.b, solid.a);
+            SDL_RenderFillRectF(_renderer, &r);
+            SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
+            ++_drawCalls;
+            if (_damage != nullptr) {
+                const SDL_Rect whole{static_cast<int>(std::floor(r.x)),
+                                     static_cast<int>(std::floor(r.y)),
+                                     static_cast<int>(std::ceil(r.w)) + 1,
+                                     static_cast<int>(std::ceil(r.h)) + 1};
+                _damage->Add(whole);
+            }
+        } else {
+            _indices.insert(_indices.end(), {core, core + 1, core + 2, core, core + 2, core + 3});
+        }
     }
     // Centre, then an inner and an outer ring: the core is a fan, the rim a strip that fades.
     const int base = static_cast<int>(_vertices.size());
@@ -282,7 +310,7 @@ void Painter::FillPolygon(std::span<const engine::Vector2> points, engine::Color
                                              nextOuter, nextInner});
         }
     }
-    NoteDamage(first);
+    NoteDamage(damageFrom);
 }
 
 void Painter::FillSoftDot(engine::Vector2 centre, float radiusPx, engine::Color color) {

@@ -162,6 +162,7 @@ private:
     std::vector<engine::Vector2> _scratch;
     GlyphRun _run;  // DrawText's
     Damage* _damage = nullptr;
+    bool _software = false;  // SDL's software renderer
     std::uint64_t _drawCalls = 0;
 };
 
