@@ -24,7 +24,11 @@ std::optional<int> ParseOptions(int argc, char** argv, AppOptions& o) {
     std::string vsync = "on";
     std::string dataDir;
     std::string contentDir;
-    cli.add_option("--quick-play", quickPlay, "Start a level of this catalogue song at once");
+    auto* quickPlayOption =
+        cli.add_option("--quick-play", quickPlay, "Start a level of this catalogue song at once");
+    cli.add_flag("--menu", o.menu,
+                 "Open the main menu on your save file; the song you choose starts at once")
+        ->excludes(quickPlayOption);
     std::string difficulty;
     float speed = 0.0f;
     cli.add_option("--difficulty", difficulty,

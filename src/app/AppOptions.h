@@ -12,6 +12,7 @@ namespace app {
 // What the command line asked for.
 struct AppOptions {
     std::optional<std::string> quickPlaySong;
+    bool menu = false;  // the main menu on the player's record; a chosen song plays at once
     std::optional<std::string> difficulty;  // a catalogue difficulty's name; else the menu's
     std::optional<float> speed;             // overrides the difficulty's speed multiplier
     int windowWidth = 540;

@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/MenuSession.h"
 #include "app/PlantPoseSession.h"
 #include "app/QuickPlayChoice.h"
 #include "app/QuickPlaySession.h"
@@ -75,6 +76,9 @@ std::unique_ptr<Session> MakeSession(const AppOptions& options, engine::Runtime&
     const std::string contentDir = boot::ContentDirectory::Resolve(options.contentDir);
     if (options.plantPose) {
         return PlantPoseSession::Make(runtime, *options.plantPose, contentDir, haptics, error);
+    }
+    if (options.menu) {
+        return MenuSession::Make(runtime, options, contentDir, haptics, judgeAtTapTime, error);
     }
     std::optional<QuickPlayLevel> level = ChooseQuickPlayLevel(contentDir, options, error);
     if (!level && !options.quickPlaySong) {
@@ -327,6 +331,8 @@ bool DesktopHost::Frame(FrameHook* hook) {
         hook->BeforeFrame(*this, s.runtime.GetTime().TimeSinceStartPrecise());
     }
     _session->BeforeFrame(dt);
+    // A session may change what it shows (the menu's chosen song brings the level's sky).
+    s.renderer->SetSkyMaterial(_session->Sky());
     double drawn = 0.0;
     if (s.hiddenGpu != nullptr && _framesRun > 0) {
         // The last frame is shown only now, so a screenshot after the run reads it back: a

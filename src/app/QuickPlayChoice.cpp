@@ -57,14 +57,20 @@ std::optional<boot::AudioFileInfo> ProbeAudio(const std::string& path) {
 
 }  // namespace
 
-std::optional<QuickPlayLevel> ChooseQuickPlayLevel(const std::string& contentDir,
-                                                   const AppOptions& options, std::string& error) {
+boot::SongCatalogue LoadPlayableCatalogue(const std::string& contentDir,
+                                          const AppOptions& options) {
     platform::PosixFileSystem files;
     const boot::CatalogueLoader loader(files, &ProbeAudio);
     boot::SongCatalogue catalogue = loader.Load(contentDir);
     if (const auto dataDir = platform::DataDirectory::Resolve(options.dataDir)) {
         loader.AddLibrary(catalogue, *dataDir + "/" + boot::CatalogueLoader::kLibraryFolder);
     }
+    return catalogue;
+}
+
+std::optional<QuickPlayLevel> ChooseQuickPlayLevel(const std::string& contentDir,
+                                                   const AppOptions& options, std::string& error) {
+    boot::SongCatalogue catalogue = LoadPlayableCatalogue(contentDir, options);
     if (options.quickPlaySong) {
         // A song that is listed but could not be loaded is named with its reason, not as absent.
         auto skippedName = [](const boot::SongCatalogue::Skipped& s) { return s.name; };

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/AppOptions.h"
+#include "boot/SongCatalogue.h"
 #include "gameplay/level/Difficult.h"
 #include "gameplay/level/Song.h"
 
@@ -22,6 +23,10 @@ struct QuickPlayLevel {
 // by --difficulty (default: id 1, the one the menu starts levels with); --speed replaces the
 // difficulty's speed multiplier. Names match exactly or, failing that, ignoring case. Nothing, with
 // a one-line reason that lists what there is, when either is not in the catalogue.
+// The catalogue in contentDir with the player's library of the data directory after it, the
+// songs' audio probed with libsndfile (an undecodable file is a skipped entry).
+boot::SongCatalogue LoadPlayableCatalogue(const std::string& contentDir, const AppOptions& options);
+
 std::optional<QuickPlayLevel> ChooseQuickPlayLevel(const std::string& contentDir,
                                                    const AppOptions& options, std::string& error);
 

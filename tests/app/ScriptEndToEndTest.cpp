@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,9 @@
 
 #include "app/AppOptions.h"
 #include "app/DesktopApp.h"
+#include "data/SaveSystem.h"
+#include "data/UserData.h"
+#include "platform/PosixFileSystem.h"
 
 namespace {
 
@@ -42,11 +46,32 @@ protected:
     }
 
     int Sprout(const std::string& script) {
-        const std::string path = (scripts / script).string();
         const std::string content = Content();
-        std::vector<const char*> args = {
-            "sprout",  "--headless",    "--quick-play",  "First Sprout", "--window-size",
-            "135x240", "--content-dir", content.c_str(), "--script",     path.c_str()};
+        return Run(script, {"--quick-play", "First Sprout", "--window-size", "135x240",
+                            "--content-dir", content.c_str()});
+    }
+
+    // The menu on a fresh data folder of this run, the house ads filling.
+    int SproutMenu(const std::string& script) {
+        const std::string content = Content();
+        const std::string data = (dir / "data").string();
+        return Run(script, {"--menu", "--ads", "fill", "--data-dir", data.c_str(), "--window-size",
+                            "270x480", "--content-dir", content.c_str()});
+    }
+
+    // The record the run saved.
+    [[nodiscard]] std::shared_ptr<data::UserData> Saved() {
+        platform::PosixFileSystem files;
+        data::SaveSystem saves((dir / "data").string(), files);
+        return saves.LoadData(nullptr);
+    }
+
+    int Run(const std::string& script, std::vector<const char*> flags) {
+        const std::string path = (scripts / script).string();
+        std::vector<const char*> args = {"sprout", "--headless"};
+        args.insert(args.end(), flags.begin(), flags.end());
+        args.push_back("--script");
+        args.push_back(path.c_str());
         app::AppOptions options;
         if (const auto code = app::ParseOptions(static_cast<int>(args.size()),
                                                 const_cast<char**>(args.data()), options)) {
@@ -79,6 +104,29 @@ TEST_F(ScriptRun, PauseResumePauseAndGiveUpThroughThePauseFrame) {
     EXPECT_EQ(Sprout("pause-give-up.script"), 0) << errors;
     const nlohmann::json state = nlohmann::json::parse(std::ifstream(dir / "pause-give-up.json"));
     EXPECT_GT(state["score"].get<float>(), 0.0f);  // the bot played between the pauses
+}
+
+TEST_F(ScriptRun, TheMenuBuysASongWithGemsSavesItAndPlaysIt) {
+    EXPECT_EQ(SproutMenu("menu-buy.script"), 0) << errors;
+    const auto saved = Saved();
+    ASSERT_NE(saved, nullptr);
+    EXPECT_EQ(saved->_numGems, 10000 - 500);
+    const auto song = saved->GetSongDataOf("Sprinkler Waltz");
+    ASSERT_NE(song, nullptr);
+    EXPECT_TRUE(song->_avaiable);
+    EXPECT_EQ(song->_timesPlayed, 1.0f);
+    const nlohmann::json state = nlohmann::json::parse(std::ifstream(dir / "menu-buy.json"));
+    EXPECT_EQ(state["song"], "Sprinkler Waltz");
+}
+
+TEST_F(ScriptRun, TheMenuUnlocksASongThroughTheHouseAdAndSavesIt) {
+    EXPECT_EQ(SproutMenu("menu-ad-unlock.script"), 0) << errors;
+    const auto saved = Saved();
+    ASSERT_NE(saved, nullptr);
+    const auto song = saved->GetSongDataOf("Moonlit Greenhouse");
+    ASSERT_NE(song, nullptr);
+    EXPECT_TRUE(song->_avaiable);
+    EXPECT_EQ(saved->_numGems, 10000);
 }
 
 TEST_F(ScriptRun, AFailingStepExitsWithOneAndSaysWhere) {

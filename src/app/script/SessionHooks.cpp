@@ -1,5 +1,6 @@
 #include "app/script/SessionHooks.h"
 
+#include "app/MenuSession.h"
 #include "app/QuickPlaySession.h"
 #include "gameplay/judging/HPController.h"
 #include "gameplay/judging/KeyboardTapSource.h"
@@ -10,25 +11,49 @@
 
 namespace app::script {
 
+namespace {
+// The level being played: quick play's own, or the one the menu's chosen song started.
+QuickPlaySession* LevelOf(Session& session) {
+    if (auto* level = dynamic_cast<QuickPlaySession*>(&session)) {
+        return level;
+    }
+    if (auto* menu = dynamic_cast<MenuSession*>(&session)) {
+        return menu->Level();
+    }
+    return nullptr;
+}
+}  // namespace
+
 ScriptHost SessionHooks(Session& session) {
     ScriptHost host;
-    auto* level = dynamic_cast<QuickPlaySession*>(&session);
-    if (level == nullptr) {
+    if (dynamic_cast<QuickPlaySession*>(&session) == nullptr &&
+        dynamic_cast<MenuSession*>(&session) == nullptr) {
         return host;
     }
+    Session* played = &session;
     // Where the keyboard's rail keys tap, so a script's rail taps meet the same judging.
-    host.railPoint = [level](int rail) -> std::optional<engine::Vector2> {
-        const gameplay::KeyboardTapSource* keys = level->Scene().keyboardTaps;
+    host.railPoint = [played](int rail) -> std::optional<engine::Vector2> {
+        QuickPlaySession* level = LevelOf(*played);
+        const gameplay::KeyboardTapSource* keys =
+            level != nullptr ? level->Scene().keyboardTaps : nullptr;
         return keys != nullptr ? keys->RailPoint(rail) : std::nullopt;
     };
-    host.autoplay = [level](AutoplayMode mode) {
+    host.autoplay = [played](AutoplayMode mode) {
+        QuickPlaySession* level = LevelOf(*played);
+        if (level == nullptr) {
+            return false;
+        }
         level->SetAutoplay(mode == AutoplayMode::On     ? QuickPlaySession::Autoplay::On
                            : mode == AutoplayMode::Miss ? QuickPlaySession::Autoplay::Miss
                                                         : QuickPlaySession::Autoplay::Off);
         return true;
     };
-    host.state = [level] {
+    host.state = [played] {
         GameState state;
+        QuickPlaySession* level = LevelOf(*played);
+        if (level == nullptr) {
+            return state;
+        }
         const gameplay::GameplayControllers& controllers =
             *level->GameManager().GetGameplayControllers();
         state.song = level->CurrentSong()._name;

@@ -98,8 +98,11 @@ std::string_view ShownUi::Visible(const engine::Text& text, float groupAlpha) {
 }
 
 bool ShownUi::IsShown(std::string_view name) {
+    // "Sunny Rows/_play": an object named _play inside one named Sunny Rows. By names alone: the
+    // whole list shows every entry's title, so a title would match every entry's _play.
+    const bool path = name.find('/') != std::string_view::npos;
     return Walk([&](engine::GameObject& object, float alpha) {
-        if (object.Name() == name) {
+        if (object.Name() == name || (path && NamedPath(object, name))) {
             return true;
         }
         for (const auto& c : object.Components()) {
@@ -150,6 +153,28 @@ bool ShownUi::ShowsExactly(engine::GameObject& object, std::string_view wanted) 
 
 bool ShownUi::Matches(engine::GameObject& object, std::string_view segment) {
     return !segment.empty() && (object.Name() == segment || ShowsExactly(object, segment));
+}
+
+bool ShownUi::NamedPath(const engine::GameObject& object, std::string_view path) {
+    std::size_t slash = path.rfind('/');
+    if (object.Name() != path.substr(slash + 1)) {
+        return false;
+    }
+    const engine::GameObject* above = object.Parent();
+    while (slash != std::string_view::npos) {
+        path = path.substr(0, slash);
+        slash = path.rfind('/');
+        const std::string_view segment =
+            path.substr(slash == std::string_view::npos ? 0 : slash + 1);
+        while (above != nullptr && above->Name() != segment) {
+            above = above->Parent();
+        }
+        if (above == nullptr) {
+            return false;
+        }
+        above = above->Parent();
+    }
+    return true;
 }
 
 int ShownUi::PathSpan(engine::GameObject& widget, std::string_view path) {

@@ -61,6 +61,8 @@ private:
     // How far above the widget the path's first segment matched (the fewer levels, the tighter
     // the fit), or -1 when the path does not fit it.
     [[nodiscard]] int PathSpan(engine::GameObject& widget, std::string_view path);
+    // The object's name is the path's last segment and its ancestors carry the others, by name.
+    [[nodiscard]] static bool NamedPath(const engine::GameObject& object, std::string_view path);
 
     engine::Runtime& _runtime;
     std::string _visible;  // reused for tag-free texts

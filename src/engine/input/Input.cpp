@@ -27,11 +27,17 @@ void Input::QueueKey(Key key, bool down, double timeSeconds) {
     _queuedKeys.push_back({key, down, timeSeconds});
 }
 
+void Input::QueueMouseWheel(Vector2 steps) {
+    _queuedScroll = _queuedScroll + steps;
+}
+
 void Input::BeginFrame() {
     _touches.swap(_queuedTouches);
     _queuedTouches.clear();
 
     _mousePosition = _queuedMousePosition;
+    _mouseScroll = _queuedScroll;
+    _queuedScroll = Vector2{};
     _buttonDown.fill(false);
     _buttonUp.fill(false);
     for (const MouseEvent& e : _queuedMouse) {

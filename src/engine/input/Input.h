@@ -35,6 +35,8 @@ public:
     void QueueTouch(const Touch& touch);
     void QueueMouseButton(int button, bool down, Vector2 position);
     void QueueMousePosition(Vector2 position);
+    // Wheel steps since the last event: y > 0 away from the player (up), x > 0 to the right.
+    void QueueMouseWheel(Vector2 steps);
     void QueueKey(Key key, bool down, double timeSeconds = 0.0);
 
     // Frame loop: the queued events become this frame's state.
@@ -50,6 +52,8 @@ public:
     [[nodiscard]] bool GetMouseButton(int button) const;
     [[nodiscard]] bool GetMouseButtonUp(int button) const;
     [[nodiscard]] Vector2 MousePosition() const { return _mousePosition; }
+    // The wheel steps of this frame, summed.
+    [[nodiscard]] Vector2 MouseScrollDelta() const { return _mouseScroll; }
 
     [[nodiscard]] bool GetKeyDown(Key key) const { return _keyDown[Index(key)]; }
     [[nodiscard]] bool GetKey(Key key) const { return _keyHeld[Index(key)]; }
@@ -75,6 +79,8 @@ private:
     std::vector<KeyEvent> _keyEvents;
     Vector2 _queuedMousePosition;
     Vector2 _mousePosition;
+    Vector2 _queuedScroll;
+    Vector2 _mouseScroll;
     std::array<bool, kButtons> _buttonDown{}, _buttonHeld{}, _buttonUp{};
     std::array<bool, kKeys> _keyDown{}, _keyHeld{}, _keyUp{};
 };

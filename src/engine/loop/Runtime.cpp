@@ -321,6 +321,8 @@ void Runtime::FlushDestroyed() {
 }
 
 void Runtime::DestroyNow(GameObject& object) {
+    // Marked first, so its OnDisable can tell a destroy (children gone) from a deactivation.
+    object._destroyPending = true;
     // Children first, so a parent's OnDestroy sees its children already gone.
     while (object.GetTransform().ChildCount() > 0) {
         DestroyNow(

@@ -71,8 +71,67 @@ void ScrollRect::SetVerticalNormalizedPosition(float position) {
 }
 
 void ScrollRect::Drag(Vector2 deltaPixels) {
-    if (content == nullptr) {
+    const Vector2 moved = Move(deltaPixels);
+    if (_dragging) {
+        _dragSinceUpdate += moved;
+    }
+}
+
+void ScrollRect::BeginDrag() {
+    _dragging = true;
+    _velocity = Vector2{};
+    _dragSinceUpdate = Vector2{};
+}
+
+void ScrollRect::EndDrag() {
+    _dragging = false;
+    _dragSinceUpdate = Vector2{};
+    if (!inertia) {
+        _velocity = Vector2{};
+    }
+}
+
+void ScrollRect::Scroll(Vector2 wheelSteps) {
+    _velocity = Vector2{};
+    // The wheel moves the view: content goes the other way.
+    (void)Move(Vector2{-wheelSteps.x, -wheelSteps.y} * scrollSensitivity);
+}
+
+void ScrollRect::Update() {
+    const float dt = GetRuntime().GetTime().DeltaTime();
+    if (dt <= 0.0f) {
         return;
+    }
+    if (_dragging) {
+        // Smoothed, so one uneven frame does not decide the glide.
+        const Vector2 now = _dragSinceUpdate * (1.0f / dt);
+        const float k = std::min(1.0f, dt * 10.0f);
+        _velocity = _velocity + (now - _velocity) * k;
+        _dragSinceUpdate = Vector2{};
+        return;
+    }
+    if (_velocity.x == 0.0f && _velocity.y == 0.0f) {
+        return;
+    }
+    const Vector2 step = _velocity * dt;
+    const Vector2 moved = Move(step);
+    // Against an edge the glide ends on that axis.
+    if (std::fabs(moved.x) < std::fabs(step.x) * 0.5f) {
+        _velocity.x = 0.0f;
+    }
+    if (std::fabs(moved.y) < std::fabs(step.y) * 0.5f) {
+        _velocity.y = 0.0f;
+    }
+    _velocity = _velocity * std::pow(decelerationRate, dt);
+    constexpr float kRestPixelsPerSecond = 1.0f;
+    if (_velocity.Length() < kRestPixelsPerSecond) {
+        _velocity = Vector2{};
+    }
+}
+
+Vector2 ScrollRect::Move(Vector2 deltaPixels) {
+    if (content == nullptr) {
+        return {};
     }
     const Rect view = View().ScreenRect();
     const Rect c = content->ScreenRect();
@@ -86,13 +145,16 @@ void ScrollRect::Drag(Vector2 deltaPixels) {
     move.x = clampAxis(move.x, c.x, c.width, view.x, view.width);
     move.y = clampAxis(move.y, c.y, c.height, view.y, view.height);
     if (move.x == 0.0f && move.y == 0.0f) {
-        return;
+        return {};
     }
     content->SetAnchoredPosition(content->AnchoredPosition() + move);
     onValueChanged.Raise(Vector2{Normalized(0), Normalized(1)});
+    return move;
 }
 
 void ScrollRect::OnDisable() {
+    _dragging = false;
+    _velocity = Vector2{};
     GetRuntime().UI().Forget(*this);
 }
 

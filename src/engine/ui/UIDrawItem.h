@@ -22,6 +22,9 @@ struct UIDrawItem {
     float scale = 1.0f;
     Color color;
     bool catchesPointer = false;  // a raycast target no canvas group keeps the pointer from
+    // Inside a RectMask: drawn only within clipRect (screen pixels), and caught only there.
+    bool clipped = false;
+    Rect clipRect;
 };
 
 }  // namespace engine

@@ -9,6 +9,7 @@
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/GridLayoutGroup.h"
+#include "engine/ui/RectMask.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Selectable.h"
@@ -72,7 +73,20 @@ const std::vector<Canvas*>& UISystem::CanvasesInDrawOrder() {
     return _sorted;
 }
 
-void UISystem::Walk(GameObject& object, Canvas& canvas, float alpha, bool blocks,
+namespace {
+Rect Overlap(const Rect& a, const Rect& b) {
+    const float x = std::max(a.x, b.x);
+    const float y = std::max(a.y, b.y);
+    const float xMax = std::min(a.xMax(), b.xMax());
+    const float yMax = std::min(a.yMax(), b.yMax());
+    return {x, y, std::max(0.0f, xMax - x), std::max(0.0f, yMax - y)};
+}
+bool Meets(const Rect& a, const Rect& b) {
+    return a.x < b.xMax() && b.x < a.xMax() && a.y < b.yMax() && b.y < a.yMax();
+}
+}  // namespace
+
+void UISystem::Walk(GameObject& object, Canvas& canvas, float alpha, bool blocks, Clip clip,
                     std::vector<UIDrawItem>& out) {
     if (!object.ActiveInHierarchy()) {
         return;
@@ -88,6 +102,11 @@ void UISystem::Walk(GameObject& object, Canvas& canvas, float alpha, bool blocks
     }
     if (rect != nullptr) {
         rect->SyncSelf();
+    }
+    if (auto* mask = object.GetComponent<RectMask>(); mask != nullptr && mask->IsEnabled()) {
+        const Rect own = mask->GetRectTransform().ScreenRectInStep();
+        clip.rect = clip.on ? Overlap(clip.rect, own) : own;
+        clip.on = true;
     }
     if (auto* grid = object.GetComponent<GridLayoutGroup>(); grid != nullptr && grid->IsEnabled()) {
         grid->ApplyLayout();
@@ -109,6 +128,11 @@ void UISystem::Walk(GameObject& object, Canvas& canvas, float alpha, bool blocks
         item.color = g->color;
         item.color.a *= alpha;
         item.catchesPointer = g->raycastTarget && blocks;
+        item.clipped = clip.on;
+        item.clipRect = clip.rect;
+        if (clip.on && item.rotationDegrees == 0.0f && !Meets(item.screenRect, clip.rect)) {
+            continue;  // scrolled out of its view
+        }
         out.push_back(item);
     }
     for (Transform* child : object.GetTransform().Children()) {
@@ -116,13 +140,13 @@ void UISystem::Walk(GameObject& object, Canvas& canvas, float alpha, bool blocks
         if (Canvas* nested = o.GetComponent<Canvas>(); nested != nullptr && nested != &canvas) {
             continue;  // drawn as a canvas of its own
         }
-        Walk(o, canvas, alpha, blocks, out);
+        Walk(o, canvas, alpha, blocks, clip, out);
     }
 }
 
 void UISystem::BuildDrawList(Canvas& canvas, std::vector<UIDrawItem>& out) {
     canvas.GetRectTransform().Sync();
-    Walk(canvas.GetGameObject(), canvas, 1.0f, true, out);
+    Walk(canvas.GetGameObject(), canvas, 1.0f, true, Clip{}, out);
 }
 
 void UISystem::BuildDrawList(std::vector<UIDrawItem>& out) {
@@ -140,7 +164,8 @@ Graphic* UISystem::Raycast(Vector2 screenPoint) {
     LayoutAll();
     for (std::size_t i = _hits.size(); i-- > 0;) {
         const UIDrawItem& item = _hits[i];
-        if (item.catchesPointer && item.screenRect.Contains(screenPoint)) {
+        if (item.catchesPointer && item.screenRect.Contains(screenPoint) &&
+            (!item.clipped || item.clipRect.Contains(screenPoint))) {
             return const_cast<Graphic*>(item.graphic);
         }
     }
@@ -169,6 +194,30 @@ ScrollRect* UISystem::ScrollAbove(const Graphic& graphic) {
         }
     }
     return nullptr;
+}
+
+ScrollRect* UISystem::WheelScrollAbove(const Graphic& graphic, bool vertical) {
+    for (const GameObject* o = &graphic.GetGameObject(); o != nullptr; o = o->Parent()) {
+        if (auto* s = o->GetComponent<ScrollRect>();
+            s != nullptr && s->IsActiveAndEnabled() && (vertical ? s->vertical : s->horizontal)) {
+            return s;
+        }
+        if (o->GetComponent<Canvas>() != nullptr) {
+            break;
+        }
+    }
+    return nullptr;
+}
+
+void UISystem::HandleWheel(Vector2 steps, Vector2 position) {
+    Graphic* g = Raycast(position);
+    if (g == nullptr) {
+        return;
+    }
+    const bool vertical = steps.y != 0.0f;
+    if (ScrollRect* scroll = WheelScrollAbove(*g, vertical)) {
+        scroll->Scroll(vertical ? Vector2{0.0f, steps.y} : Vector2{steps.x, 0.0f});
+    }
 }
 
 Selectable* UISystem::SelectableAt(Vector2 screenPoint) {
@@ -202,6 +251,9 @@ void UISystem::ProcessInput(const Input& input) {
     }
     if (input.GetMouseButtonUp(0)) {
         HandlePointer(kMousePointerId, TouchPhase::Ended, mouse);
+    }
+    if (const Vector2 wheel = input.MouseScrollDelta(); wheel.x != 0.0f || wheel.y != 0.0f) {
+        HandleWheel(wheel, mouse);
     }
 }
 
@@ -241,6 +293,7 @@ void UISystem::HandlePointer(std::int32_t id, TouchPhase phase, Vector2 position
             if (!p->dragging && Distance(position, p->start) > kDragThresholdPixels) {
                 p->dragging = true;
                 p->pressed = nullptr;  // a drag is not a click
+                p->scroll->BeginDrag();
                 p->scroll->Drag(position - p->start);
             } else if (p->dragging) {
                 p->scroll->Drag(position - p->last);
@@ -253,6 +306,9 @@ void UISystem::HandlePointer(std::int32_t id, TouchPhase phase, Vector2 position
                 return;
             }
             Selectable* pressed = p->pressed;
+            if (p->dragging && p->scroll != nullptr) {
+                p->scroll->EndDrag();
+            }
             *p = Pointer{};
             if (pressed == nullptr) {
                 return;
@@ -265,6 +321,9 @@ void UISystem::HandlePointer(std::int32_t id, TouchPhase phase, Vector2 position
         }
         case TouchPhase::Canceled:
             if (p != nullptr) {
+                if (p->dragging && p->scroll != nullptr) {
+                    p->scroll->EndDrag();
+                }
                 *p = Pointer{};
             }
             return;

@@ -22,7 +22,9 @@ class Selectable;
 // the canvases out and turns touches and the left mouse button into presses, drags and clicks:
 // a press goes to the top-most graphic that catches the pointer; a click is delivered when the
 // press ends on the same selectable, which must then be interactable. A press that drags a
-// scroll view more than kDragThresholdPixels scrolls it instead of clicking.
+// scroll view more than kDragThresholdPixels scrolls it instead of clicking. The mouse wheel
+// scrolls the view under the mouse. Below a RectMask, graphics draw and catch the pointer only
+// inside its rect; those wholly outside it are left out of the draw list.
 class UISystem {
 public:
     static constexpr float kDragThresholdPixels = 10.0f;
@@ -67,10 +69,17 @@ private:
 
     void HandlePointer(std::int32_t id, TouchPhase phase, Vector2 position);
     Pointer* FindPointer(std::int32_t id);
-    void Walk(GameObject& object, Canvas& canvas, float alpha, bool blocks,
+    struct Clip {
+        bool on = false;
+        Rect rect;
+    };
+    void Walk(GameObject& object, Canvas& canvas, float alpha, bool blocks, Clip clip,
               std::vector<UIDrawItem>& out);
+    void HandleWheel(Vector2 steps, Vector2 position);
     [[nodiscard]] static Selectable* SelectableAbove(const Graphic& graphic);
     [[nodiscard]] static ScrollRect* ScrollAbove(const Graphic& graphic);
+    // The nearest scroll view above that moves along the wheel's axis.
+    [[nodiscard]] static ScrollRect* WheelScrollAbove(const Graphic& graphic, bool vertical);
 
     Runtime& _runtime;
     std::vector<Canvas*> _canvases;  // in the order they were enabled

@@ -203,6 +203,15 @@ bool DesktopInput::Handle(const SDL_Event& e) {
             }
             return true;
         }
+        case SDL_MOUSEWHEEL: {
+            if (e.wheel.which == SDL_TOUCH_MOUSEID) {
+                return true;
+            }
+            const float flip = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f;
+            input.QueueMouseWheel(
+                {static_cast<float>(e.wheel.x) * flip, static_cast<float>(e.wheel.y) * flip});
+            return true;
+        }
         case SDL_FINGERDOWN:
         case SDL_FINGERMOTION:
         case SDL_FINGERUP: {

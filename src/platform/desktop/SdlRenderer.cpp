@@ -388,10 +388,30 @@ std::string_view StripTags(std::string_view line, bool richText, std::array<char
 void SdlRenderer::DrawUI(engine::Runtime& runtime) {
     _uiItems.clear();
     runtime.UI().BuildDrawList(_uiItems);
+    // A masked list's items share one clip, so the batch breaks only where the clip changes.
+    bool clipped = false;
+    engine::Rect clip{};
     for (const engine::UIDrawItem& item : _uiItems) {
         if (item.color.a <= 0.0f || item.screenRect.width <= 0.0f ||
             item.screenRect.height <= 0.0f) {
             continue;
+        }
+        if (item.clipped != clipped || (clipped && !(item.clipRect == clip))) {
+            _painter.Flush();
+            clipped = item.clipped;
+            clip = item.clipRect;
+            if (clipped) {
+                const auto x = static_cast<int>(std::floor(clip.x));
+                const auto top = static_cast<int>(
+                    std::floor(static_cast<float>(_painter.Height()) - clip.yMax()));
+                const SDL_Rect r{
+                    x, top, static_cast<int>(std::ceil(clip.xMax())) - x,
+                    static_cast<int>(std::ceil(static_cast<float>(_painter.Height()) - clip.y)) -
+                        top};
+                SDL_RenderSetClipRect(_renderer, &r);
+            } else {
+                SDL_RenderSetClipRect(_renderer, nullptr);
+            }
         }
         switch (item.kind) {
             case engine::Graphic::Kind::Image:
@@ -404,6 +424,10 @@ void SdlRenderer::DrawUI(engine::Runtime& runtime) {
                 DrawText(item);
                 break;
         }
+    }
+    if (clipped) {
+        _painter.Flush();
+        SDL_RenderSetClipRect(_renderer, nullptr);
     }
 }
 

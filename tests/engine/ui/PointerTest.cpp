@@ -9,11 +9,13 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/RectMask.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
+#include "engine/ui/UIDrawItem.h"
 #include "engine/ui/UISystem.h"
 
 using namespace engine;
@@ -154,6 +156,7 @@ TEST_F(PointerTest, DraggingAScrollViewScrollsInsteadOfClicking) {
     auto& scroll = viewObject.AddComponent<ScrollRect>();
     viewObject.AddComponent<Image>();
     scroll.horizontal = false;
+    scroll.inertia = false;  // the glide is the next test's
     viewObject.GetComponent<RectTransform>()->SetSizeDelta({400, 400});
     GameObject& contentObject = runtime.CreateObject("content", &viewObject.GetTransform());
     auto& content = contentObject.AddComponent<RectTransform>();
@@ -172,6 +175,95 @@ TEST_F(PointerTest, DraggingAScrollViewScrollsInsteadOfClicking) {
     EXPECT_NEAR(scroll.VerticalNormalizedPosition(), 0.875f, 1e-4f);  // 100 of 800 hidden pixels
     Tap({500, 1100});  // the button moved up with the content
     EXPECT_EQ(clicks, (std::vector<std::string>{"song"}));
+}
+
+TEST_F(PointerTest, ALetGoListGlidesOnSlowingDownAndStopsAtItsEnd) {
+    Canvas& menu = MakeCanvas("menu", 0);
+    GameObject& viewObject = runtime.CreateObject("list", &menu.GetTransform());
+    auto& scroll = viewObject.AddComponent<ScrollRect>();
+    viewObject.AddComponent<Image>();
+    scroll.horizontal = false;
+    viewObject.GetComponent<RectTransform>()->SetSizeDelta({400, 400});
+    GameObject& contentObject = runtime.CreateObject("content", &viewObject.GetTransform());
+    auto& content = contentObject.AddComponent<RectTransform>();
+    content.SetSizeDelta({400, 1200});
+    scroll.content = &content;
+    scroll.SetVerticalNormalizedPosition(1.0f);
+
+    // A flick: 20 pixels a frame for five frames, then let go.
+    constexpr float kFrame = 1.0f / 60.0f;
+    runtime.GetInput().QueueTouch({1, {500, 900}, TouchPhase::Began, 0.0});
+    runtime.Tick(kFrame);
+    for (int i = 1; i <= 5; ++i) {
+        runtime.GetInput().QueueTouch(
+            {1, {500, 900.0f + 20.0f * static_cast<float>(i)}, TouchPhase::Moved, 0.0});
+        runtime.Tick(kFrame);
+    }
+    runtime.GetInput().QueueTouch({1, {500, 1000}, TouchPhase::Ended, 0.0});
+    runtime.Tick(kFrame);
+    const float letGo = scroll.VerticalNormalizedPosition();
+    const float speed = scroll.Velocity().y;
+    EXPECT_GT(speed, 0.0f);
+    runtime.Tick(kFrame);
+    EXPECT_LT(scroll.VerticalNormalizedPosition(), letGo);  // content still rising
+    EXPECT_LT(scroll.Velocity().y, speed);
+    for (int i = 0; i < 600 && scroll.Velocity().y != 0.0f; ++i) {
+        runtime.Tick(kFrame);
+    }
+    EXPECT_EQ(scroll.Velocity().y, 0.0f);
+    EXPECT_GE(scroll.VerticalNormalizedPosition(), 0.0f);  // never past the list's end
+
+    // A new touch stops the glide; the wheel moves by its steps, within the list.
+    scroll.SetVerticalNormalizedPosition(0.5f);
+    scroll.Scroll({0.0f, 1.0f});
+    EXPECT_NEAR(scroll.VerticalNormalizedPosition(), 0.5f + scroll.scrollSensitivity / 800.0f,
+                1e-4f);
+    scroll.Scroll({0.0f, 100.0f});
+    EXPECT_NEAR(scroll.VerticalNormalizedPosition(), 1.0f, 1e-4f);
+}
+
+TEST_F(PointerTest, TheWheelScrollsTheListUnderTheMouse) {
+    Canvas& menu = MakeCanvas("menu", 0);
+    GameObject& viewObject = runtime.CreateObject("list", &menu.GetTransform());
+    auto& scroll = viewObject.AddComponent<ScrollRect>();
+    viewObject.AddComponent<Image>();
+    scroll.horizontal = false;
+    viewObject.GetComponent<RectTransform>()->SetSizeDelta({400, 400});
+    GameObject& contentObject = runtime.CreateObject("content", &viewObject.GetTransform());
+    auto& content = contentObject.AddComponent<RectTransform>();
+    content.SetSizeDelta({400, 1200});
+    scroll.content = &content;
+    scroll.SetVerticalNormalizedPosition(1.0f);
+
+    runtime.GetInput().QueueMousePosition({50, 50});  // outside the list
+    runtime.GetInput().QueueMouseWheel({0.0f, -1.0f});
+    runtime.Tick(1.0f / 60.0f);
+    EXPECT_NEAR(scroll.VerticalNormalizedPosition(), 1.0f, 1e-4f);
+    runtime.GetInput().QueueMousePosition({500, 1000});
+    runtime.GetInput().QueueMouseWheel({0.0f, -2.0f});  // towards the player: down the list
+    runtime.Tick(1.0f / 60.0f);
+    EXPECT_NEAR(scroll.VerticalNormalizedPosition(),
+                1.0f - 2.0f * scroll.scrollSensitivity / 800.0f, 1e-4f);
+}
+
+TEST_F(PointerTest, BelowAMaskOnlyWhatLiesInsideItIsDrawnAndTakesTaps) {
+    Canvas& menu = MakeCanvas("menu", 0);
+    GameObject& view = runtime.CreateObject("view", &menu.GetTransform());
+    view.AddComponent<RectMask>();
+    view.GetComponent<RectTransform>()->SetSizeDelta({400, 400});  // x 300..700, y 800..1200
+    MakeButton("half", view, {500, 1200});                         // its upper half outside
+    MakeButton("out", view, {500, 1500});                          // wholly outside
+
+    std::vector<UIDrawItem> items;
+    runtime.UI().BuildDrawList(items);
+    ASSERT_EQ(items.size(), 1u);  // the one wholly outside is left out
+    EXPECT_TRUE(items[0].clipped);
+    EXPECT_EQ(items[0].clipRect, (Rect{300, 800, 400, 400}));
+    Tap({500, 1230});  // on the button, outside the mask
+    Tap({500, 1500});
+    EXPECT_TRUE(clicks.empty());
+    Tap({500, 1170});
+    EXPECT_EQ(clicks, (std::vector<std::string>{"half"}));
 }
 
 TEST_F(PointerTest, TogglesFlipOnClickAndSlidersKeepTheirValueInRange) {

@@ -1,0 +1,180 @@
+#include "ui/menu/SongChoser.h"
+
+#include "data/SongData.h"
+#include "data/UserData.h"
+#include "engine/core/Log.h"
+#include "engine/loop/Runtime.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Transform.h"
+#include "engine/ui/GridLayoutGroup.h"
+#include "engine/ui/RectTransform.h"
+#include "gameplay/gems/GemsController.h"
+#include "gameplay/level/Song.h"
+#include "services/SongAdsController.h"
+#include "ui/menu/SongUI.h"
+
+namespace ui {
+
+namespace {
+std::shared_ptr<data::SongData> RecordAt(const data::UserData& userData, std::size_t i) {
+    return i < userData._songsData.size() ? userData._songsData[i] : nullptr;
+}
+}  // namespace
+
+void SongChoser::Initialize(data::UserData& userData,
+                            const std::vector<std::shared_ptr<gameplay::Song>>& songs,
+                            gameplay::GemsController& gemsController,
+                            const std::shared_ptr<gameplay::Song>& tutorialSong) {
+    _lastUserData = &userData;
+    _songPurchaser = std::make_unique<SongPurchaser>(gemsController);
+    _songs = songs;
+
+    _songsUI.assign(_songs.size(), nullptr);
+    if (!_SongUIPrefab) {
+        engine::Log::Warning(
+            "SongChoser has no entry template (_SongUIPrefab); the list stays empty");
+    }
+    engine::Runtime& runtime = GetRuntime();
+    for (std::size_t i = 0; i < _songs.size() && _SongUIPrefab; ++i) {
+        const gameplay::Song* song = _songs[i].get();
+        std::shared_ptr<data::SongData> record = RecordAt(userData, i);
+        if (song == nullptr || record == nullptr) {
+            // Records pair with songs by index; one missing would pair every later song wrongly
+            // if the list went on counting, so the entry is left out and its slot stays empty.
+            engine::Log::WarningFormat(
+                "Song \"%s\" has no record in the player data (song %zu of the list); its entry "
+                "is left out",
+                song != nullptr ? song->_name.c_str() : "", i + 1);
+            continue;
+        }
+        engine::GameObject& entry = runtime.Instantiate(_SongUIPrefab);
+        entry.GetTransform().SetParent(&GetTransform(), true);
+        entry.SetName(song->_name);
+        auto* songUI = entry.GetComponent<SongUI>();
+        if (songUI == nullptr) {
+            engine::Log::Warning("The song entry template has no SongUI; its entries do nothing");
+            continue;
+        }
+        _songsUI[i] = songUI;
+        songUI->Initialize(song, std::move(record));
+        songUI->OnSongChosen.Subscribe(this, &SongChoser::SongSelected);
+        songUI->OnPlayPreview.Subscribe(this, &SongChoser::PlayPreview);
+        songUI->OnBuySong.Subscribe(this, &SongChoser::TryPurchaseSong);
+        songUI->OnUnlockSong.Subscribe(this, &SongChoser::TryUnlockSong);
+    }
+
+    _lastSongController = std::make_unique<LastSongPlayedController>();
+
+    _songAds = GetComponent<services::SongAdsController>();
+    if (_songAds != nullptr) {
+        _songAds->OnRewardedEarned.Subscribe(this, &SongChoser::HandleRewardEarned);
+        _songAds->OnRewardedClosed.Subscribe(this, &SongChoser::HandleRewardClosed);
+    }
+
+    _defaultSongUI = tutorialSong != nullptr ? SearchForDefaultSong(tutorialSong->_name) : nullptr;
+    SetSizeBySongs();
+}
+
+void SongChoser::OnDestroy() {
+    // The entries are below the list and were destroyed, with their events, before it; the ad
+    // flow shares its object and is still there.
+    _songsUI.clear();
+    _defaultSongUI = nullptr;
+    _songOnPreview = nullptr;
+    if (_songAds != nullptr) {
+        _songAds->OnRewardedEarned.Unsubscribe(this, &SongChoser::HandleRewardEarned);
+        _songAds->OnRewardedClosed.Unsubscribe(this, &SongChoser::HandleRewardClosed);
+    }
+}
+
+void SongChoser::Show(data::UserData& userData) {
+    _lastUserData = &userData;
+    GetGameObject().SetActive(true);
+    for (std::size_t i = 0; i < _songsUI.size(); ++i) {
+        if (_songsUI[i] != nullptr) {
+            if (auto record = RecordAt(userData, i)) {
+                _songsUI[i]->UpdateData(std::move(record));
+            }
+        }
+    }
+    if (_lastSongController != nullptr) {
+        _lastSongController->Start(_songsUI, userData);
+    }
+}
+
+void SongChoser::Hide() {
+    GetGameObject().SetActive(false);
+}
+
+std::vector<std::shared_ptr<data::SongData>> SongChoser::GetSongsData() const {
+    std::vector<std::shared_ptr<data::SongData>> copies;
+    copies.reserve(_songsUI.size());
+    for (const SongUI* songUI : _songsUI) {
+        if (songUI != nullptr && songUI->_songData != nullptr) {
+            copies.push_back(std::make_shared<data::SongData>(*songUI->_songData));
+        }
+    }
+    return copies;
+}
+
+void SongChoser::SetSizeBySongs() {
+    auto* rect = GetComponent<engine::RectTransform>();
+    auto* grid = GetComponent<engine::GridLayoutGroup>();
+    if (rect == nullptr || grid == nullptr) {
+        return;
+    }
+    rect->SetHeight(_extraSize + grid->cellSize.y * static_cast<float>(_songsUI.size()));
+}
+
+SongUI* SongChoser::SearchForDefaultSong(std::string_view name) const {
+    for (SongUI* songUI : _songsUI) {
+        if (songUI != nullptr && songUI->_song != nullptr && songUI->_song->_name == name) {
+            return songUI;
+        }
+    }
+    return nullptr;
+}
+
+void SongChoser::SongSelected(const gameplay::Song* song, data::SongData* songData) {
+    OnSongSelected.Raise(song, songData);
+}
+
+void SongChoser::PlayPreview(const gameplay::Song* /*song*/, SongUI* songUI) {
+    _songOnPreview = songUI;
+}
+
+void SongChoser::TryPurchaseSong(SongUI* songUI, data::SongData* data) {
+    if (data != nullptr && _songPurchaser != nullptr) {
+        (void)_songPurchaser->PurchaseSong(*data);
+    }
+    Refresh(songUI, data);
+}
+
+void SongChoser::TryUnlockSong(SongUI* songUI, data::SongData* data) {
+    if (_songAds != nullptr) {
+        _songAds->UnlockSongByReardingAd(songUI, data);
+    }
+}
+
+void SongChoser::HandleRewardEarned(SongUI* songUI, data::SongData* data) {
+    if (data != nullptr) {
+        data->_avaiable = true;
+    }
+    Refresh(songUI, data);
+}
+
+void SongChoser::HandleRewardClosed(SongUI* songUI, data::SongData* data) {
+    Refresh(songUI, data);
+}
+
+void SongChoser::Refresh(SongUI* songUI, data::SongData* data) {
+    if (songUI == nullptr || data == nullptr) {
+        return;
+    }
+    // The events carry the entry's own record; the entry keeps holding it.
+    if (songUI->_songData.get() == data) {
+        songUI->UpdateData(songUI->_songData);
+    }
+}
+
+}  // namespace ui
