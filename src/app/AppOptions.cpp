@@ -79,6 +79,9 @@ std::optional<int> ParseOptions(int argc, char** argv, AppOptions& o) {
     cli.add_option("--plant-pose", o.plantPose,
                    "Developer: show the plant alone in a pose (menu, seedling, half, dance0-5, "
                    "crying, shower)");
+    cli.add_option("--show-screen", o.showScreen,
+                   "Developer: show one reward screen over the gameplay scene (results, win, "
+                   "counter)");
     AdsOption ads;
     ads.AddTo(cli);
     if (const auto exitCode = tool.Parse(cli, argc, argv)) {

@@ -13,6 +13,7 @@
 #include "app/PlantPoseSession.h"
 #include "app/QuickPlayChoice.h"
 #include "app/QuickPlaySession.h"
+#include "app/RewardScreensSession.h"
 #include "app/Session.h"
 #include "app/TestScene.h"
 #include "boot/ContentDirectory.h"
@@ -79,6 +80,9 @@ std::unique_ptr<Session> MakeSession(const AppOptions& options, engine::Runtime&
     }
     if (options.menu) {
         return MenuSession::Make(runtime, options, contentDir, haptics, judgeAtTapTime, error);
+    }
+    if (options.showScreen) {
+        return RewardScreensSession::Make(runtime, *options.showScreen, contentDir, haptics, error);
     }
     std::optional<QuickPlayLevel> level = ChooseQuickPlayLevel(contentDir, options, error);
     if (!level && !options.quickPlaySong) {

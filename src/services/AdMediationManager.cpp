@@ -176,6 +176,10 @@ void AdMediationManager::LoadRewardedAd() {
     _sdk.Load(FullscreenFormat::Rewarded, UnitId(Android_rewarded, IOS_rewarded));
 }
 
+bool AdMediationManager::IsRewardedAdReady() {
+    return _sdk.IsReady(FullscreenFormat::Rewarded, UnitId(Android_rewarded, IOS_rewarded));
+}
+
 void AdMediationManager::ShowRewardedAd(gameplay::RewardType reward) {
     const std::string& id = UnitId(Android_rewarded, IOS_rewarded);
     if (!_sdk.IsReady(FullscreenFormat::Rewarded, id)) {

@@ -33,6 +33,8 @@ public:
     void OnDestroy() override;
 
     void ShowRewardedAd(gameplay::RewardType reward);
+    // Whether ShowRewardedAd would show an ad now (one is loaded); without one it reports nothing.
+    [[nodiscard]] bool IsRewardedAdReady();
     void ShowInterstitial();
     void ShowRewardedInterstitialAd();
     // Always shows the banner.

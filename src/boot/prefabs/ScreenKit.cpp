@@ -1,0 +1,66 @@
+#include "boot/prefabs/ScreenKit.h"
+
+#include <utility>
+
+#include "engine/scene/GameObject.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Layout.h"
+#include "engine/ui/PortraitFrame.h"
+#include "engine/ui/Text.h"
+
+namespace boot::prefabs {
+
+engine::Text& ScreenKit::Label(engine::GameObject& parent, std::string name, engine::Vector2 min,
+                               engine::Vector2 max, std::string_view text, float points,
+                               engine::Color color, engine::Font font, bool shadow) {
+    engine::Text& label =
+        engine::layout::Label(parent, std::move(name), min, max, text, 1, color, font);
+    _frame.ScaleText(label, points);
+    if (shadow) {
+        label.shadowColor = _theme.shadow;
+        const float offset = 2.0f * _frame.Scale();
+        label.shadowOffset = {offset, -offset};
+    }
+    return label;
+}
+
+engine::Button& ScreenKit::Button(engine::GameObject& parent, std::string name, engine::Vector2 min,
+                                  engine::Vector2 max, std::string_view caption, engine::Color fill,
+                                  engine::Color ink) {
+    engine::GameObject& o = engine::layout::Area(parent, std::move(name), min, max);
+    engine::Image& image = engine::layout::Fill(o, fill);
+    image.spriteName = kPanelSprite;
+    image.type = engine::Image::Type::Sliced;  // the corners keep their radius at any size
+    auto& button = o.AddComponent<engine::Button>();
+    if (!caption.empty()) {
+        Label(o, "Label", {0, 0}, {1, 1}, caption, _theme.button, ink);
+    }
+    return button;
+}
+
+engine::GameObject& ScreenKit::Card(engine::GameObject& parent, std::string name,
+                                    engine::Vector2 min, engine::Vector2 max) {
+    engine::GameObject& card = engine::layout::Area(parent, std::move(name), min, max);
+    // The art is the look's 92 % white already.
+    engine::Image& fill = engine::layout::Fill(card, engine::Color::White());
+    fill.spriteName = kPanelSprite;
+    fill.type = engine::Image::Type::Sliced;
+    return card;
+}
+
+engine::Image& ScreenKit::Gem(engine::GameObject& parent, std::string name, engine::Vector2 min,
+                              engine::Vector2 max) {
+    engine::GameObject& o = engine::layout::Area(parent, std::move(name), min, max);
+    engine::Image& gem = engine::layout::Fill(o, engine::Color::White());
+    gem.spriteName = kGemSprite;
+    gem.preserveAspect = true;
+    gem.raycastTarget = false;
+    return gem;
+}
+
+float ScreenKit::Scale() const {
+    return _frame.Scale();
+}
+
+}  // namespace boot::prefabs
