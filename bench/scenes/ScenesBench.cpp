@@ -10,16 +10,25 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "AllocationCounter.h"
 #include "app/AppOptions.h"
 #include "app/DesktopHost.h"
+#include "app/script/ShownUi.h"
+#include "engine/input/Input.h"
+#include "engine/loop/Runtime.h"
+#include "engine/view/Screen.h"
+#include "engine/ui/Selectable.h"
 #include "engine/core/Log.h"
 #include "platform/desktop/DesktopWindow.h"
 
@@ -32,22 +41,53 @@ struct Size {
     int height;
 };
 
-// A scene: how the app is started and how many frames pass before timing begins.
+// A scene: how the app is started, how many frames pass before timing begins, and what a
+// player does before each frame (nothing when empty).
 struct Scene {
     const char* name;
     std::function<void(app::AppOptions&)> setUp;
     int warmupFrames;
+    std::function<void(app::DesktopHost&, std::int64_t frame)> play;
 };
 
-// Add a scene here as the screen it plays lands (the menu scrolling, the win screen's gems).
+// The wheel over the song list, a step every few frames, down for two seconds, then back up.
+void ScrollMenu(app::DesktopHost& host, std::int64_t frame) {
+    engine::Input& input = host.GetRuntime().GetInput();
+    const engine::Screen& screen = host.GetRuntime().GetScreen();
+    input.QueueMousePosition(
+        {static_cast<float>(screen.Width()) * 0.5f, static_cast<float>(screen.Height()) * 0.5f});
+    if (frame % 4 == 0) {
+        input.QueueMouseWheel({0.0f, (frame / 120) % 2 == 0 ? -1.0f : 1.0f});
+    }
+}
+
+// "No thanks" every two and a half seconds: the win screen goes, comes back and pays its gems,
+// which fly to the counter.
+void LeaveWin(app::DesktopHost& host, std::int64_t frame) {
+    constexpr std::int64_t kEvery = 150;
+    static engine::Vector2 pressed;
+    if (frame % kEvery == 0) {
+        app::script::ShownUi shown(host.GetRuntime());
+        if (engine::Selectable* button = shown.FindWidget("No thanks")) {
+            pressed = app::script::ShownUi::Centre(*button);
+            host.QueueTouch(pressed, engine::TouchPhase::Began, 0);
+        }
+    } else if (frame % kEvery == 2) {
+        host.QueueTouch(pressed, engine::TouchPhase::Ended, 0);
+    }
+}
+
 const std::vector<Scene>& Scenes() {
     static const std::vector<Scene> scenes{
-        {"quick play (autoplay)",
+        {"level (autoplay)",
          [](app::AppOptions& o) {
              o.quickPlaySong = "First Sprout";
              o.autoplay = true;
          },
-         180},
+         180,
+         {}},
+        {"menu scrolling", [](app::AppOptions& o) { o.menu = true; }, 60, ScrollMenu},
+        {"win, gems in flight", [](app::AppOptions& o) { o.showScreen = "win"; }, 60, LeaveWin},
     };
     return scenes;
 }
@@ -120,8 +160,12 @@ bool Floor(RendererChoice renderer, Size size, int frames, Figures& out, std::st
 // Ends the run after the warm-up and `frames` timed frames; counts the allocations made in them.
 class Counter final : public app::FrameHook {
 public:
-    Counter(int warmup, int frames) : _warmup(warmup), _frames(frames) {}
+    Counter(int warmup, int frames, const Scene& scene)
+        : _warmup(warmup), _frames(frames), _scene(scene) {}
     void BeforeFrame(app::DesktopHost& host, double /*gameSeconds*/) override {
+        if (_scene.play) {
+            _scene.play(host, host.FramesRun());
+        }
         if (host.FramesRun() == _warmup) {
             _allocations = bench::AllocationScope();
             _calls = host.DrawCalls();
@@ -141,6 +185,7 @@ public:
 private:
     int _warmup;
     int _frames;
+    const Scene& _scene;
     bench::AllocationScope _allocations;
     std::uint64_t _allocated = 0;
     std::uint64_t _calls = 0;
@@ -154,10 +199,11 @@ struct Row {
     std::string renderer;
 };
 
-bool Play(const Scene& scene, RendererChoice renderer, Size size, int frames, Row& row,
-          std::string& why) {
+bool Play(const Scene& scene, RendererChoice renderer, Size size, int frames,
+          const std::string& dataDir, Row& row, std::string& why) {
     app::AppOptions o;
     o.headless = true;
+    o.dataDir = dataDir;  // a save of its own, fresh: the player's is never read or written
     o.renderer = renderer;
     o.windowWidth = size.width;
     o.windowHeight = size.height;
@@ -167,7 +213,7 @@ bool Play(const Scene& scene, RendererChoice renderer, Size size, int frames, Ro
     if (host == nullptr) {
         return false;
     }
-    Counter counter(scene.warmupFrames, frames);
+    Counter counter(scene.warmupFrames, frames, scene);
     host->Run(&counter);
     const std::vector<double>& all = host->FrameSeconds();
     const auto skip = std::min(all.size(), static_cast<std::size_t>(scene.warmupFrames));
@@ -205,10 +251,18 @@ int main(int argc, char** argv) {
     }
     engine::NullLogSink quiet;
     engine::Log::SetSink(&quiet);
+    std::string folder = (std::filesystem::temp_directory_path() / "sprout-bench-XXXXXX").string();
+    if (mkdtemp(folder.data()) == nullptr) {
+        std::fprintf(stderr, "bench_scenes: cannot make a folder for the saves in %s: %s\n",
+                     folder.c_str(), std::strerror(errno));
+        return 1;
+    }
+    const std::filesystem::path saves = folder;
+    int plays = 0;
     const std::vector<std::pair<const char*, RendererChoice>> renderers{
         {"software", RendererChoice::Software}, {"gpu", RendererChoice::Gpu}};
     const std::vector<Size> sizes{{540, 960}, {1080, 1920}};
-    std::printf("%-24s %-10s %-10s %8s %8s %8s %8s %9s %7s %6s\n", "scene", "renderer", "size",
+    std::printf("%-22s %-10s %-10s %8s %8s %8s %8s %9s %7s %6s\n", "scene", "renderer", "size",
                 "median", "p99", "floor", "floor99", "p99/floor", "allocs", "calls");
     for (const auto& [kind, choice] : renderers) {
         if (!onlyRenderer.empty() && onlyRenderer != kind) {
@@ -223,22 +277,24 @@ int main(int argc, char** argv) {
             Figures floor;
             std::string why;
             if (!Floor(choice, size, frames, floor, why)) {
-                std::printf("%-24s %-10s %-10s none: %s\n", "(floor)", kind, sizeName, why.c_str());
+                std::printf("%-22s %-10s %-10s none: %s\n", "(floor)", kind, sizeName, why.c_str());
                 continue;
             }
-            std::printf("%-24s %-10s %-10s %8.3f %8.3f\n", "(floor: clear+present)", kind, sizeName,
+            std::printf("%-22s %-10s %-10s %8.3f %8.3f\n", "(floor: clear+present)", kind, sizeName,
                         floor.median, floor.p99);
             for (const Scene& scene : Scenes()) {
                 if (!onlyScene.empty() && onlyScene != scene.name) {
                     continue;
                 }
                 Row row;
-                if (!Play(scene, choice, size, frames, row, why)) {
-                    std::printf("%-24s %-10s %-10s failed: %s\n", scene.name, kind, sizeName,
+                const std::string dataDir =
+                    (saves / std::to_string(++plays)).string();  // each run starts afresh
+                if (!Play(scene, choice, size, frames, dataDir, row, why)) {
+                    std::printf("%-22s %-10s %-10s failed: %s\n", scene.name, kind, sizeName,
                                 why.c_str());
                     continue;
                 }
-                std::printf("%-24s %-10s %-10s %8.3f %8.3f %8.3f %8.3f %9.2f %7.2f %6.1f\n",
+                std::printf("%-22s %-10s %-10s %8.3f %8.3f %8.3f %8.3f %9.2f %7.2f %6.1f\n",
                             scene.name, row.renderer.c_str(), sizeName, row.scene.median,
                             row.scene.p99, floor.median, floor.p99,
                             floor.p99 > 0.0 ? row.scene.p99 / floor.p99 : 0.0,
@@ -247,5 +303,7 @@ int main(int argc, char** argv) {
             }
         }
     }
+    std::error_code ignored;
+    std::filesystem::remove_all(saves, ignored);
     return 0;
 }
