@@ -95,7 +95,7 @@ void Damage::Add(SDL_Rect rect) {
     _rects[_count++] = rect;
 }
 
-Painter::Painter(SDL_Renderer* renderer, FontFiles fonts) : _renderer(renderer) {
+Painter::Painter(SDL_Renderer* renderer, FontFiles fonts) : _renderer(renderer), _copies(renderer) {
     _body.path = std::move(fonts.body);
     _display.path = std::move(fonts.display);
     _display.tabularDigits = true;
@@ -118,6 +118,10 @@ Painter::Painter(SDL_Renderer* renderer, FontFiles fonts) : _renderer(renderer) 
     _software = SDL_GetRendererInfo(renderer, &info) == 0 &&
                 (info.flags & SDL_RENDERER_SOFTWARE) != 0;
 }
+
+void Painter::NextFrame() { _copies.NextFrame(); }
+
+void Painter::DropCopies() { _copies.Clear(); }
 
 Painter::~Painter() = default;
 
@@ -172,11 +176,18 @@ void Painter::NoteDamage(std::size_t first) {
         y1 = std::max(y1, p.y);
     }
     // A pixel of margin: a scaled copy filters from its neighbours.
-    const int left = std::max(static_cast<int>(std::floor(x0)) - 1, 0);
-    const int top = std::max(static_cast<int>(std::floor(y0)) - 1, 0);
-    const int right = std::min(static_cast<int>(std::ceil(x1)) + 1, _width);
-    const int bottom = std::min(static_cast<int>(std::ceil(y1)) + 1, _height);
-    _damage->Add(SDL_Rect{left, top, right - left, bottom - top});
+    const int left = static_cast<int>(std::floor(x0)) - 1;
+    const int top = static_cast<int>(std::floor(y0)) - 1;
+    AddDamage(SDL_Rect{left, top, static_cast<int>(std::ceil(x1)) + 1 - left,
+                       static_cast<int>(std::ceil(y1)) + 1 - top});
+}
+
+void Painter::AddDamage(SDL_Rect rect) {
+    const SDL_Rect target{0, 0, _width, _height};
+    SDL_Rect inside;
+    if (_damage != nullptr && SDL_IntersectRect(&rect, &target, &inside) == SDL_TRUE) {
+        _damage->Add(inside);
+    }
 }
 
 void Painter::FillFlat(SDL_Rect rect, SDL_Color color) {
@@ -279,13 +290,9 @@ void Painter::FillPolygon(std::span<const engine::Vector2> points, engine::Color
             SDL_RenderFillRectF(_renderer, &r);
             SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
             ++_drawCalls;
-            if (_damage != nullptr) {
-                const SDL_Rect whole{static_cast<int>(std::floor(r.x)),
-                                     static_cast<int>(std::floor(r.y)),
-                                     static_cast<int>(std::ceil(r.w)) + 1,
-                                     static_cast<int>(std::ceil(r.h)) + 1};
-                _damage->Add(whole);
-            }
+            AddDamage(SDL_Rect{static_cast<int>(std::floor(r.x)), static_cast<int>(std::floor(r.y)),
+                               static_cast<int>(std::ceil(r.w)) + 1,
+                               static_cast<int>(std::ceil(r.h)) + 1});
         } else {
             _indices.insert(_indices.end(), {core, core + 1, core + 2, core, core + 2, core + 3});
         }
@@ -461,7 +468,6 @@ void Painter::DrawTexturedPolygon(SDL_Texture* texture, std::span<const engine::
     }
     UseTexture(texture);
     const SDL_Color c = ToSdl(color);
-    const int base = static_cast<int>(_vertices.size());
     // An upright quad starts at its top left corner on the target: SDL's software renderer
     // then copies it as a rectangle instead of drawing two triangles.
     std::size_t first = 0;
@@ -478,6 +484,10 @@ void Painter::DrawTexturedPolygon(SDL_Texture* texture, std::span<const engine::
     // pixels, so neighbouring pieces of a nine-slice would otherwise leave a seam between them.
     const bool upright = n == 4 && points[0].x == points[1].x && points[2].x == points[3].x &&
                          points[0].y == points[3].y && points[1].y == points[2].y;
+    if (upright && _software && CopyUpright(texture, points, uvs, c)) {
+        return;
+    }
+    const int base = static_cast<int>(_vertices.size());  // after the copy's flush
     for (std::size_t k = 0; k < n; ++k) {
         const std::size_t i = (first + k) % n;
         SDL_FPoint p = ToTarget(points[i]);
@@ -490,6 +500,55 @@ void Painter::DrawTexturedPolygon(SDL_Texture* texture, std::span<const engine::
         _indices.insert(_indices.end(), {base, base + i, base + i + 1});
     }
     NoteDamage(static_cast<std::size_t>(base));
+}
+
+bool Painter::CopyUpright(SDL_Texture* texture, std::span<const engine::Vector2> points,
+                          std::span<const SDL_FPoint> uvs, SDL_Color color) {
+    float x0 = 0.0f;
+    float y0 = 0.0f;
+    float x1 = 0.0f;
+    float y1 = 0.0f;
+    float u0 = 1.0f;
+    float v0 = 1.0f;
+    float u1 = 0.0f;
+    float v1 = 0.0f;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const SDL_FPoint p = ToTarget(points[i]);
+        x0 = i == 0 ? std::round(p.x) : std::min(x0, std::round(p.x));
+        y0 = i == 0 ? std::round(p.y) : std::min(y0, std::round(p.y));
+        x1 = i == 0 ? std::round(p.x) : std::max(x1, std::round(p.x));
+        y1 = i == 0 ? std::round(p.y) : std::max(y1, std::round(p.y));
+        u0 = std::min(u0, uvs[i].x);
+        v0 = std::min(v0, uvs[i].y);
+        u1 = std::max(u1, uvs[i].x);
+        v1 = std::max(v1, uvs[i].y);
+    }
+    const SDL_Rect to{static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1 - x0),
+                      static_cast<int>(y1 - y0)};
+    // Small pieces (most glyphs) copy fast enough; a copy of each would crowd out the big ones.
+    constexpr int kFewestPixels = 64 * 64;
+    if (to.w * to.h < kFewestPixels) {
+        return false;
+    }
+    int tw = 0;
+    int th = 0;
+    SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th);
+    const auto fw = static_cast<float>(tw);
+    const auto fh = static_cast<float>(th);
+    const SDL_Rect from{static_cast<int>(std::lround(u0 * fw)), static_cast<int>(std::lround(v0 * fh)),
+                        static_cast<int>(std::lround((u1 - u0) * fw)),
+                        static_cast<int>(std::lround((v1 - v0) * fh))};
+    const bool tinted = color.r != 255 || color.g != 255 || color.b != 255 || color.a != 255;
+    if (!tinted && from.w == to.w && from.h == to.h) {
+        return false;  // already a plain copy
+    }
+    Flush();
+    if (!_copies.Draw(texture, from, to, color)) {
+        return false;
+    }
+    ++_drawCalls;
+    AddDamage(to);
+    return true;
 }
 
 void Painter::Fail(Face& face, const std::string& error) {

@@ -13,6 +13,7 @@
 #include "engine/core/Math.h"
 #include "engine/ui/Font.h"
 #include "platform/desktop/GlyphAtlas.h"
+#include "platform/desktop/ScaledCopies.h"
 
 namespace platform::desktop {
 
@@ -108,6 +109,10 @@ public:
     // An opaque rect of one colour with no feather, on pixel edges (y down): batched geometry
     // where the device draws it as fast as a fill.
     void FillFlat(SDL_Rect rect, SDL_Color color);
+    // Once per frame, before drawing it: ages the software renderer's exact-size copies.
+    void NextFrame();
+    // The textures drawn from may be gone (the art was made again): forget their copies.
+    void DropCopies();
     // Every primitive from now on adds where it landed to `damage`; nullptr stops.
     void TrackDamage(Damage* damage) { _damage = damage; }
     [[nodiscard]] float MeasureText(std::string_view utf8, float sizePx,
@@ -128,8 +133,14 @@ public:
 private:
     void UseTexture(SDL_Texture* texture);
     void AddVertex(engine::Vector2 p, SDL_Color c, SDL_FPoint uv = {0, 0});
+    // On the software renderer, an upright textured quad that is stretched or tinted drawn
+    // from its exact-size copy; false when it has none (yet).
+    bool CopyUpright(SDL_Texture* texture, std::span<const engine::Vector2> points,
+                     std::span<const SDL_FPoint> uvs, SDL_Color color);
     // The vertices from `first` on, as damage.
     void NoteDamage(std::size_t first);
+    // The part of `rect` on the target, as damage.
+    void AddDamage(SDL_Rect rect);
     [[nodiscard]] SDL_FPoint ToTarget(engine::Vector2 p) const;
     struct Face {
         std::string path;
@@ -163,6 +174,7 @@ private:
     GlyphRun _run;  // DrawText's
     Damage* _damage = nullptr;
     bool _software = false;  // SDL's software renderer
+    ScaledCopies _copies;
     std::uint64_t _drawCalls = 0;
 };
 

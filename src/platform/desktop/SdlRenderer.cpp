@@ -217,6 +217,7 @@ void SdlRenderer::ReleaseUnusedTargets() {
 }
 
 void SdlRenderer::SetArtDirectory(std::string directory) {
+    _painter.DropCopies();
     _atlas = std::make_unique<SpriteAtlas>(_renderer, std::move(directory));
 }
 
@@ -800,6 +801,12 @@ void SdlRenderer::Render(engine::Runtime& runtime) {
     const engine::Vector2 shake = _effects.ShakeOffset(static_cast<float>(width));
     _screen = &screen;
     _atlas->SetTargetSize(width, height);
+    if (_atlas->Generation() != _copiedGeneration || _atlas.get() != _copiedAtlas) {
+        _painter.DropCopies();  // their pages were made again
+        _copiedGeneration = _atlas->Generation();
+        _copiedAtlas = _atlas.get();
+    }
+    _painter.NextFrame();
     if (const engine::Camera* main = runtime.MainCamera()) {
         PrewarmScene(runtime, *main);
     }

@@ -217,6 +217,9 @@ private:
     std::array<float, 7> _lastLook{};
     std::uint32_t _lookSteady = 0;  // frames the sky's look has held
     bool _software = false;         // SDL's software renderer: fills beat geometry there
+    // The art the painter's exact-size copies were made from.
+    std::int64_t _copiedGeneration = 0;
+    const SpriteAtlas* _copiedAtlas = nullptr;
     std::vector<TextLayout> _texts;
     std::uint64_t _drawCalls = 0;
     bool _present = true;
