@@ -269,12 +269,37 @@ void Painter::FillPolygon(std::span<const engine::Vector2> points, engine::Color
                 first = i;
             }
         }
+        // Translucent on the software renderer: from a texture of its colour (see ScaledCopies).
+        bool filled = false;
+        if (_software && solid.a < 255) {
+            const SDL_FPoint ca = ToTarget(points[first] - FeatherOffset(points, first, winding));
+            const std::size_t opposite = (first + 2) % n;
+            const SDL_FPoint cb =
+                ToTarget(points[opposite] - FeatherOffset(points, opposite, winding));
+            const int left = static_cast<int>(std::lround(std::min(ca.x, cb.x)));
+            const int top = static_cast<int>(std::lround(std::min(ca.y, cb.y)));
+            const SDL_Rect whole{left, top,
+                                 static_cast<int>(std::lround(std::max(ca.x, cb.x))) - left,
+                                 static_cast<int>(std::lround(std::max(ca.y, cb.y))) - top};
+            constexpr int kFewestPixels = 64 * 64;
+            if (whole.w * whole.h >= kFewestPixels) {
+                Flush();  // what was batched lies under it
+                damageFrom = 0;
+                filled = _copies.Fill(whole, solid);
+                if (filled) {
+                    ++_drawCalls;
+                    AddDamage(whole);
+                }
+            }
+        }
         const int core = static_cast<int>(_vertices.size());
-        for (std::size_t k = 0; k < n; ++k) {
+        for (std::size_t k = 0; k < n && !filled; ++k) {
             const std::size_t i = (first + k) % n;
             AddVertex(points[i] - FeatherOffset(points, i, winding), solid);
         }
-        if (_software && solid.a == 255) {
+        if (filled) {
+            // the rim alone follows
+        } else if (_software && solid.a == 255) {
             // SDL's software renderer blends every pixel of a filled quad, opaque or not; a
             // fill without blending is the same picture several times faster. Its place in
             // the order is kept: what was batched before it is drawn first.

@@ -1,10 +1,61 @@
 #include "platform/desktop/ScaledCopies.h"
 
 #include <algorithm>
+#include <array>
 
 namespace platform::desktop {
 
 namespace {
+// The largest middle of the picture that is all opaque, found by moving in whichever side still
+// has a pixel that is not; empty when there is none.
+SDL_Rect OpaqueMiddle(const std::vector<std::uint32_t>& pixels, int width, int height) {
+    auto opaque = [&](int x, int y) {
+        return (pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                       static_cast<std::size_t>(x)] >>
+                24) == 255;
+    };
+    int x0 = 0;
+    int y0 = 0;
+    int x1 = width;
+    int y1 = height;
+    bool moved = true;
+    while (moved && x0 < x1 && y0 < y1) {
+        moved = false;
+        for (int x = x0; x < x1; ++x) {
+            if (!opaque(x, y0)) {
+                ++y0;
+                moved = true;
+                break;
+            }
+        }
+        for (int x = x0; x < x1 && y0 < y1; ++x) {
+            if (!opaque(x, y1 - 1)) {
+                --y1;
+                moved = true;
+                break;
+            }
+        }
+        for (int y = y0; y < y1 && x0 < x1; ++y) {
+            if (!opaque(x0, y)) {
+                ++x0;
+                moved = true;
+                break;
+            }
+        }
+        for (int y = y0; y < y1 && x0 < x1; ++y) {
+            if (!opaque(x1 - 1, y)) {
+                --x1;
+                moved = true;
+                break;
+            }
+        }
+    }
+    if (x0 >= x1 || y0 >= y1) {
+        return {0, 0, 0, 0};
+    }
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
 bool Same(SDL_Rect a, SDL_Rect b) { return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h; }
 bool Same(SDL_Color a, SDL_Color b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; }
 }  // namespace
@@ -42,15 +93,12 @@ void ScaledCopies::Drop(std::size_t index) {
     _pieces.pop_back();
 }
 
-bool ScaledCopies::Draw(SDL_Texture* texture, SDL_Rect source, SDL_Rect destination,
-                        SDL_Color tint) {
-    if (destination.w <= 0 || destination.h <= 0 || source.w <= 0 || source.h <= 0) {
-        return false;
-    }
+ScaledCopies::Piece* ScaledCopies::Find(SDL_Texture* from, SDL_Rect source, int width,
+                                        int height, SDL_Color tint) {
     Piece* piece = nullptr;
     for (Piece& p : _pieces) {
-        if (p.from == texture && p.width == destination.w && p.height == destination.h &&
-            Same(p.source, source) && Same(p.tint, tint)) {
+        if (p.from == from && p.width == width && p.height == height && Same(p.source, source) &&
+            Same(p.tint, tint)) {
             piece = &p;
             break;
         }
@@ -58,22 +106,72 @@ bool ScaledCopies::Draw(SDL_Texture* texture, SDL_Rect source, SDL_Rect destinat
     if (piece == nullptr) {
         if (_pieces.size() < kMaxPieces) {
             Piece& p = _pieces.emplace_back();
-            p.from = texture;
+            p.from = from;
             p.source = source;
-            p.width = destination.w;
-            p.height = destination.h;
+            p.width = width;
+            p.height = height;
             p.tint = tint;
             p.lastFrame = _frame;
         }
-        return false;
+        return nullptr;
     }
     const bool running = piece->lastFrame + 1 >= _frame;
     piece->lastFrame = _frame;
     if (piece->texture == nullptr && (piece->failed || !running || !Make(*piece))) {
+        return nullptr;
+    }
+    return piece;
+}
+
+bool ScaledCopies::Draw(SDL_Texture* texture, SDL_Rect source, SDL_Rect destination,
+                        SDL_Color tint) {
+    if (destination.w <= 0 || destination.h <= 0 || source.w <= 0 || source.h <= 0) {
         return false;
     }
-    SDL_RenderCopy(_renderer, piece->texture, nullptr, &destination);
+    const Piece* piece = Find(texture, source, destination.w, destination.h, tint);
+    if (piece == nullptr) {
+        return false;
+    }
+    Show(*piece, destination);
     return true;
+}
+
+bool ScaledCopies::Fill(SDL_Rect destination, SDL_Color color) {
+    if (destination.w <= 0 || destination.h <= 0) {
+        return false;
+    }
+    const Piece* piece = Find(nullptr, SDL_Rect{}, destination.w, destination.h, color);
+    if (piece == nullptr) {
+        return false;
+    }
+    Show(*piece, destination);
+    return true;
+}
+
+void ScaledCopies::Show(const Piece& piece, SDL_Rect destination) {
+    const SDL_Rect& o = piece.opaque;
+    if (o.w <= 0 || o.h <= 0) {
+        SDL_SetTextureBlendMode(piece.texture, SDL_BLENDMODE_BLEND);
+        SDL_RenderCopy(_renderer, piece.texture, nullptr, &destination);
+        return;
+    }
+    // The opaque middle as a plain copy, the rim around it blended.
+    SDL_SetTextureBlendMode(piece.texture, SDL_BLENDMODE_NONE);
+    const SDL_Rect middle{destination.x + o.x, destination.y + o.y, o.w, o.h};
+    SDL_RenderCopy(_renderer, piece.texture, &o, &middle);
+    SDL_SetTextureBlendMode(piece.texture, SDL_BLENDMODE_BLEND);
+    const int w = piece.width;
+    const int h = piece.height;
+    const std::array<SDL_Rect, 4> rim{SDL_Rect{0, 0, w, o.y},
+                                      SDL_Rect{0, o.y + o.h, w, h - o.y - o.h},
+                                      SDL_Rect{0, o.y, o.x, o.h},
+                                      SDL_Rect{o.x + o.w, o.y, w - o.x - o.w, o.h}};
+    for (const SDL_Rect& r : rim) {
+        if (r.w > 0 && r.h > 0) {
+            const SDL_Rect to{destination.x + r.x, destination.y + r.y, r.w, r.h};
+            SDL_RenderCopy(_renderer, piece.texture, &r, &to);
+        }
+    }
 }
 
 bool ScaledCopies::Make(Piece& piece) {
@@ -96,7 +194,31 @@ bool ScaledCopies::Make(Piece& piece) {
 
     SDL_SetRenderTarget(_renderer, copy);
     SDL_SetRenderDrawColor(_renderer, 0, 0, 0, 0);
+    if (piece.from == nullptr) {
+        SDL_SetRenderDrawColor(_renderer, piece.tint.r, piece.tint.g, piece.tint.b, piece.tint.a);
+    }
     SDL_RenderClear(_renderer);
+    if (piece.from != nullptr) {
+        CopyInto(piece);
+    }
+    // The opaque middle, shrunk from the edges while a side has a pixel that lets through.
+    _readBack.resize(static_cast<std::size_t>(pixels));
+    SDL_Rect o{0, 0, 0, 0};
+    if (SDL_RenderReadPixels(_renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, _readBack.data(),
+                             piece.width * 4) == 0) {
+        o = OpaqueMiddle(_readBack, piece.width, piece.height);
+    }
+    piece.opaque = o;
+
+    SDL_SetRenderTarget(_renderer, previous);
+    SDL_RenderSetViewport(_renderer, &viewport);
+    SDL_RenderSetClipRect(_renderer, clipped ? &clip : nullptr);
+    piece.texture = copy;
+    _pixels += pixels;
+    return true;
+}
+
+void ScaledCopies::CopyInto(const Piece& piece) {
     // Stretched and tinted as the blended copy would, but written as they come: the copy then
     // blends exactly what the stretched one would have.
     SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
@@ -114,21 +236,6 @@ bool ScaledCopies::Make(Piece& piece) {
     SDL_SetTextureBlendMode(piece.from, mode);
     SDL_SetTextureColorMod(piece.from, r, g, b);
     SDL_SetTextureAlphaMod(piece.from, a);
-
-    // All opaque (a photo-like backdrop): copied without blending, as fast as a fill.
-    _readBack.resize(static_cast<std::size_t>(pixels));
-    bool opaque = SDL_RenderReadPixels(_renderer, nullptr, SDL_PIXELFORMAT_ARGB8888,
-                                       _readBack.data(), piece.width * 4) == 0;
-    opaque = opaque && std::all_of(_readBack.begin(), _readBack.end(),
-                                   [](std::uint32_t p) { return (p >> 24) == 255; });
-    SDL_SetTextureBlendMode(copy, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-
-    SDL_SetRenderTarget(_renderer, previous);
-    SDL_RenderSetViewport(_renderer, &viewport);
-    SDL_RenderSetClipRect(_renderer, clipped ? &clip : nullptr);
-    piece.texture = copy;
-    _pixels += pixels;
-    return true;
 }
 
 }  // namespace platform::desktop

@@ -26,6 +26,9 @@ public:
     // copy; false when there is none yet (the caller draws it as it would have).
     bool Draw(SDL_Texture* texture, SDL_Rect source, SDL_Rect destination, SDL_Color tint);
 
+    // A translucent rect of one colour from a texture of it: SDL's software renderer blends a
+    // fill pixel by pixel several times slower than it blends a copy. False as for Draw.
+    bool Fill(SDL_Rect destination, SDL_Color color);
     // Forgets every copy: the textures they were made from may be gone.
     void Clear();
     [[nodiscard]] std::size_t Count() const { return _pieces.size(); }
@@ -40,12 +43,18 @@ private:
         SDL_Color tint{};
         std::uint64_t lastFrame = 0;
         bool failed = false;
+        SDL_Rect opaque{};  // in the copy: every pixel there is opaque, so copied unblended
     };
     static constexpr std::size_t kMaxPieces = 256;
     static constexpr std::int64_t kMaxPixels = 16 * 1024 * 1024;
     static constexpr std::uint64_t kKeptFrames = 60;
 
+    // The piece of this key, made when it has been asked for in two frames running; nullptr
+    // while it is not (yet).
+    Piece* Find(SDL_Texture* from, SDL_Rect source, int width, int height, SDL_Color tint);
     bool Make(Piece& piece);
+    void CopyInto(const Piece& piece);
+    void Show(const Piece& piece, SDL_Rect destination);
     void Drop(std::size_t index);
 
     SDL_Renderer* _renderer;
