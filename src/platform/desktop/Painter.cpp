@@ -276,11 +276,11 @@ void Painter::FillPolygon(std::span<const engine::Vector2> points, engine::Color
             const std::size_t opposite = (first + 2) % n;
             const SDL_FPoint cb =
                 ToTarget(points[opposite] - FeatherOffset(points, opposite, winding));
-            const int left = static_cast<int>(std::lround(std::min(ca.x, cb.x)));
-            const int top = static_cast<int>(std::lround(std::min(ca.y, cb.y)));
-            const SDL_Rect whole{left, top,
-                                 static_cast<int>(std::lround(std::max(ca.x, cb.x))) - left,
-                                 static_cast<int>(std::lround(std::max(ca.y, cb.y))) - top};
+            // Cut to whole pixels as SDL cuts a filled rect: its corner and size truncated.
+            const SDL_Rect whole{static_cast<int>(std::min(ca.x, cb.x)),
+                                 static_cast<int>(std::min(ca.y, cb.y)),
+                                 static_cast<int>(std::fabs(cb.x - ca.x)),
+                                 static_cast<int>(std::fabs(cb.y - ca.y))};
             constexpr int kFewestPixels = 64 * 64;
             if (whole.w * whole.h >= kFewestPixels) {
                 Flush();  // what was batched lies under it
