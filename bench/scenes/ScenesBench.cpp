@@ -9,8 +9,8 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -25,11 +25,11 @@
 #include "app/AppOptions.h"
 #include "app/DesktopHost.h"
 #include "app/script/ShownUi.h"
+#include "engine/core/Log.h"
 #include "engine/input/Input.h"
 #include "engine/loop/Runtime.h"
-#include "engine/view/Screen.h"
 #include "engine/ui/Selectable.h"
-#include "engine/core/Log.h"
+#include "engine/view/Screen.h"
 #include "platform/desktop/DesktopWindow.h"
 
 namespace {

@@ -115,13 +115,17 @@ Painter::Painter(SDL_Renderer* renderer, FontFiles fonts) : _renderer(renderer),
     _scratch.reserve(256);
     _run.quads.reserve(256);
     SDL_RendererInfo info;
-    _software = SDL_GetRendererInfo(renderer, &info) == 0 &&
-                (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    _software =
+        SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
 }
 
-void Painter::NextFrame() { _copies.NextFrame(); }
+void Painter::NextFrame() {
+    _copies.NextFrame();
+}
 
-void Painter::DropCopies() { _copies.Clear(); }
+void Painter::DropCopies() {
+    _copies.Clear();
+}
 
 Painter::~Painter() = default;
 
@@ -277,10 +281,9 @@ void Painter::FillPolygon(std::span<const engine::Vector2> points, engine::Color
             const SDL_FPoint cb =
                 ToTarget(points[opposite] - FeatherOffset(points, opposite, winding));
             // Cut to whole pixels as SDL cuts a filled rect: its corner and size truncated.
-            const SDL_Rect whole{static_cast<int>(std::min(ca.x, cb.x)),
-                                 static_cast<int>(std::min(ca.y, cb.y)),
-                                 static_cast<int>(std::fabs(cb.x - ca.x)),
-                                 static_cast<int>(std::fabs(cb.y - ca.y))};
+            const SDL_Rect whole{
+                static_cast<int>(std::min(ca.x, cb.x)), static_cast<int>(std::min(ca.y, cb.y)),
+                static_cast<int>(std::fabs(cb.x - ca.x)), static_cast<int>(std::fabs(cb.y - ca.y))};
             constexpr int kFewestPixels = 64 * 64;
             if (whole.w * whole.h >= kFewestPixels) {
                 Flush();  // what was batched lies under it
@@ -560,7 +563,8 @@ bool Painter::CopyUpright(SDL_Texture* texture, std::span<const engine::Vector2>
     SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th);
     const auto fw = static_cast<float>(tw);
     const auto fh = static_cast<float>(th);
-    const SDL_Rect from{static_cast<int>(std::lround(u0 * fw)), static_cast<int>(std::lround(v0 * fh)),
+    const SDL_Rect from{static_cast<int>(std::lround(u0 * fw)),
+                        static_cast<int>(std::lround(v0 * fh)),
                         static_cast<int>(std::lround((u1 - u0) * fw)),
                         static_cast<int>(std::lround((v1 - v0) * fh))};
     const bool tinted = color.r != 255 || color.g != 255 || color.b != 255 || color.a != 255;

@@ -56,11 +56,17 @@ SDL_Rect OpaqueMiddle(const std::vector<std::uint32_t>& pixels, int width, int h
     return {x0, y0, x1 - x0, y1 - y0};
 }
 
-bool Same(SDL_Rect a, SDL_Rect b) { return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h; }
-bool Same(SDL_Color a, SDL_Color b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; }
+bool Same(SDL_Rect a, SDL_Rect b) {
+    return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h;
+}
+bool Same(SDL_Color a, SDL_Color b) {
+    return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
+}
 }  // namespace
 
-ScaledCopies::~ScaledCopies() { Clear(); }
+ScaledCopies::~ScaledCopies() {
+    Clear();
+}
 
 void ScaledCopies::Clear() {
     for (const Piece& p : _pieces) {
@@ -93,8 +99,8 @@ void ScaledCopies::Drop(std::size_t index) {
     _pieces.pop_back();
 }
 
-ScaledCopies::Piece* ScaledCopies::Find(SDL_Texture* from, SDL_Rect source, int width,
-                                        int height, SDL_Color tint) {
+ScaledCopies::Piece* ScaledCopies::Find(SDL_Texture* from, SDL_Rect source, int width, int height,
+                                        SDL_Color tint) {
     Piece* piece = nullptr;
     for (Piece& p : _pieces) {
         if (p.from == from && p.width == width && p.height == height && Same(p.source, source) &&
@@ -162,10 +168,9 @@ void ScaledCopies::Show(const Piece& piece, SDL_Rect destination) {
     SDL_SetTextureBlendMode(piece.texture, SDL_BLENDMODE_BLEND);
     const int w = piece.width;
     const int h = piece.height;
-    const std::array<SDL_Rect, 4> rim{SDL_Rect{0, 0, w, o.y},
-                                      SDL_Rect{0, o.y + o.h, w, h - o.y - o.h},
-                                      SDL_Rect{0, o.y, o.x, o.h},
-                                      SDL_Rect{o.x + o.w, o.y, w - o.x - o.w, o.h}};
+    const std::array<SDL_Rect, 4> rim{
+        SDL_Rect{0, 0, w, o.y}, SDL_Rect{0, o.y + o.h, w, h - o.y - o.h},
+        SDL_Rect{0, o.y, o.x, o.h}, SDL_Rect{o.x + o.w, o.y, w - o.x - o.w, o.h}};
     for (const SDL_Rect& r : rim) {
         if (r.w > 0 && r.h > 0) {
             const SDL_Rect to{destination.x + r.x, destination.y + r.y, r.w, r.h};
@@ -179,8 +184,12 @@ bool ScaledCopies::Make(Piece& piece) {
     if (_pixels + pixels > kMaxPixels) {
         return false;
     }
-    SDL_Texture* copy = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_ARGB8888,
-                                          SDL_TEXTUREACCESS_TARGET, piece.width, piece.height);
+    // A fill is one colour without an alpha channel, shown with its alpha as the texture's:
+    // SDL blends that faster again than a copy with alpha in every pixel.
+    const bool fill = piece.from == nullptr;
+    SDL_Texture* copy =
+        SDL_CreateTexture(_renderer, fill ? SDL_PIXELFORMAT_RGB888 : SDL_PIXELFORMAT_ARGB8888,
+                          SDL_TEXTUREACCESS_TARGET, piece.width, piece.height);
     if (copy == nullptr) {
         piece.failed = true;  // drawn as before, and not asked for again
         return false;
@@ -194,18 +203,19 @@ bool ScaledCopies::Make(Piece& piece) {
 
     SDL_SetRenderTarget(_renderer, copy);
     SDL_SetRenderDrawColor(_renderer, 0, 0, 0, 0);
-    if (piece.from == nullptr) {
-        SDL_SetRenderDrawColor(_renderer, piece.tint.r, piece.tint.g, piece.tint.b, piece.tint.a);
+    if (fill) {
+        SDL_SetRenderDrawColor(_renderer, piece.tint.r, piece.tint.g, piece.tint.b, 255);
+        SDL_SetTextureAlphaMod(copy, piece.tint.a);
     }
     SDL_RenderClear(_renderer);
-    if (piece.from != nullptr) {
+    if (!fill) {
         CopyInto(piece);
     }
     // The opaque middle, shrunk from the edges while a side has a pixel that lets through.
     _readBack.resize(static_cast<std::size_t>(pixels));
     SDL_Rect o{0, 0, 0, 0};
-    if (SDL_RenderReadPixels(_renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, _readBack.data(),
-                             piece.width * 4) == 0) {
+    if (!fill && SDL_RenderReadPixels(_renderer, nullptr, SDL_PIXELFORMAT_ARGB8888,
+                                      _readBack.data(), piece.width * 4) == 0) {
         o = OpaqueMiddle(_readBack, piece.width, piece.height);
     }
     piece.opaque = o;

@@ -15,7 +15,9 @@ namespace platform::desktop {
 // it was last drawn. A piece whose every pixel is opaque is copied without blending.
 class ScaledCopies {
 public:
-    explicit ScaledCopies(SDL_Renderer* renderer) : _renderer(renderer) { _pieces.reserve(kMaxPieces); }
+    explicit ScaledCopies(SDL_Renderer* renderer) : _renderer(renderer) {
+        _pieces.reserve(kMaxPieces);
+    }
     ~ScaledCopies();
     ScaledCopies(const ScaledCopies&) = delete;
     ScaledCopies& operator=(const ScaledCopies&) = delete;

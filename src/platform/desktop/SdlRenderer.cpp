@@ -131,8 +131,8 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, FontFiles fonts)
     _warmFaces.reserve(64);
     _prewarmRun.quads.reserve(256);
     SDL_RendererInfo info;
-    _software = SDL_GetRendererInfo(renderer, &info) == 0 &&
-                (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    _software =
+        SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
 }
 
 SdlRenderer::~SdlRenderer() {
@@ -583,8 +583,7 @@ void SdlRenderer::DrawImage(const engine::UIDrawItem& item) {
     DrawArt(art, pts, item.color, crop);
 }
 
-SdlRenderer::TextLayout& SdlRenderer::LayoutOf(const engine::Text& text, float size,
-                                               float scale) {
+SdlRenderer::TextLayout& SdlRenderer::LayoutOf(const engine::Text& text, float size, float scale) {
     // A linear search over a few dozen texts: a map would allocate a node for each new one.
     TextLayout* found = nullptr;
     for (TextLayout& t : _texts) {
@@ -596,7 +595,8 @@ SdlRenderer::TextLayout& SdlRenderer::LayoutOf(const engine::Text& text, float s
     if (found == nullptr) {
         if (_texts.size() == _texts.capacity()) {
             // Texts come and go with their screens: those not drawn for a second make room.
-            std::erase_if(_texts, [this](const TextLayout& t) { return t.lastFrame + 60 < _frame; });
+            std::erase_if(_texts,
+                          [this](const TextLayout& t) { return t.lastFrame + 60 < _frame; });
         }
         found = &_texts.emplace_back();
         found->owner = &text;
@@ -1029,8 +1029,8 @@ bool SdlRenderer::UpdateStill(int width, int height, const engine::Camera& camer
         holds = drawn[i] == _signatures[_still.first + i];
     }
     // Kept unless another run now covers more: settling sprites do not redraw it every frame.
-    holds = holds && (count == 0 || (first == _still.first ? count <= drawn.size()
-                                                            : most <= _still.area));
+    holds = holds &&
+            (count == 0 || (first == _still.first ? count <= drawn.size() : most <= _still.area));
     if (holds) {
         return !drawn.empty();
     }
@@ -1083,7 +1083,8 @@ bool SdlRenderer::UpdateStill(int width, int height, const engine::Camera& camer
         // Drawn over clear with the standard blend, the layer holds colours times alpha.
         const int pitch = width * 4;
         for (const SDL_Rect& r : _still.damage.Rects()) {
-            std::uint32_t* first = _still.pixels.data() + static_cast<std::size_t>(r.y) * width + r.x;
+            std::uint32_t* first =
+                _still.pixels.data() + static_cast<std::size_t>(r.y) * width + r.x;
             SDL_RenderReadPixels(_renderer, &r, SDL_PIXELFORMAT_ARGB8888, first, pitch);
             for (int y = 0; y < r.h; ++y) {
                 std::uint32_t* row = first + static_cast<std::size_t>(y) * width;

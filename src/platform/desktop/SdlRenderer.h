@@ -120,8 +120,7 @@ private:
                        bool still = false);
     // What a sprite's drawing depends on: where it lands on screen, its look, which it is.
     [[nodiscard]] static std::uint64_t Signature(const engine::Camera& camera,
-                                                 const engine::SpriteRenderer& sprite,
-                                                 float& area);
+                                                 const engine::SpriteRenderer& sprite, float& area);
     void ReleaseUnusedTargets();
     void DrawRawImage(const engine::UIDrawItem& item);
     // The sky's colours this frame (the material's, else the plain sky's) and its stars (0 to 1).
