@@ -765,7 +765,9 @@ void SdlRenderer::DrawIntoTarget(engine::Runtime& runtime, const engine::Camera&
     SDL_SetRenderDrawColor(_renderer, bg.r, bg.g, bg.b, bg.a);
     const bool sameClear = bg.r == target->cleared.r && bg.g == target->cleared.g &&
                            bg.b == target->cleared.b && bg.a == target->cleared.a;
-    if (target->sparse && sameClear) {
+    // A GPU clears a whole target as fast as a part of it (and Mesa's llvmpipe allocates for
+    // the fills), so only the software renderer clears part by part.
+    if (_software && target->sparse && sameClear) {
         // Notes over a clear layer cover a few percent of it: clearing what they covered is
         // the same picture as clearing it all, for a fraction of the pixels.
         SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
