@@ -26,7 +26,6 @@
 #include "app/DesktopHost.h"
 #include "app/script/ShownUi.h"
 #include "engine/core/Log.h"
-#include "engine/input/Input.h"
 #include "engine/loop/Runtime.h"
 #include "engine/ui/Selectable.h"
 #include "engine/view/Screen.h"
@@ -50,14 +49,23 @@ struct Scene {
     std::function<void(app::DesktopHost&, std::int64_t frame)> play;
 };
 
-// The wheel over the song list, a step every few frames, down for two seconds, then back up.
-void ScrollMenu(app::DesktopHost& host, std::int64_t frame) {
-    engine::Input& input = host.GetRuntime().GetInput();
+// A finger flicking the song list up, then down, over and over: a drag of 30 frames, then 90
+// frames of glide. The list is built before timing begins.
+void FlickTheList(app::DesktopHost& host, std::int64_t frame) {
     const engine::Screen& screen = host.GetRuntime().GetScreen();
-    input.QueueMousePosition(
-        {static_cast<float>(screen.Width()) * 0.5f, static_cast<float>(screen.Height()) * 0.5f});
-    if (frame % 4 == 0) {
-        input.QueueMouseWheel({0.0f, (frame / 120) % 2 == 0 ? -1.0f : 1.0f});
+    const auto w = static_cast<float>(screen.Width());
+    const auto h = static_cast<float>(screen.Height());
+    const std::int64_t at = frame % 240;
+    const float way = at < 120 ? 1.0f : -1.0f;  // up, then down
+    const std::int64_t into = at % 120;
+    const engine::Vector2 start{w * 0.5f, h * (way > 0.0f ? 0.3f : 0.6f)};
+    const engine::Vector2 step{0.0f, way * h * 0.01f};
+    if (into == 0) {
+        host.QueueTouch(start, engine::TouchPhase::Began, 7);
+    } else if (into < 30) {
+        host.QueueTouch(start + step * static_cast<float>(into), engine::TouchPhase::Moved, 7);
+    } else if (into == 30) {
+        host.QueueTouch(start + step * 30.0f, engine::TouchPhase::Ended, 7);
     }
 }
 
@@ -86,7 +94,8 @@ const std::vector<Scene>& Scenes() {
          },
          180,
          {}},
-        {"menu scrolling", [](app::AppOptions& o) { o.menu = true; }, 60, ScrollMenu},
+        // A fresh record, never the player's (each run has its own): nothing here buys.
+        {"menu (list flicked)", [](app::AppOptions& o) { o.menu = true; }, 120, FlickTheList},
         {"win, gems in flight", [](app::AppOptions& o) { o.showScreen = "win"; }, 60, LeaveWin},
     };
     return scenes;

@@ -26,9 +26,10 @@ std::optional<int> ParseOptions(int argc, char** argv, AppOptions& o) {
     std::string contentDir;
     auto* quickPlayOption =
         cli.add_option("--quick-play", quickPlay, "Start a level of this catalogue song at once");
-    cli.add_flag("--menu", o.menu,
-                 "Open the main menu on your save file; the song you choose starts at once")
-        ->excludes(quickPlayOption);
+    auto* menuOption =
+        cli.add_flag("--menu", o.menu,
+                     "Open the main menu on your save file; the song you choose starts at once")
+            ->excludes(quickPlayOption);
     std::string difficulty;
     float speed = 0.0f;
     cli.add_option("--difficulty", difficulty,
@@ -76,12 +77,19 @@ std::optional<int> ParseOptions(int argc, char** argv, AppOptions& o) {
     cli.add_option("--log-level", logLevel,
                    "What the terminal shows: warning (default) or info (every log line)")
         ->check(CLI::IsMember({"warning", "info"}));
-    cli.add_option("--plant-pose", o.plantPose,
-                   "Developer: show the plant alone in a pose (menu, seedling, half, dance0-5, "
-                   "crying, shower)");
-    cli.add_option("--show-screen", o.showScreen,
-                   "Developer: show one reward screen over the gameplay scene (results, win, "
-                   "counter)");
+    auto* poseOption = cli.add_option("--plant-pose", o.plantPose,
+                                      "Developer: show the plant alone in a pose (menu, seedling, "
+                                      "half, dance0-5, crying, shower)");
+    auto* showScreenOption =
+        cli.add_option("--show-screen", o.showScreen,
+                       "Developer: show one reward screen over the gameplay scene (results, win, "
+                       "counter)");
+    cli.add_flag("--settings", o.settings,
+                 "Developer: open the settings screen (and its offset calibration) alone")
+        ->excludes(quickPlayOption)
+        ->excludes(menuOption)
+        ->excludes(poseOption)
+        ->excludes(showScreenOption);
     AdsOption ads;
     ads.AddTo(cli);
     if (const auto exitCode = tool.Parse(cli, argc, argv)) {

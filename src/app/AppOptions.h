@@ -31,6 +31,7 @@ struct AppOptions {
     bool autoplay = false;
     std::optional<std::string> scriptPath;  // a UI script to run (src/app/README.md)
     std::optional<std::string> plantPose;   // developer: the plant alone, held in a pose
+    bool settings = false;                  // developer: the settings screen alone
     std::optional<std::string> showScreen;  // developer: one reward screen over the scene
     platform::HouseAdsFill ads = platform::HouseAdsFill::Fill;
     engine::LogLevel logLevel = engine::LogLevel::Warning;  // the least the terminal shows

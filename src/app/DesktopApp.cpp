@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "app/DesktopHost.h"
+#include "app/LiveSettings.h"
 #include "app/PlayerSettings.h"
 #include "app/script/ScriptHook.h"
 #include "app/script/ScriptParser.h"
@@ -33,12 +34,24 @@ int RunDesktopApp(const AppOptions& options) {
     }
     std::string error;
     int exitCode = 0;
+    PlayerSettings kept(options);
     std::unique_ptr<DesktopHost> host =
-        DesktopHost::Open(options, error, exitCode, {}, LoadPlayerSettings(options));
+        DesktopHost::Open(options, error, exitCode, {}, kept.Current());
     if (host == nullptr) {
         std::fprintf(stderr, "sprout: %s\n", error.c_str());
         return exitCode;
     }
+    host->Settings().SetNotice(kept.Notice());
+    // Each change is written at once: a settings screen has no moment of leaving that a crash
+    // or a killed app could not skip.
+    const engine::ScopedConnection keep =
+        host->Settings().OnChanged.Connect([&kept](const data::Settings& settings) {
+            const platform::IoStatus status = kept.Keep(settings);
+            if (!status.Ok()) {
+                engine::Log::WarningFormat("settings.json: the change is not kept (%s)",
+                                           status.error.c_str());
+            }
+        });
     if (!script) {
         return host->Run();
     }

@@ -9,15 +9,18 @@
 #include <thread>
 #include <vector>
 
+#include "app/LiveSettings.h"
 #include "app/MenuSession.h"
 #include "app/PlantPoseSession.h"
 #include "app/QuickPlayChoice.h"
 #include "app/QuickPlaySession.h"
 #include "app/RewardScreensSession.h"
 #include "app/Session.h"
+#include "app/SettingsSession.h"
 #include "app/TestScene.h"
 #include "boot/ContentDirectory.h"
 #include "boot/HouseAdsBuilder.h"
+#include "boot/prefabs/GameplayScreenBuilder.h"
 #include "cli/StopSignal.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/core/Log.h"
@@ -30,6 +33,7 @@
 #include "platform/desktop/ScreenHaptics.h"
 #include "platform/desktop/SdlAudioOutput.h"
 #include "platform/desktop/SdlRenderer.h"
+#include "ui/screens/HitErrorBarUI.h"
 
 namespace app {
 
@@ -72,14 +76,18 @@ private:
 // test scene when there is no content to play. nullptr and a reason when the song asked for is
 // not there.
 std::unique_ptr<Session> MakeSession(const AppOptions& options, engine::Runtime& runtime,
-                                     platform::Haptics& haptics, bool judgeAtTapTime,
+                                     LiveSettings& settings, engine::ScopedConnection& follow,
                                      std::string& error) {
+    platform::Haptics& haptics = settings.Haptics();
+    if (options.settings) {
+        return std::make_unique<SettingsSession>(runtime, settings);
+    }
     const std::string contentDir = boot::ContentDirectory::Resolve(options.contentDir);
     if (options.plantPose) {
         return PlantPoseSession::Make(runtime, *options.plantPose, contentDir, haptics, error);
     }
     if (options.menu) {
-        return MenuSession::Make(runtime, options, contentDir, haptics, judgeAtTapTime, error);
+        return MenuSession::Make(runtime, options, contentDir, settings, error);
     }
     if (options.showScreen) {
         return RewardScreensSession::Make(runtime, *options.showScreen, contentDir, haptics, error);
@@ -95,7 +103,11 @@ std::unique_ptr<Session> MakeSession(const AppOptions& options, engine::Runtime&
     auto session = std::make_unique<QuickPlaySession>(runtime, std::move(level->song),
                                                       std::move(level->difficult), options.autoplay,
                                                       haptics, contentDir);
-    session->Scene().hitArea->_judgeAtTapTime = judgeAtTapTime;
+    gameplay::HitArea& hitArea = *session->Scene().hitArea;
+    ui::HitErrorBarUI* bar = session->Screen().hitErrorBar;
+    ApplyToLevel(settings.Current(), hitArea, bar);
+    follow = settings.OnChanged.Connect(
+        [&hitArea, bar](const data::Settings& changed) { ApplyToLevel(changed, hitArea, bar); });
     if (!options.quickPlaySong) {
         session->ShowTutorialOverlay();  // the tutorial song teaches
     }
@@ -145,6 +157,7 @@ struct DesktopHost::Stack {
     std::unique_ptr<platform::desktop::SdlRenderer> renderer;
     std::unique_ptr<platform::desktop::DesktopInput> input;
     std::unique_ptr<platform::desktop::ScreenHaptics> haptics;
+    std::unique_ptr<LiveSettings> settings;
     FrameStats stats;
     float fps = 60.0f;
     bool deviceStopped = false;
@@ -166,11 +179,16 @@ DesktopHost::DesktopHost(const AppOptions& options)
 
 DesktopHost::~DesktopHost() {
     // The session's objects go with the runtime, which goes before the audio output it plays on.
+    _levelSettings = {};
     _session.reset();
 }
 
 engine::Runtime& DesktopHost::GetRuntime() {
     return _stack->runtime;
+}
+
+LiveSettings& DesktopHost::Settings() {
+    return *_stack->settings;
 }
 
 std::unique_ptr<DesktopHost> DesktopHost::Open(const AppOptions& options, std::string& error,
@@ -264,11 +282,12 @@ std::unique_ptr<DesktopHost> DesktopHost::Open(const AppOptions& options, std::s
         s.UpdateSizes();
     }
     (void)boot::BuildHouseAds(s.runtime, s.ads, boot::AdMediationSettings::HouseAdsPlaceholders());
-    s.runtime.GetAudio().SetVolumeScale(settings.musicVolume);
-    s.renderer->Effects().SetReducedMotion(settings.reducedMotion);
     s.haptics = std::make_unique<platform::desktop::ScreenHaptics>(s.renderer->Effects());
+    s.settings = std::make_unique<LiveSettings>(
+        settings, LiveSettings::Devices{s.runtime.GetAudio(), s.audio.get(), &s.renderer->Effects(),
+                                        *s.haptics});
 
-    host->_session = MakeSession(options, s.runtime, *s.haptics, settings.judgeAtTapTime, error);
+    host->_session = MakeSession(options, s.runtime, *s.settings, host->_levelSettings, error);
     if (host->_session == nullptr) {
         exitCode = 2;
         return nullptr;

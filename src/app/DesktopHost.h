@@ -9,6 +9,7 @@
 #include "app/AppOptions.h"
 #include "app/FrameClock.h"
 #include "data/Settings.h"
+#include "engine/core/Event.h"
 #include "engine/input/Input.h"
 
 namespace engine {
@@ -45,13 +46,16 @@ struct HostDevices {
 // The desktop game: the runtime, the renderer on a window or an off-screen picture, the sound
 // device or the headless audio clock, input, house ads, haptics and the session, built once for
 // both kinds of run, and the one frame loop that plays them.
+class LiveSettings;
+
 class DesktopHost {
 public:
     // The stack the options ask for, or nullptr with `error` (one line, no program name) and
     // the process's exit code in `exitCode`: 1 when the machine cannot run it (no display, no
     // off-screen picture), 2 when the options name a song that is not there.
-    // The player's settings go to the sound (offset, volume), the screen effects (reduced
-    // motion) and the level's judging.
+    // The player's settings go to the sound (offset, volumes), the screen effects (reduced
+    // motion), the haptics switch, the level's judging and its hit-error bar; later changes go
+    // through Settings().
     static std::unique_ptr<DesktopHost> Open(const AppOptions& options, std::string& error,
                                              int& exitCode, HostDevices devices = {},
                                              const data::Settings& settings = {});
@@ -65,6 +69,8 @@ public:
 
     [[nodiscard]] engine::Runtime& GetRuntime();
     [[nodiscard]] Session& GetSession() { return *_session; }
+    // The settings as they run now; OnChanged tells who keeps them.
+    [[nodiscard]] LiveSettings& Settings();
     [[nodiscard]] bool Headless() const { return _options.headless; }
     [[nodiscard]] const AppOptions& Options() const { return _options; }
     [[nodiscard]] std::int64_t FramesRun() const { return _framesRun; }
@@ -96,6 +102,7 @@ private:
     AppOptions _options;
     std::unique_ptr<Stack> _stack;
     std::unique_ptr<Session> _session;
+    engine::ScopedConnection _levelSettings;  // the session's level following the settings
     FrameClock _clock;
     std::int64_t _framesRun = 0;
     bool _quit = false;

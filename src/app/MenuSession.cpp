@@ -3,43 +3,46 @@
 #include <utility>
 
 #include "app/AppOptions.h"
+#include "app/LiveSettings.h"
 #include "app/QuickPlayChoice.h"
 #include "app/QuickPlaySession.h"
+#include "boot/prefabs/GameplayScreenBuilder.h"
 #include "data/SaveSystem.h"
 #include "data/UserData.h"
 #include "engine/core/Log.h"
 #include "engine/loop/Runtime.h"
+#include "engine/ui/Button.h"
 #include "gameplay/judging/HitArea.h"
 #include "platform/DataDirectory.h"
 #include "ui/menu/MainMenuUIController.h"
 #include "ui/menu/WalletUI.h"
+#include "ui/screens/HitErrorBarUI.h"
+#include "ui/settings/SettingsScreen.h"
 
 namespace app {
 
 std::unique_ptr<MenuSession> MenuSession::Make(engine::Runtime& runtime, const AppOptions& options,
                                                const std::string& contentDir,
-                                               platform::Haptics& haptics, bool judgeAtTapTime,
-                                               std::string& error) {
+                                               LiveSettings& settings, std::string& error) {
     boot::SongCatalogue catalogue = LoadPlayableCatalogue(contentDir, options);
     if (catalogue.songs.empty()) {
         error = "the catalogue at " + contentDir + " has no song to show in the menu";
         return nullptr;
     }
-    return std::unique_ptr<MenuSession>(
-        new MenuSession(runtime, std::move(catalogue), contentDir,
-                        platform::DataDirectory::Resolve(options.dataDir), haptics, judgeAtTapTime,
-                        options.autoplay));
+    return std::unique_ptr<MenuSession>(new MenuSession(
+        runtime, std::move(catalogue), contentDir,
+        platform::DataDirectory::Resolve(options.dataDir), settings, options.autoplay));
 }
 
 MenuSession::MenuSession(engine::Runtime& runtime, boot::SongCatalogue catalogue,
                          std::string contentDir, std::optional<std::string> dataDir,
-                         platform::Haptics& haptics, bool judgeAtTapTime, bool autoplay)
+                         LiveSettings& liveSettings, bool autoplay)
     : _runtime(runtime),
       _catalogue(std::move(catalogue)),
       _contentDir(std::move(contentDir)),
       _dataDir(std::move(dataDir)),
-      _haptics(haptics),
-      _judgeAtTapTime(judgeAtTapTime),
+      _settings(liveSettings),
+      _haptics(liveSettings.Haptics()),
       _autoplay(autoplay) {
     std::shared_ptr<data::UserData> defaults = DefaultRecord(_catalogue);
     if (_dataDir) {
@@ -57,17 +60,27 @@ MenuSession::MenuSession(engine::Runtime& runtime, boot::SongCatalogue catalogue
     }
     settings.haptics = &_haptics;
     _menu = boot::prefabs::BuildMainMenu(_runtime, settings);
+    boot::prefabs::DaySky(_sky);
     _menu.wallet->Watch(_wallet);
     _menu.controller->Initialize(*_record, _catalogue.songs, _wallet, _catalogue.tutorialSong, {});
     _onStart = _menu.controller->OnStartLevelButtonPressed.Connect(
         [this](const gameplay::Difficult* d, const gameplay::Song* s, data::SongData* r) {
             HandleStart(d, s, r);
         });
+    _settingsScreens = boot::prefabs::BuildSettingsScreens(_runtime);
+    ui::SettingsScreen& settingsScreen = *_settingsScreens.settings;
+    _settingsChanges = settingsScreen.OnSettingsChanged.Connect(
+        [this](const data::Settings& changed) { _settings.Change(changed); });
+    (void)settingsScreen.OnBack.Connect([&settingsScreen] { settingsScreen.Hide(); });
+    _menu.settingsButton->AddListener(
+        [this, &settingsScreen] { settingsScreen.Show(_settings.Current(), _settings.Notice()); });
     _menu.controller->Show();
     _savedStamp = ProgressStamp();
 }
 
-MenuSession::~MenuSession() = default;
+MenuSession::~MenuSession() {
+    _levelSettings = {};
+}
 
 std::shared_ptr<data::UserData> MenuSession::DefaultRecord(const boot::SongCatalogue& catalogue) {
     auto record =
@@ -147,7 +160,13 @@ void MenuSession::AfterFrame() {
         Save();  // the play count went up
         _level = std::make_unique<QuickPlaySession>(_runtime, _chosenSong, *_chosenDifficult,
                                                     _autoplay, _haptics, _contentDir);
-        _level->Scene().hitArea->_judgeAtTapTime = _judgeAtTapTime;
+        gameplay::HitArea& hitArea = *_level->Scene().hitArea;
+        ui::HitErrorBarUI* bar = _level->Screen().hitErrorBar;
+        ApplyToLevel(_settings.Current(), hitArea, bar);
+        _levelSettings =
+            _settings.OnChanged.Connect([&hitArea, bar](const data::Settings& changed) {
+                ApplyToLevel(changed, hitArea, bar);
+            });
     }
 }
 
@@ -159,7 +178,7 @@ void MenuSession::DrawOverlay(platform::desktop::Painter& painter, engine::Runti
 }
 
 const engine::Material* MenuSession::Sky() const {
-    return _level != nullptr ? _level->Sky() : nullptr;
+    return _level != nullptr ? _level->Sky() : &_sky;
 }
 
 }  // namespace app

@@ -8,7 +8,9 @@
 #include "app/Session.h"
 #include "boot/SongCatalogue.h"
 #include "boot/prefabs/MainMenuPrefab.h"
+#include "boot/prefabs/SettingsScreensBuilder.h"
 #include "engine/core/Event.h"
+#include "engine/fx/Material.h"
 #include "gameplay/gems/GemsController.h"
 #include "gameplay/level/Difficult.h"
 #include "platform/PosixFileSystem.h"
@@ -30,6 +32,7 @@ class Haptics;
 
 namespace app {
 
+class LiveSettings;
 class QuickPlaySession;
 struct AppOptions;
 
@@ -43,8 +46,7 @@ public:
 
     // Nothing, with a reason, when there is no song to show.
     static std::unique_ptr<MenuSession> Make(engine::Runtime& runtime, const AppOptions& options,
-                                             const std::string& contentDir,
-                                             platform::Haptics& haptics, bool judgeAtTapTime,
+                                             const std::string& contentDir, LiveSettings& settings,
                                              std::string& error);
     ~MenuSession() override;
 
@@ -70,8 +72,7 @@ public:
 
 private:
     MenuSession(engine::Runtime& runtime, boot::SongCatalogue catalogue, std::string contentDir,
-                std::optional<std::string> dataDir, platform::Haptics& haptics, bool judgeAtTapTime,
-                bool autoplay);
+                std::optional<std::string> dataDir, LiveSettings& settings, bool autoplay);
 
     void HandleStart(const gameplay::Difficult* difficult, const gameplay::Song* song,
                      data::SongData* songData);
@@ -83,15 +84,20 @@ private:
     boot::SongCatalogue _catalogue;
     std::string _contentDir;
     std::optional<std::string> _dataDir;
+    LiveSettings& _settings;
     platform::Haptics& _haptics;
-    bool _judgeAtTapTime;
     bool _autoplay;
     platform::PosixFileSystem _files;
     std::unique_ptr<data::SaveSystem> _saves;
     std::shared_ptr<data::UserData> _record;
     gameplay::GemsController _wallet{0};
     boot::prefabs::MainMenu _menu;
+    // Opened from the menu's settings control; "Back" returns to the menu.
+    boot::prefabs::SettingsScreens _settingsScreens;
+    engine::ScopedConnection _settingsChanges;
+    engine::ScopedConnection _levelSettings;  // the level following the settings
     engine::ScopedConnection _onStart;
+    engine::Material _sky;
     std::int64_t _savedStamp = 0;
     std::shared_ptr<gameplay::Song> _chosenSong;
     std::optional<gameplay::Difficult> _chosenDifficult;

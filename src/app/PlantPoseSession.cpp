@@ -26,11 +26,9 @@ std::unique_ptr<PlantPoseSession> PlantPoseSession::Make(engine::Runtime& runtim
                                                          const std::string& contentDir,
                                                          platform::Haptics& haptics,
                                                          std::string& error) {
-    for (std::string_view known : kKnown) {
-        if (pose == known) {
-            return std::unique_ptr<PlantPoseSession>(
-                new PlantPoseSession(runtime, pose, contentDir, haptics));
-        }
+    if (IsPose(pose)) {
+        return std::unique_ptr<PlantPoseSession>(
+            new PlantPoseSession(runtime, pose, contentDir, haptics));
     }
     error = "unknown plant pose \"" + pose + "\"; try one of: " + kPoses;
     return nullptr;
@@ -54,38 +52,47 @@ PlantPoseSession::PlantPoseSession(engine::Runtime& runtime, std::string pose,
 void PlantPoseSession::BeforeFrame(float /*dtSeconds*/) {
     if (_runtime.GetTime().FrameCount() >= 1 && !_posed) {
         _posed = true;
-        Pose();
+        Hold(*_scene.plantController, _pose);
     }
 }
 
-void PlantPoseSession::Pose() {
-    presentation::PlantController& plant = *_scene.plantController;
+bool PlantPoseSession::IsPose(std::string_view pose) {
+    for (std::string_view known : kKnown) {
+        if (pose == known) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void PlantPoseSession::Hold(presentation::PlantController& plant, std::string_view pose) {
     presentation::PlantGrowAnimationController& grow = *plant._growingController;
     presentation::PlantDancingAnimationController& dance = *plant._dancingController;
-    if (_pose == "menu") {
+    if (pose == "menu" || !IsPose(pose)) {
         return;
     }
-    if (_pose == "seedling" || _pose == "half") {
+    if (pose == "seedling" || pose == "half") {
         dance.DeactivateAnim();
         grow.ActivateAnim();
         grow._animator->Play(presentation::PlantGrowAnimationController::kGrowingState, -1,
-                             _pose == "half" ? 0.5f : 0.0f);
+                             pose == "half" ? 0.5f : 0.0f);
         // Barely moving: the face is awake on the half-grown plant, asleep on the seedling.
         grow._animator->SetFloat(presentation::AnimationController::kSpeed,
-                                 _pose == "half" ? 1e-4f : 0.0f);
+                                 pose == "half" ? 1e-4f : 0.0f);
         return;
     }
+    grow.DeactivateAnim();
     dance.ActivateIdle(false);
     dance.PlayAnim();
-    if (_pose == "crying") {
+    if (pose == "crying") {
         dance._animator->Play("Crying", -1, 0.3f);
-    } else if (_pose == "shower") {
+    } else if (pose == "shower") {
         dance._animator->Play("Dance5", -1, 0.2f);
         if (auto* vfx = plant.GetComponent<presentation::PlantVFXController>()) {
             vfx->ShowerStarted();
         }
     } else {
-        dance._animator->Play(std::string("Dance") + _pose.back(), -1, 0.0f);
+        dance._animator->Play(std::string("Dance") + pose.back(), -1, 0.0f);
     }
 }
 

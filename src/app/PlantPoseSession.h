@@ -3,12 +3,16 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "app/Session.h"
 #include "boot/GameplaySceneBuilder.h"
 
 namespace platform {
 class Haptics;
+}
+namespace presentation {
+class PlantController;
 }
 
 namespace app {
@@ -30,11 +34,14 @@ public:
 
     static constexpr const char* kPoses =
         "menu, seedling, half, dance0, dance1, dance2, dance3, dance4, dance5, crying, shower";
+    [[nodiscard]] static bool IsPose(std::string_view pose);
+    // Puts the plant in the pose now; the plant goes on from there (a level's hits and clips
+    // move it on). The script's plant-pose step holds it so in a level, for screenshots.
+    static void Hold(presentation::PlantController& plant, std::string_view pose);
 
 private:
     PlantPoseSession(engine::Runtime& runtime, std::string pose, const std::string& contentDir,
                      platform::Haptics& haptics);
-    void Pose();
 
     engine::Runtime& _runtime;
     std::string _pose;

@@ -58,16 +58,16 @@ constexpr float kBotSigmaSeconds = 0.02f;
 // Over the gameplay screen and its countdown, under the ads.
 constexpr int kLostLineSortingOrder = 600;
 
-// The width of the world the camera shows at this depth.
-float VisibleWidth(const engine::Camera& camera, float depth, int screenWidth) {
-    const engine::Vector3 left = camera.ScreenToWorldPoint({0.0f, 0.0f, depth});
-    const engine::Vector3 right =
-        camera.ScreenToWorldPoint({static_cast<float>(screenWidth), 0.0f, depth});
+// The width of the world the camera shows at this depth, inside its viewport.
+float VisibleWidth(const engine::Camera& camera, float depth) {
+    const engine::Rect view = camera.PixelRect();
+    const engine::Vector3 left = camera.ScreenToWorldPoint({view.x, view.y, depth});
+    const engine::Vector3 right = camera.ScreenToWorldPoint({view.xMax(), view.y, depth});
     return right.x - left.x;
 }
 
 // Keeps the band's picture on the hit area's judging box as it moves up with the loops, and
-// across the screen's width when the window is resized.
+// across the view's width when the window is resized; and the rails' pictures on the rails.
 class BandView final : public engine::Component {
 public:
     BandView(engine::GameObject& owner, const engine::GameObject& hitArea,
@@ -84,12 +84,27 @@ public:
             const engine::Bounds b = box->WorldBounds();
             t.SetPosition({0.0f, b.Center().y, b.Center().z});
         }
-        const int width = GetRuntime().GetScreen().Width();
-        if (width != _screenWidth) {
-            _screenWidth = width;
-            const float scale = VisibleWidth(_camera, _depth, width) / _drawnWidth;
+        const float width = _camera.PixelRect().width;
+        if (width != _viewWidth) {
+            _viewWidth = width;
+            const float scale = VisibleWidth(_camera, _depth) / _drawnWidth;
             t.SetLocalScale({scale, 1.0f, 1.0f});
         }
+        if (_spawner == nullptr) {
+            return;
+        }
+        for (std::size_t rail = 0; rail < _rails.size(); ++rail) {
+            const engine::Vector3 spawn =
+                _spawner->GetSpawnPosForRail(static_cast<std::int32_t>(rail));
+            _rails[rail]->GetTransform().SetPosition({spawn.x, 0.0f, spawn.z + 0.1f});
+        }
+    }
+
+    // The rails' pictures follow the spawner's rails from the first level on.
+    void FollowRails(const gameplay::NotesSpawner* spawner,
+                     const std::array<engine::GameObject*, 3>& rails) {
+        _spawner = spawner;
+        _rails = rails;
     }
 
 private:
@@ -97,7 +112,9 @@ private:
     const engine::Camera& _camera;
     float _depth;
     float _drawnWidth;
-    int _screenWidth = -1;
+    float _viewWidth = -1.0f;
+    const gameplay::NotesSpawner* _spawner = nullptr;
+    std::array<engine::GameObject*, 3> _rails{};
 };
 
 // The plain line a lost level shows until the results screen exists.
@@ -167,7 +184,7 @@ QuickPlaySession::QuickPlaySession(engine::Runtime& runtime, std::shared_ptr<gam
                  [gemSize](engine::GameObject& gem) { DressGem(gem, gemSize); });
 
     const float depth = settings.cameraDistance;
-    const float visibleWidth = VisibleWidth(*_scene.camera, depth, runtime.GetScreen().Width());
+    const float visibleWidth = VisibleWidth(*_scene.camera, depth);
 
     _gameManager = _scene.gameManager;
     _gameManager->InitialSetUp();
@@ -237,13 +254,8 @@ void QuickPlaySession::StartLevel() {
                                             0x5eedu + static_cast<std::uint32_t>(_levels));
     _bot->Attach();
     _bot->SetMode(_botTaps ? boot::LevelBot::Mode::Human : boot::LevelBot::Mode::None);
-    if (const gameplay::NotesSpawner* spawner = _scene.notesController->GetNotesSpawner()) {
-        for (std::size_t rail = 0; rail < _railViews.size(); ++rail) {
-            const engine::Vector3 spawn =
-                spawner->GetSpawnPosForRail(static_cast<std::int32_t>(rail));
-            _railViews[rail]->GetTransform().SetPosition({spawn.x, 0.0f, spawn.z + 0.1f});
-        }
-    }
+    _bandView->GetComponent<BandView>()->FollowRails(_scene.notesController->GetNotesSpawner(),
+                                                     _railViews);
 }
 
 void QuickPlaySession::SetAutoplay(Autoplay autoplay) {

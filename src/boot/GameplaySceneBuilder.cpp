@@ -10,6 +10,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/scene/GameObject.h"
 #include "engine/view/Camera.h"
+#include "engine/view/PortraitViewport.h"
 #include "gameplay/gems/ConstantRotator.h"
 #include "gameplay/gems/Gem.h"
 #include "gameplay/gems/GemVFXController.h"
@@ -112,6 +113,22 @@ engine::Prefab MakePlayableSongPrefab() {
             }};
 }
 
+void FitSpawnZoneToView(const engine::Camera& camera, gameplay::NotesController& notesController) {
+    auto* spawnZone = notesController.GetGameObject().GetComponent<engine::BoxCollider>();
+    if (spawnZone == nullptr) {
+        return;
+    }
+    // The zone spans the visible width at the spawn row, so it covers all three rails.
+    const engine::Rect view = camera.PixelRect();
+    // Along the view axis: the notes controller's object itself moves up to the spawn row.
+    const engine::Transform& eye = camera.GetTransform();
+    const float depth =
+        engine::Dot(notesController.GetTransform().Position() - eye.Position(), eye.Forward());
+    const engine::Vector3 left = camera.ScreenToWorldPoint({view.x, view.yMax(), depth});
+    const engine::Vector3 right = camera.ScreenToWorldPoint({view.xMax(), view.yMax(), depth});
+    spawnZone->size.x = (right - left).Length();
+}
+
 GameplayScene BuildGameplayScene(engine::Runtime& runtime, const GameplaySceneSettings& settings) {
     GameplayScene scene;
     // Every component below finds its neighbours in Awake, so Awake waits until all exist.
@@ -122,6 +139,8 @@ GameplayScene BuildGameplayScene(engine::Runtime& runtime, const GameplaySceneSe
     scene.camera = &cameraObject.AddComponent<engine::Camera>();
     scene.camera->fieldOfView = settings.cameraFieldOfView;
     scene.camera->isMain = true;
+    // The playfield keeps its 9:16 shape at any window size, letterboxed like the screens.
+    cameraObject.AddComponent<engine::PortraitViewport>();
     scene.skyMaterial = std::make_shared<engine::Material>("Skybox");
     scene.sky = &cameraObject.AddComponent<presentation::BlendeableSkyboxs>();
     scene.sky->_SkyboxMats = MakeSkies();
@@ -145,6 +164,7 @@ GameplayScene BuildGameplayScene(engine::Runtime& runtime, const GameplaySceneSe
     notesObject.AddComponent<gameplay::SpawnRailController>();
     auto& spawnZone = notesObject.AddComponent<engine::BoxCollider>();
     spawnZone.isTrigger = true;
+    spawnZone.size = {1.0f, settings.spawnZoneHeight, settings.noteSize.z};
 
     engine::GameObject& hitAreaObject = runtime.CreateObject("HitArea");
     hitAreaObject.GetTransform().SetPosition(engine::Vector3::Zero());
@@ -186,20 +206,12 @@ GameplayScene BuildGameplayScene(engine::Runtime& runtime, const GameplaySceneSe
 
     runtime.EndConstruction();
 
-    // The spawn zone spans the visible width at the spawn row, so it covers all three rails.
-    const engine::Screen& screen = runtime.GetScreen();
-    const auto width = static_cast<float>(screen.Width());
-    const auto height = static_cast<float>(screen.Height());
-    const float depth = engine::Distance(notesObject.GetTransform().Position(),
-                                         cameraObject.GetTransform().Position());
-    const engine::Vector3 left = scene.camera->ScreenToWorldPoint({0.0f, height, depth});
-    const engine::Vector3 right = scene.camera->ScreenToWorldPoint({width, height, depth});
-    spawnZone.size = {(right - left).Length(), settings.spawnZoneHeight, settings.noteSize.z};
-
-    const engine::Vector2 markerPos = gameplay::AnchoredRectCenter(
-        width, height, settings.hitAreaAnchorMin, settings.hitAreaAnchorMax);
+    FitSpawnZoneToView(*scene.camera, *scene.notesController);
+    const engine::Rect view = scene.camera->PixelRect();
+    const engine::Vector2 markerPos =
+        gameplay::AnchoredRectCenter(view, settings.hitAreaAnchorMin, settings.hitAreaAnchorMax);
     scene.initialHitAreaInfo =
-        gameplay::GetHitAreaInfo(*scene.camera, width, height, settings.hitAreaAnchorMin,
+        gameplay::GetHitAreaInfo(*scene.camera, view, settings.hitAreaAnchorMin,
                                  settings.hitAreaAnchorMax, markerPos,
                                  hitAreaObject.GetTransform().Position())
             .info;

@@ -41,7 +41,7 @@ namespace boot {
 
 // Authored values of the gameplay scene's judging, notes and gems pieces.
 struct GameplaySceneSettings {
-    // The hit-area marker's rectangle, as fractions of the screen.
+    // The hit-area marker's rectangle, as fractions of the playfield's letterboxed frame.
     engine::Vector2 hitAreaAnchorMin{0.0f, 0.2f};
     engine::Vector2 hitAreaAnchorMax{1.0f, 0.3f};
     // Edge and centre reward of a hit. Ten steps of accuracy in whole points, small enough that
@@ -95,6 +95,9 @@ struct GameplayScene {
 // changing, and the game manager with the playable-song template.
 GameplayScene BuildGameplayScene(engine::Runtime& runtime,
                                  const GameplaySceneSettings& settings = {});
+
+// Makes the spawn zone as wide as the world the main camera shows at the spawn row.
+void FitSpawnZoneToView(const engine::Camera& camera, gameplay::NotesController& notesController);
 
 // The screen coordinator's part for the plant and the haptics, beside the game manager's steps:
 // the haptics follow the level and the dancing plant keeps to the song's beat. Call right after

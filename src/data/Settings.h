@@ -13,6 +13,9 @@ struct Settings {
     float musicVolume = 1.0f;    // 0..1
     float effectsVolume = 1.0f;  // 0..1
     bool reducedMotion = false;  // no screen shake and no flashes
+    // The haptics switch as the player last left it. While the game runs the platform's switch
+    // is the one truth; this is where it is kept between runs.
+    bool haptics = true;
 
     static constexpr double kMaxAudioOffsetMs = 500.0;  // as --audio-offset-ms allows
 

@@ -19,6 +19,7 @@ constexpr const char* kHitErrorBar = "hit_error_bar";
 constexpr const char* kMusicVolume = "music_volume";
 constexpr const char* kEffectsVolume = "effects_volume";
 constexpr const char* kReducedMotion = "reduced_motion";
+constexpr const char* kHaptics = "haptics";
 constexpr const char* kVersion = "version";
 constexpr int kFormatVersion = 1;
 
@@ -68,6 +69,16 @@ private:
     std::string& _problems;
 };
 
+// A volume as the player reads it in the file: 0.1, not 0.100000001490116. The shortest text
+// of the float reads back as the same float.
+double AsWritten(float value) {
+    std::array<char, 32> text{};
+    const auto end = std::to_chars(text.data(), text.data() + text.size(), value).ptr;
+    double shortest = 0.0;
+    std::from_chars(text.data(), end, shortest);
+    return shortest;
+}
+
 }  // namespace
 
 SettingsStore::SettingsStore(std::string dataDirectory, platform::FileSystem& files)
@@ -98,6 +109,7 @@ Settings SettingsStore::Load() {
             read.Range(kMusicVolume, settings.musicVolume, 0.0, 1.0);
             read.Range(kEffectsVolume, settings.effectsVolume, 0.0, 1.0);
             read.Flag(kReducedMotion, settings.reducedMotion);
+            read.Flag(kHaptics, settings.haptics);
             root.erase(kVersion);
             _unknownFields = root.dump();
             someUsed = !(settings == defaults);
@@ -124,9 +136,10 @@ platform::IoStatus SettingsStore::Save(const Settings& settings) {
     out[kAudioOffsetMs] = settings.audioOffsetMs;
     out[kJudgeAtTapTime] = settings.judgeAtTapTime;
     out[kHitErrorBar] = settings.hitErrorBar;
-    out[kMusicVolume] = settings.musicVolume;
-    out[kEffectsVolume] = settings.effectsVolume;
+    out[kMusicVolume] = AsWritten(settings.musicVolume);
+    out[kEffectsVolume] = AsWritten(settings.effectsVolume);
     out[kReducedMotion] = settings.reducedMotion;
+    out[kHaptics] = settings.haptics;
     const nlohmann::json unknown = nlohmann::json::parse(_unknownFields, nullptr, false);
     if (unknown.is_object()) {
         for (const auto& [name, value] : unknown.items()) {

@@ -7,14 +7,24 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/DesktopHost.h"
+#include "app/LiveSettings.h"
 #include "app/QuickPlaySession.h"
+#include "boot/prefabs/GameplayScreenBuilder.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/core/Log.h"
 #include "engine/loop/Runtime.h"
+#include "engine/scene/GameObject.h"
 #include "gameplay/judging/HitArea.h"
+#include "platform/desktop/ScreenEffects.h"
+#include "platform/desktop/ScreenHaptics.h"
+#include "ui/screens/HitErrorBarUI.h"
 
 namespace {
 
@@ -94,4 +104,108 @@ TEST(PlayerSettings, TheHostHandsThemToTheJudgingAndTheSound) {
         EXPECT_EQ(session.Scene().hitArea->_judgeAtTapTime, atTapTime);
         EXPECT_EQ(host->GetRuntime().GetAudio().VolumeScale(), 0.3f);
     }
+}
+
+TEST(PlayerSettings, AChangeIsKeptInTheFileButTheOffsetFlagOnlyOnceThePlayerSetsTheOffset) {
+    DataFolder dir;
+    dir.Write("{\"audio_offset_ms\": 40, \"later_field\": 3}");
+    app::AppOptions options;
+    options.dataDir = dir.path;
+    options.audioOffsetMs = -12.0;
+    app::PlayerSettings kept(options);
+    data::Settings changed = kept.Current();
+    changed.musicVolume = 0.5f;
+    ASSERT_TRUE(kept.Keep(changed).Ok());
+    EXPECT_EQ(kept.Current().audioOffsetMs, -12.0);  // still this run's
+    app::AppOptions plain;
+    plain.dataDir = dir.path;
+    data::Settings inFile = app::LoadPlayerSettings(plain);
+    EXPECT_EQ(inFile.audioOffsetMs, 40.0);
+    EXPECT_EQ(inFile.musicVolume, 0.5f);
+    EXPECT_NE(dir.Read("settings.json").find("\"later_field\": 3"), std::string::npos);
+
+    changed.audioOffsetMs = 7.0;
+    ASSERT_TRUE(kept.Keep(changed).Ok());
+    EXPECT_EQ(app::LoadPlayerSettings(plain).audioOffsetMs, 7.0);
+}
+
+TEST(PlayerSettings, WithoutADataFolderAChangeSaysItCannotBeKept) {
+    // No variable that could name a data folder, for this test only.
+    std::vector<std::pair<const char*, std::optional<std::string>>> saved;
+    for (const char* name : {"HOME", "XDG_DATA_HOME", "SPROUT_DATA_DIR"}) {
+        const char* value = std::getenv(name);
+        saved.emplace_back(name,
+                           value != nullptr ? std::optional<std::string>(value) : std::nullopt);
+        ::unsetenv(name);
+    }
+    app::PlayerSettings kept(app::AppOptions{});
+    data::Settings changed;
+    changed.reducedMotion = true;
+    const platform::IoStatus status = kept.Keep(changed);
+    EXPECT_FALSE(status.Ok());
+    EXPECT_EQ(status.error, "no data folder to keep settings.json in");
+    EXPECT_TRUE(kept.Current().reducedMotion);  // this run still uses it
+    for (const auto& [name, value] : saved) {
+        if (value) {
+            ::setenv(name, value->c_str(), 1);
+        }
+    }
+}
+
+TEST(LiveSettings, AChangeReachesTheSoundTheEffectsAndTheHapticsAtOnceAndIsToldOnce) {
+    engine::AudioSystem audio;
+    platform::desktop::ScreenEffects effects;
+    platform::desktop::ScreenHaptics screenHaptics(effects);
+    data::Settings initial;
+    initial.haptics = false;
+    initial.effectsVolume = 0.4f;
+    app::LiveSettings live(initial, {audio, nullptr, &effects, screenHaptics});
+    EXPECT_FALSE(screenHaptics.HapticsEnabled());
+    EXPECT_EQ(audio.VolumeScale(engine::AudioBus::Effects), 0.4f);
+
+    std::vector<data::Settings> told;
+    const engine::ScopedConnection c =
+        live.OnChanged.Connect([&told](const data::Settings& s) { told.push_back(s); });
+    data::Settings changed = live.Current();
+    changed.musicVolume = 0.2f;
+    changed.reducedMotion = true;
+    live.Change(changed);
+    live.Change(changed);  // the same again: nothing to tell
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0], changed);
+    EXPECT_EQ(audio.VolumeScale(engine::AudioBus::Music), 0.2f);
+    EXPECT_TRUE(effects.ReducedMotion());
+
+    // The switch the game's haptics go through is the setting: turning it on is a change.
+    live.Haptics().SetHapticsEnabled(true);
+    EXPECT_TRUE(screenHaptics.HapticsEnabled());
+    ASSERT_EQ(told.size(), 2u);
+    EXPECT_TRUE(told[1].haptics);
+    EXPECT_TRUE(live.Current().haptics);
+}
+
+TEST(PlayerSettings, TheHostsLevelFollowsTheSettingsAsTheyChange) {
+    const char* build = std::getenv("SPROUT_BUILD_DIR");
+    app::AppOptions options;
+    options.quickPlaySong = "Rain Garden";
+    options.headless = true;
+    options.contentDir = build != nullptr ? std::string(build) + "/content" : "";
+    options.windowWidth = 135;
+    options.windowHeight = 240;
+    data::Settings settings;
+    settings.hitErrorBar = true;
+    settings.haptics = false;
+    std::string error;
+    int exitCode = -1;
+    auto host = app::DesktopHost::Open(options, error, exitCode, {}, settings);
+    ASSERT_NE(host, nullptr) << error;
+    auto& session = dynamic_cast<app::QuickPlaySession&>(host->GetSession());
+    engine::GameObject& bar = session.Screen().hitErrorBar->GetGameObject();
+    EXPECT_TRUE(bar.ActiveSelf());
+    EXPECT_FALSE(host->Settings().Haptics().HapticsEnabled());
+    settings.hitErrorBar = false;
+    settings.judgeAtTapTime = false;
+    host->Settings().Change(settings);
+    EXPECT_FALSE(bar.ActiveSelf());
+    EXPECT_FALSE(session.Scene().hitArea->_judgeAtTapTime);
 }

@@ -294,8 +294,9 @@ TEST_F(QuickPlayFrame, PooledGemsAndBurstsHaveTheirLooks) {
     }
 }
 
-// A resized window: the band still spans the screen's width, whatever its new proportions.
-TEST_F(QuickPlayFrame, TheBandFollowsTheScreensWidth) {
+// A resized window: the band still spans the letterboxed frame's width, whatever the window's
+// new proportions.
+TEST_F(QuickPlayFrame, TheBandFollowsTheFramesWidth) {
     auto bandEdges = [this] {
         for (const SpriteRenderer* sprite : runtime.Sprites()) {
             if (sprite->GetGameObject().Name() == "BandView") {
@@ -310,8 +311,9 @@ TEST_F(QuickPlayFrame, TheBandFollowsTheScreensWidth) {
         session->BeforeFrame(1.0f / 60.0f);
         runtime.Tick(1.0f / 60.0f);
         const auto [left, right] = bandEdges();
-        EXPECT_NEAR(left, 0.02f * static_cast<float>(width), 1.5f) << width;
-        EXPECT_NEAR(right, 0.98f * static_cast<float>(width), 1.5f) << width;
+        const engine::Rect frame = runtime.GetScreen().FitFrame(9.0f / 16.0f);
+        EXPECT_NEAR(left, frame.x + 0.02f * frame.width, 1.5f) << width;
+        EXPECT_NEAR(right, frame.x + 0.98f * frame.width, 1.5f) << width;
     }
     // And it stays on the judging box when the hit area moves.
     const Bounds before = session->HitBox();

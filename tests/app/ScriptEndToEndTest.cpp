@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -106,6 +107,22 @@ TEST_F(ScriptRun, PauseResumePauseAndGiveUpThroughThePauseFrame) {
     EXPECT_GT(state["score"].get<float>(), 0.0f);  // the bot played between the pauses
 }
 
+TEST_F(ScriptRun, ASettingChangedOnTheSettingsScreenIsInSettingsJsonAtOnce) {
+    const std::string data = (dir / "data").string();
+    const std::string content = Content();
+    ASSERT_EQ(Run("settings.script", {"--settings", "--window-size", "540x960", "--data-dir",
+                                      data.c_str(), "--content-dir", content.c_str()}),
+              0)
+        << errors;
+    const nlohmann::json saved = nlohmann::json::parse(std::ifstream(dir / "data/settings.json"));
+    EXPECT_EQ(saved["music_volume"], 0.8);
+    EXPECT_EQ(saved["audio_offset_ms"], 10.0);
+    EXPECT_EQ(saved["hit_error_bar"], true);
+    EXPECT_EQ(saved["effects_volume"], 1.0);  // untouched ones are written as they were
+    EXPECT_EQ(saved["haptics"], true);
+    EXPECT_FALSE(fs::exists(dir / "data/settings.json.tmp"));
+}
+
 TEST_F(ScriptRun, TheMenuBuysASongWithGemsSavesItAndPlaysIt) {
     EXPECT_EQ(SproutMenu("menu-buy.script"), 0) << errors;
     const auto saved = Saved();
@@ -129,12 +146,39 @@ TEST_F(ScriptRun, TheMenuUnlocksASongThroughTheHouseAdAndSavesIt) {
     EXPECT_EQ(saved->_numGems, 10000);
 }
 
+TEST_F(ScriptRun, ADamagedSettingsFileIsSaidOnTheScreenKeptAsideAndReplacedByTheNextChange) {
+    fs::create_directories(dir / "data");
+    std::ofstream(dir / "data/settings.json") << "{\"music_volume\": 0.";
+    const std::string data = (dir / "data").string();
+    const std::string content = Content();
+    ASSERT_EQ(
+        Run("settings-damaged.script", {"--settings", "--window-size", "540x960", "--data-dir",
+                                        data.c_str(), "--content-dir", content.c_str()}),
+        0)
+        << errors;
+    const nlohmann::json saved = nlohmann::json::parse(std::ifstream(dir / "data/settings.json"));
+    EXPECT_EQ(saved["music_volume"], 0.9);
+    std::ifstream kept(dir / "data/settings.json.corrupt");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "{\"music_volume\": 0.");
+    EXPECT_NE(errors.find("settings.json cannot be used (not valid JSON)"), std::string::npos)
+        << errors;
+}
+
+TEST_F(ScriptRun, TheMenusHapticsChoiceAndItsSettingsAreKeptForTheNextStart) {
+    EXPECT_EQ(SproutMenu("menu-settings.script"), 0) << errors;
+    const nlohmann::json saved = nlohmann::json::parse(std::ifstream(dir / "data/settings.json"));
+    EXPECT_EQ(saved["haptics"], false);
+    EXPECT_EQ(saved["music_volume"], 0.9);
+    EXPECT_EQ(SproutMenu("menu-haptics-kept.script"), 0) << errors;
+}
+
 TEST_F(ScriptRun, AFailingStepExitsWithOneAndSaysWhere) {
     EXPECT_EQ(Sprout("fails.script"), 1);
     EXPECT_NE(errors.find("script:4: expect-text Level won: no shown text contains \"Level won\"; "
-                          "shown texts: \"Last life: a miss ends the level\""),
+                          "shown texts: "),
               std::string::npos)
         << errors;
+    EXPECT_NE(errors.find("\"Last life: a miss ends the level\""), std::string::npos) << errors;
 }
 
 TEST_F(ScriptRun, AMalformedScriptExitsWithTwoBeforeRunning) {

@@ -51,6 +51,7 @@ TEST(ScriptParser, EachGoodLineBecomesItsStep) {
         {"pause", Command::Pause, "", 0.0},
         {"resume", Command::Resume, "", 0.0},
         {"quit", Command::Quit, "", 0.0},
+        {"plant-pose dance3", Command::PlantPose, "dance3", 0.0},
     };
     for (const Case& c : cases) {
         ScriptError error;
@@ -125,6 +126,8 @@ TEST(ScriptParser, ABadLineIsReportedWithItsNumberAndWhy) {
         {"screenshot .png", "script:1: screenshot: wants a FILE.png"},
         {"state out.txt", "script:1: state: wants a FILE.json"},
         {"list widgets", "script:1: list: takes nothing (got \"widgets\")"},
+        {"plant-pose dance6", "script:1: plant-pose: wants a pose: menu, seedling, half, dance0"},
+        {"plant-pose", "script:1: plant-pose: wants a name"},
         {"quit now", "script:1: quit: takes nothing"},
         {"Wait 1", "script:1: unknown command \"Wait\"; the commands are wait wait-for"},
         {"# nothing\n\nwait 1\nclick _play", "script:4: unknown command \"click\""},

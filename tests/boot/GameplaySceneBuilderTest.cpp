@@ -24,6 +24,7 @@ namespace {
 // The world height the portrait camera shows at the playfield: 2 · 10 · tan(30°).
 const float kVisibleHeight = 2.0f * 10.0f * std::tan(30.0f * engine::kDegToRad);
 const float kVisibleWidth = kVisibleHeight * 1080.0f / 1920.0f;
+constexpr engine::Rect kScreen{0.0f, 0.0f, 1080.0f, 1920.0f};
 
 }  // namespace
 
@@ -88,7 +89,7 @@ TEST(HitBandGeometry, ConvertsCornersAndCentreAtTheHitAreasDistance) {
     // A marker one loop higher (anchors moved up by 0.1) gives a band 0.1 screens higher.
     const engine::Vector2 min{0.0f, 0.3f}, max{1.0f, 0.4f};
     const gameplay::HitBandGeometry moved = gameplay::GetHitAreaInfo(
-        camera, 1080, 1920, min, max, gameplay::AnchoredRectCenter(1080, 1920, min, max), {});
+        camera, kScreen, min, max, gameplay::AnchoredRectCenter(kScreen, min, max), {});
     EXPECT_NEAR(moved.info._center.y, -0.15f * kVisibleHeight, 1e-4f);
     EXPECT_NEAR(moved.distanceBetweenCameraAndHitArea, 10.0f, 1e-6f);
     EXPECT_NEAR(moved.worldCorners[0].y, -0.2f * kVisibleHeight, 1e-4f);  // lower left
@@ -99,7 +100,7 @@ TEST(HitBandGeometry, ConvertsCornersAndCentreAtTheHitAreasDistance) {
     const float halfUnit = 0.5f / kVisibleWidth;
     const engine::Vector2 nmin{0.5f - halfUnit / 2, 0.2f}, nmax{0.5f + halfUnit / 2, 0.3f};
     const gameplay::HitBandGeometry narrow = gameplay::GetHitAreaInfo(
-        camera, 1080, 1920, nmin, nmax, gameplay::AnchoredRectCenter(1080, 1920, nmin, nmax), {});
+        camera, kScreen, nmin, nmax, gameplay::AnchoredRectCenter(kScreen, nmin, nmax), {});
     EXPECT_NEAR(narrow.info._size.x, 1.0f, 1e-4f);
     EXPECT_EQ(narrow.info._size.z, 1.0f);
 }

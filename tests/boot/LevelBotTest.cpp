@@ -11,17 +11,22 @@
 #include <utility>
 #include <vector>
 
+#include "AllocationCounter.h"
 #include "boot/GameplaySceneBuilder.h"
+#include "boot/prefabs/GameplayScreenBuilder.h"
 #include "data/SongData.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/core/Log.h"
 #include "engine/loop/Runtime.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
 #include "gameplay/gems/GemsController.h"
 #include "gameplay/judging/HitArea.h"
 #include "gameplay/level/Difficult.h"
 #include "gameplay/level/GameManager.h"
 #include "gameplay/level/OnsetTrack.h"
 #include "gameplay/level/Song.h"
+#include "ui/screens/HitErrorBarUI.h"
 
 namespace {
 
@@ -141,4 +146,76 @@ TEST(LevelBot, APauseFreezesTheNotesAndTheBotWaitsForThemToFallAgain) {
     EXPECT_GE(hits, hitsBeforePause + 3);
     EXPECT_EQ(failedOrMissed, 0);
     engine::Log::SetSink(previous);
+}
+
+// The hit-error bar on the HUD of a level the exact bot plays: judged at the frame's time every
+// hit is late, and each tick sits right of the centre where its time puts it within the band's
+// window; judged at the tap's time the ticks gather on the centre. Once it has every mark, a
+// frame of play with the bar shown allocates nothing.
+TEST(LevelBot, TheHitErrorBarShowsEachHitWhereItsTimingPutsItAndAllocatesNothing) {
+    engine::NullLogSink quiet;
+    engine::LogSink* previous = engine::Log::SetSink(&quiet);
+    constexpr float kFrame = 1.0f / 30.0f;
+    for (const bool atTapTime : {false, true}) {
+        std::vector<gameplay::Onset> onsets;
+        for (float t = 0.0f; t < 20.0f; t += 0.24f) {
+            onsets.push_back({t, 0.1f, 1.0f});
+        }
+        MetronomeLevel level(onsets);
+        engine::Runtime& runtime = level.runtime;
+        level.scene.hitArea->_judgeAtTapTime = atTapTime;
+        const boot::prefabs::GameplayScreen screen =
+            boot::prefabs::BuildGameplayScreen(runtime, level.scene, {});
+        ui::HitErrorBarUI& bar = *screen.hitErrorBar;
+        bar.SetShown(true);
+        level.SetUp();
+        boot::LevelBot bot(runtime, level.scene, boot::LevelBot::Mode::Exact, 0.0f, 1);
+        bot.Attach();
+        level.scene.gameManager->StartGame();
+        std::uint64_t allocations = 0;
+        for (int i = 0; i < static_cast<int>(14.0f / kFrame); ++i) {
+            const bench::AllocationScope scope;
+            bot.BeforeFrame(kFrame);
+            runtime.Tick(kFrame);
+            if (i > static_cast<int>(10.0f / kFrame)) {
+                allocations += scope.Count();
+            }
+        }
+        EXPECT_EQ(allocations, 0u) << "at tap time " << atTapTime;
+        ASSERT_EQ(bar.Marks().Count(), gameplay::HitErrorBar::kMarks);
+        const double now = runtime.GetTime().TimeSinceStartPrecise();
+        const double windowMs = level.scene.hitArea->LastJudgedWindowSeconds() * 1000.0;
+        ASSERT_GT(windowMs, 0.0);
+        for (std::size_t i = 0; i < gameplay::HitErrorBar::kMarks; ++i) {
+            const gameplay::HitErrorBar::Mark mark = bar.Marks().At(i, now);
+            const engine::RectTransform& tick = bar._ticks[i]->GetRectTransform();
+            const float centre = (tick.AnchorMin().x + tick.AnchorMax().x) * 0.5f;
+            EXPECT_NEAR(centre, ui::HitErrorBarUI::PlaceOnTrack(mark.lateMs, windowMs), 1e-5f);
+            if (atTapTime) {
+                EXPECT_NEAR(centre, 0.5f, 1e-3f) << mark.lateMs << " ms";
+            } else {
+                EXPECT_GT(mark.lateMs, 0.0f);
+                EXPECT_LE(mark.lateMs, kFrame * 1000.0f * 1.001f);
+                EXPECT_GT(centre, 0.5f);
+            }
+            EXPECT_GT(bar._ticks[i]->color.a, 0.0f);  // twenty hits in under 5 s: none faded out
+        }
+    }
+    engine::Log::SetSink(previous);
+}
+
+TEST(HitErrorBarUI, ATickSitsByItsShareOfTheWindowAndStopsAtTheTrackEnds) {
+    struct Case {
+        float lateMs;
+        float windowMs;
+        float place;
+    };
+    const Case cases[] = {
+        {0, 80, 0.5f},    {40, 80, 0.75f}, {-40, 80, 0.25f}, {80, 80, 1.0f},
+        {-200, 80, 0.0f}, {300, 80, 1.0f}, {12, 0, 0.5f},    {12, -5, 0.5f},
+    };
+    for (const Case& c : cases) {
+        EXPECT_FLOAT_EQ(ui::HitErrorBarUI::PlaceOnTrack(c.lateMs, c.windowMs), c.place)
+            << c.lateMs << " of " << c.windowMs;
+    }
 }

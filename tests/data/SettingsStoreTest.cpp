@@ -42,6 +42,7 @@ Settings Changed() {
     s.musicVolume = 0.25f;
     s.effectsVolume = 0.0f;
     s.reducedMotion = true;
+    s.haptics = false;
     return s;
 }
 
@@ -61,6 +62,39 @@ TEST_F(SettingsStoreTest, NoFileGivesTheDefaultsSilentlyAndASaveReadsBackEqualBe
     EXPECT_EQ(again.Load(), Changed());
 }
 
+TEST_F(SettingsStoreTest, EverySettingReadsBackAsSavedAtItsLimitsAndVolumesReadAsTyped) {
+    struct Case {
+        double offsetMs;
+        float music;
+        float effects;
+        bool flags;
+    };
+    const Case cases[] = {
+        {-500.0, 0.0f, 1.0f, false},
+        {500.0, 1.0f, 0.0f, true},
+        {-0.125, 0.1f, 0.7f, false},
+        {33.3, 0.3f, 0.9f, true},
+    };
+    for (const Case& c : cases) {
+        Settings s;
+        s.audioOffsetMs = c.offsetMs;
+        s.musicVolume = c.music;
+        s.effectsVolume = c.effects;
+        s.judgeAtTapTime = c.flags;
+        s.hitErrorBar = !c.flags;
+        s.reducedMotion = c.flags;
+        s.haptics = !c.flags;
+        SettingsStore store(dir.Path(), files);
+        ASSERT_TRUE(store.Save(s).Ok());
+        SettingsStore again(dir.Path(), files);
+        EXPECT_EQ(again.Load(), s) << c.offsetMs;
+        EXPECT_TRUE(again.Notice().empty());
+    }
+    const std::string text = Read("settings.json");
+    EXPECT_NE(text.find("\"music_volume\": 0.3,"), std::string::npos) << text;
+    EXPECT_NE(text.find("\"haptics\": false"), std::string::npos) << text;
+}
+
 TEST_F(SettingsStoreTest, ADamagedFileGivesDefaultsForWhatItSpoilsIsKeptAsideAndIsSaidOnce) {
     struct Case {
         std::string text;
@@ -77,6 +111,8 @@ TEST_F(SettingsStoreTest, ADamagedFileGivesDefaultsForWhatItSpoilsIsKeptAsideAnd
          "music_volume is not a number from 0 to 1", keptOffset},
         {"{\"audio_offset_ms\": 20, \"reduced_motion\": \"yes\"}",
          "reduced_motion is not true or false", keptOffset},
+        {"{\"audio_offset_ms\": 20, \"haptics\": null}", "haptics is not true or false",
+         keptOffset},
         {"{\"audio_offset_ms\": 1e400}", "not valid JSON", Settings{}},
         {"{\"audio_offset_ms\": -5000, \"judge_at_tap_time\": 0}",
          "audio_offset_ms is not a number from -500 to 500, judge_at_tap_time is not true or "

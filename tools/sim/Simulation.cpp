@@ -10,6 +10,7 @@
 #include "boot/AnimatorControllerLoader.h"
 #include "boot/GameplaySceneBuilder.h"
 #include "boot/LevelScreenFlow.h"
+#include "boot/PlayfieldLayout.h"
 #include "boot/prefabs/GameplayScreenBuilder.h"
 #include "cli/StopSignal.h"
 #include "data/SongData.h"
@@ -35,6 +36,7 @@
 #include "gameplay/notes/SongNote.h"
 #include "platform/PosixFileSystem.h"
 #include "presentation/plant/PlantController.h"
+#include "ui/screens/HitErrorBarUI.h"
 
 namespace sim {
 
@@ -109,7 +111,7 @@ SimResult RunSimulation(const SimOptions& options) {
 
     auto runtime = std::make_unique<engine::Runtime>();
     runtime->GetRandom().Seed(options.seed);
-    runtime->GetScreen().SetSize(1080, 1920);
+    runtime->GetScreen().SetSize(options.screenWidth, options.screenHeight);
     // The plant dances with its shipped clips, so its frames are counted as the game plays them.
     platform::PosixFileSystem files;
     const boot::AnimatorControllers animators =
@@ -123,6 +125,7 @@ SimResult RunSimulation(const SimOptions& options) {
     // The whole gameplay screen is live, as in play: its costs are part of every frame.
     boot::prefabs::GameplayScreen screen =
         boot::prefabs::BuildGameplayScreen(*runtime, scene, settings);
+    screen.hitErrorBar->SetShown(options.hitErrorBar);
     // Made and dropped inside the runtime's life: it lets go of the screen's events.
     auto flowOwner = std::make_unique<boot::LevelScreenFlow>(gameManager, screen, nullptr);
     boot::LevelScreenFlow& flow = *flowOwner;
@@ -244,6 +247,7 @@ SimResult RunSimulation(const SimOptions& options) {
     std::array<bool, 16> gemShown{};
     engine::Random frameRandom(options.seed * 2654435761u + 17u);
     const float frameSeconds = 1.0f / options.fps;
+    std::size_t nextResize = 0;
 
     while (runtime->GetTime().TimeSinceStartPrecise() < options.seconds && !result.lostAtSeconds &&
            !cli::StopRequested()) {
@@ -255,6 +259,13 @@ SimResult RunSimulation(const SimOptions& options) {
         const bool measured = runtime->GetTime().TimeSinceStartPrecise() >= kWarmUpSeconds;
 
         const std::uint64_t allocsBefore = bench::AllocationCounter::Total();
+        const bool resized =
+            nextResize < options.resizes.size() &&
+            runtime->GetTime().TimeSinceStartPrecise() >= options.resizes[nextResize].atSeconds;
+        if (resized) {
+            const ScreenResize& r = options.resizes[nextResize++];
+            runtime->GetScreen().SetSize(r.width, r.height);
+        }
         bot.BeforeFrame(dt);
         const auto start = std::chrono::steady_clock::now();
         runtime->Tick(dt);
@@ -286,13 +297,18 @@ SimResult RunSimulation(const SimOptions& options) {
 
         ++result.frames;
         frameCpuUs.push_back(std::chrono::duration<double, std::micro>(end - start).count());
-        if (measured) {
+        if (resized) {
+            // A resize lays the playfield out again, which may allocate; steady frames may not.
+            result.resizeFrameHeapAllocsMax =
+                std::max(result.resizeFrameHeapAllocsMax, static_cast<double>(allocs));
+        } else if (measured) {
             allocsPerFrame.push_back(static_cast<double>(allocs));
         }
     }
 
     result.loops = playable._loopCount;
     result.bandMoves = flow.BandMoves();
+    result.layOuts = screen.layout != nullptr ? screen.layout->LayOuts() : 0;
     result.arrivalErrorAfterBandMoveMs = Summarize(std::move(arrivalErrorsAfterMove), false);
     result.score = controllers._scoreController._score.Value();
     result.maxCombo = controllers._scoreController._maxCombo.Value();

@@ -9,6 +9,13 @@
 
 namespace sim {
 
+// The window takes this size at this game time, mid-level.
+struct ScreenResize {
+    float atSeconds = 0.0f;
+    int width = 1080;
+    int height = 1920;
+};
+
 struct SimOptions {
     std::vector<gameplay::Onset> onsets;
     float lengthSeconds = 60.0f;  // the clip's length
@@ -20,6 +27,10 @@ struct SimOptions {
     float botSigmaMs = 30.0f;
     std::uint32_t seed = 1;
     bool judgeAtTapTime = true;  // false: taps judged at the frame's time
+    bool hitErrorBar = false;    // the HUD's hit-error bar shown, so its frames are counted
+    int screenWidth = 1080;
+    int screenHeight = 1920;
+    std::vector<ScreenResize> resizes;  // in time order
 };
 
 struct Distribution {
@@ -50,7 +61,9 @@ struct SimResult {
     Distribution tapErrorMs;
     // Of the notes launched once the band had moved at least once.
     Distribution arrivalErrorAfterBandMoveMs;
-    Distribution heapAllocsPerFrame;
+    Distribution heapAllocsPerFrame;  // resize frames left out
+    std::int64_t layOuts = 0;         // of the playfield, after resizes
+    double resizeFrameHeapAllocsMax = 0.0;
     Distribution frameCpuUs;
     std::int64_t frames = 0;
 };

@@ -4,9 +4,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <nlohmann/json.hpp>
+#include <regex>
 #include <string>
+#include <vector>
 
 #include "OnsetFile.h"
 #include "Simulation.h"
@@ -43,7 +46,38 @@ nlohmann::ordered_json ToJson(const sim::SimResult& r) {
     out["heap_allocs_per_frame"] = {{"mean", r.heapAllocsPerFrame.mean},
                                     {"max", r.heapAllocsPerFrame.max}};
     out["frame_cpu_us"] = {{"median", r.frameCpuUs.median}, {"p99", r.frameCpuUs.p99}};
+    out["lay_outs"] = r.layOuts;
+    out["resize_frame_heap_allocs_max"] = r.resizeFrameHeapAllocsMax;
     return out;
+}
+
+// WxH, each side from 64 to 8192 pixels.
+bool ParseSize(const std::string& text, int& width, int& height) {
+    static const std::regex size(R"((\d{2,5})x(\d{2,5}))");
+    std::smatch m;
+    if (!std::regex_match(text, m, size)) {
+        return false;
+    }
+    const int w = std::stoi(m[1]);
+    const int h = std::stoi(m[2]);
+    if (w < 64 || h < 64 || w > 8192 || h > 8192) {
+        return false;
+    }
+    width = w;
+    height = h;
+    return true;
+}
+
+// A finite, non-negative number of seconds.
+bool ParseSeconds(const std::string& text, float& seconds) {
+    char* end = nullptr;
+    const float value = std::strtof(text.c_str(), &end);
+    if (text.empty() || end != text.c_str() + text.size() || !std::isfinite(value) ||
+        value < 0.0f) {
+        return false;
+    }
+    seconds = value;
+    return true;
 }
 
 }  // namespace
@@ -85,10 +119,21 @@ int main(int argc, char** argv) {
                        "judge each tap at its touch's time (event) or at the frame's (frame); "
                        "default event")
             ->check(CLI::IsMember({"event", "frame"}));
+        std::string hitErrorBar = "off";
+        app.add_option("--hit-error-bar", hitErrorBar,
+                       "show the HUD's hit-error bar (on) or not (off, the game's default)")
+            ->check(CLI::IsMember({"on", "off"}));
         app.add_option("--bot-sigma-ms", options.botSigmaMs,
                        "timing error of the human bot, standard deviation in ms (default 30)")
             ->check(cli::Finite(0.0, 1000.0));
         app.add_option("--seed", seed, "random seed (default 1)");
+        std::string windowSize;
+        app.add_option("--window-size", windowSize,
+                       "the screen's size in pixels, WxH (default "
+                       "1080x1920)");
+        std::vector<std::string> resizes;
+        app.add_option("--resize-at", resizes,
+                       "SECONDS:WxH: the screen takes that size at that game time (repeatable)");
         onsetsOpt->excludes(bpmOpt);
         if (const auto exitCode = tool.Parse(app, argc, argv)) {
             return *exitCode;
@@ -99,6 +144,7 @@ int main(int argc, char** argv) {
                       : bot == "none"  ? boot::LevelBot::Mode::None
                                        : boot::LevelBot::Mode::Perfect;
         options.judgeAtTapTime = tapTiming == "event";
+        options.hitErrorBar = hitErrorBar == "on";
         if (onsetsOpt->count() > 0) {
             std::string error;
             auto file = sim::ReadOnsetFile(onsetsPath, error);
@@ -128,6 +174,28 @@ int main(int argc, char** argv) {
                 "give the onsets with --onsets FILE or a metronome with --bpm N --length S");
         }
 
+        if (!windowSize.empty() &&
+            !ParseSize(windowSize, options.screenWidth, options.screenHeight)) {
+            return tool.Usage(
+                "--window-size wants WxH from 64 to 8192 on each side, like "
+                "1000x600, not " +
+                windowSize);
+        }
+        for (const std::string& text : resizes) {
+            const std::size_t colon = text.find(':');
+            sim::ScreenResize r;
+            float at = 0.0f;
+            if (colon == std::string::npos || !ParseSeconds(text.substr(0, colon), at) ||
+                !ParseSize(text.substr(colon + 1), r.width, r.height)) {
+                return tool.Usage("--resize-at wants SECONDS:WxH, like 10:1000x600, not " + text);
+            }
+            r.atSeconds = at;
+            options.resizes.push_back(r);
+        }
+        std::stable_sort(options.resizes.begin(), options.resizes.end(),
+                         [](const sim::ScreenResize& a, const sim::ScreenResize& b) {
+                             return a.atSeconds < b.atSeconds;
+                         });
         options.seconds = seconds;
         options.seed = seed;
         const sim::SimResult result = sim::RunSimulation(options);

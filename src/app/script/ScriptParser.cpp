@@ -1,5 +1,7 @@
 #include "app/script/ScriptParser.h"
 
+#include "app/PlantPoseSession.h"
+
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -22,7 +24,7 @@ constexpr int kRails = 3;
 // A script is a page of text; anything far larger is the wrong file.
 constexpr std::streamsize kMaxScriptBytes = 1 << 20;
 
-constexpr std::array<std::pair<std::string_view, Command>, 15> kCommands{{
+constexpr std::array<std::pair<std::string_view, Command>, 16> kCommands{{
     {"wait", Command::Wait},
     {"wait-for", Command::WaitFor},
     {"tap", Command::Tap},
@@ -38,6 +40,7 @@ constexpr std::array<std::pair<std::string_view, Command>, 15> kCommands{{
     {"resume", Command::Resume},
     {"quit", Command::Quit},
     {"state", Command::State},
+    {"plant-pose", Command::PlantPose},
 }};
 
 bool IsSpace(char ch) {
@@ -266,6 +269,11 @@ bool ParseStep(std::string_view word, std::string_view rest, ScriptStep& step, s
         case Command::State:
             return nameOnly() && (EndsWithIgnoringCase(step.argument, ".json") ||
                                   fail("wants a FILE.json (got " + Quoted(step.argument) + ")"));
+        case Command::PlantPose:
+            return nameOnly() &&
+                   (app::PlantPoseSession::IsPose(step.argument) ||
+                    fail("wants a pose: " + std::string(app::PlantPoseSession::kPoses) + " (got " +
+                         Quoted(step.argument) + ")"));
         case Command::List:
         case Command::Pause:
         case Command::Resume:

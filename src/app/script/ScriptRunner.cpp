@@ -232,6 +232,12 @@ bool ScriptRunner::Start(const ScriptStep& step) {
             }
             _quitSent = true;
             return true;
+        case Command::PlantPose:
+            if (!_host.plantPose || !_host.plantPose(name)) {
+                Fail(step, "no level plays, so there is no plant to pose");
+                return false;
+            }
+            return true;
         case Command::State:
             if (!WriteState(name, error)) {
                 Fail(step, error);

@@ -39,6 +39,8 @@ struct ScriptHost {
     // Switches the level's bot; false when nothing plays.
     std::function<bool(AutoplayMode mode)> autoplay;
     std::function<GameState()> state;
+    // Puts the level's plant in a pose (PlantPoseSession's); false when nothing plays.
+    std::function<bool(const std::string& pose)> plantPose;
     // The application's pause notification and the end of the run; unset, the runner sends the
     // notifications to the runtime itself.
     std::function<void(bool paused)> pause;

@@ -23,6 +23,7 @@ enum class Command {
     Resume,
     Quit,
     State,
+    PlantPose,
 };
 
 // What `autoplay` asks of the bot: on (it plays every note), off (no bot), miss (the bot stays

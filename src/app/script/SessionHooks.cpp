@@ -1,6 +1,7 @@
 #include "app/script/SessionHooks.h"
 
 #include "app/MenuSession.h"
+#include "app/PlantPoseSession.h"
 #include "app/QuickPlaySession.h"
 #include "gameplay/judging/HPController.h"
 #include "gameplay/judging/KeyboardTapSource.h"
@@ -46,6 +47,14 @@ ScriptHost SessionHooks(Session& session) {
         level->SetAutoplay(mode == AutoplayMode::On     ? QuickPlaySession::Autoplay::On
                            : mode == AutoplayMode::Miss ? QuickPlaySession::Autoplay::Miss
                                                         : QuickPlaySession::Autoplay::Off);
+        return true;
+    };
+    host.plantPose = [played](const std::string& pose) {
+        QuickPlaySession* level = LevelOf(*played);
+        if (level == nullptr || level->Scene().plantController == nullptr) {
+            return false;
+        }
+        PlantPoseSession::Hold(*level->Scene().plantController, pose);
         return true;
     };
     host.state = [played] {

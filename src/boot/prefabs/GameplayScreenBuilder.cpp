@@ -4,6 +4,8 @@
 #include <memory>
 
 #include "boot/GameplaySceneBuilder.h"
+#include "boot/PlayfieldLayout.h"
+#include "boot/prefabs/HitErrorBarPrefab.h"
 #include "engine/loop/Runtime.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/Button.h"
@@ -16,6 +18,7 @@
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "engine/view/Camera.h"
+#include "engine/view/PortraitViewport.h"
 #include "engine/view/RenderTexture.h"
 #include "ui/screens/GameplayUIController.h"
 #include "ui/screens/HPUI.h"
@@ -136,7 +139,8 @@ engine::Slider& Bar(GameObject& parent, std::string name, Vector2 min, Vector2 m
 }
 
 ui::NotesCamera& BuildNotesView(engine::Runtime& runtime, const GameplayScene& scene,
-                                const GameplaySceneSettings& settings, GameObject& canvas) {
+                                const GameplaySceneSettings& settings, const Theme& theme,
+                                GameObject& canvas) {
     // The notes view first: everything after it on the canvas draws over the notes.
     GameObject& view = Area(canvas, "NotesView", {0, 0}, {1, 1});
     auto& image = view.AddComponent<engine::RawImage>();
@@ -146,6 +150,7 @@ ui::NotesCamera& BuildNotesView(engine::Runtime& runtime, const GameplayScene& s
 
     const std::uint32_t notesMask = 1u << static_cast<std::uint32_t>(settings.notesLayer);
     scene.camera->cullingMask &= ~notesMask;
+    scene.camera->backgroundColor = theme.letterbox;
     GameObject& cameraObject =
         runtime.CreateObject("NotesCamera", &scene.camera->GetGameObject().GetTransform());
     auto& camera = cameraObject.AddComponent<engine::Camera>();
@@ -155,6 +160,8 @@ ui::NotesCamera& BuildNotesView(engine::Runtime& runtime, const GameplayScene& s
     camera.farClipPlane = scene.camera->farClipPlane;
     camera.backgroundColor = kClear;
     camera.cullingMask = notesMask;
+    // The notes land on the pixels the main camera would draw them on.
+    cameraObject.AddComponent<engine::PortraitViewport>();
     auto& notesCamera = cameraObject.AddComponent<ui::NotesCamera>();
     notesCamera._camera = &camera;
     notesCamera._notesRenderTexture = &shown;
@@ -166,12 +173,12 @@ ui::NotesCamera& BuildNotesView(engine::Runtime& runtime, const GameplayScene& s
     return notesCamera;
 }
 
-ui::HitAreaUI& BuildMarker(GameObject& canvas, const GameplaySceneSettings& settings,
+ui::HitAreaUI& BuildMarker(GameObject& frame, const GameplaySceneSettings& settings,
                            Typesetter& type, const Theme& theme,
                            ui::TextFeedbackController& feedback) {
-    // On the canvas itself: its anchors are fractions of the whole screen, as the band's are.
+    // In the frame the world is drawn in: its anchors are fractions of it, as the band's are.
     GameObject& marker =
-        Area(canvas, "HitAreaMarker", settings.hitAreaAnchorMin, settings.hitAreaAnchorMax);
+        Area(frame, "HitAreaMarker", settings.hitAreaAnchorMin, settings.hitAreaAnchorMax);
     auto& hitAreaUI = marker.AddComponent<ui::HitAreaUI>();
 
     // The hit words ride just above the band, so they move up with it at each loop.
@@ -296,7 +303,7 @@ GameplayScreen BuildGameplayScreen(engine::Runtime& runtime, const GameplayScene
     root.AddComponent<engine::Canvas>();
     screen.root = &root;
 
-    screen.notesCamera = &BuildNotesView(runtime, scene, settings, root);
+    screen.notesCamera = &BuildNotesView(runtime, scene, settings, theme, root);
 
     GameObject& frame = Area(root, "Frame", {0, 0}, {1, 1});
     auto& fit = frame.AddComponent<engine::PortraitFrame>();
@@ -314,7 +321,11 @@ GameplayScreen BuildGameplayScreen(engine::Runtime& runtime, const GameplayScene
     feedback._newHighscoreAnimTime = 0.3f;
     feedback._songLoopAnimTime = 0.5f;
     screen.textFeedback = &feedback;
-    screen.hitAreaUI = &BuildMarker(root, settings, type, theme, feedback);
+    screen.hitAreaUI = &BuildMarker(frame, settings, type, theme, feedback);
+    screen.layout = &runtime.CreateObject("PlayfieldLayout")
+                         .AddComponent<PlayfieldLayout>(scene, *screen.hitAreaUI);
+    screen.hitErrorBar =
+        &BuildHitErrorBar(screen.hitAreaUI->GetGameObject(), *scene.hitArea, theme);
 
     screen.scoreUI = &BuildScore(frame, type, theme);
     screen.progressBar = &BuildProgress(frame, type, theme);

@@ -47,8 +47,10 @@ GemsCounter BuildGemsCounter(engine::Runtime& runtime, const Theme& theme) {
     icon._jump = kHopPoints * kit.Scale();
     counter.icon = &icon;
 
-    counter.text = &kit.Label(pill, "GemsText", {0.36f, 0.0f}, {0.94f, 1.0f}, "0", theme.button,
+    // Next to the gem, so the count reads with it however many digits it has.
+    counter.text = &kit.Label(pill, "GemsText", {0.40f, 0.0f}, {0.94f, 1.0f}, "0", theme.button,
                               theme.gemDeep);
+    counter.text->alignment = engine::TextAnchor::MiddleLeft;
 
     auto& gemsUI = root.AddComponent<ui::GemsUI>();
     gemsUI._gemsText = counter.text;

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/fx/Material.h"
 #include "engine/loop/Runtime.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/Button.h"
@@ -195,7 +196,7 @@ void BuildStars(GameObject& entry, Typesetter& type, const Theme& theme) {
         GameObject& star = Area(stars, kNames[i], {from, 0.0f}, {from + 1.0f / 3.0f, 1.0f});
         auto& songStar = star.AddComponent<ui::SongStar>();
         type.Label(star, "Dark", {0, 0}, {1, 1}, kStarGlyph, theme.button,
-                   theme.ink.WithAlpha(0.18f), engine::Font::Body);
+                   theme.ink.WithAlpha(0.25f), engine::Font::Body);
         engine::Text& lit = type.Label(star, "Fill", {0, 0}, {1, 1}, kStarGlyph, theme.button,
                                        theme.sun, engine::Font::Body);
         lit.shadowColor = theme.sunDeep;
@@ -265,7 +266,7 @@ void BuildEntry(GameObject& entry, engine::PortraitFrame& frame, const Theme& th
     BuildControls(entry, type, theme, songUI);
 }
 
-void BuildHeader(GameObject& root, GameObject& frame, Typesetter& type, const Theme& theme,
+void BuildHeader(GameObject& frame, Typesetter& type, const Theme& theme,
                  const MainMenuSettings& settings, MainMenu& menu) {
     type.Label(frame, "Title", {X(16), 1.0f - Y(76)}, {X(300), 1.0f - Y(16)}, "Sprout", theme.title,
                theme.inkOnSky, engine::Font::Display, true, engine::TextAnchor::MiddleLeft);
@@ -281,6 +282,13 @@ void BuildHeader(GameObject& root, GameObject& frame, Typesetter& type, const Th
     icons._androidIcon = "trophy";
     icons._iosIcon = "trophy";
     icons._genericIcon = "trophy";
+
+    GameObject& openSettings =
+        Area(frame, "OpenSettings", {1.0f - X(kRoundsRight + 3 * 56 + 2 * 12), 1.0f - Y(16 + 56)},
+             {1.0f - X(kRoundsRight + 2 * 56 + 2 * 12), 1.0f - Y(16)});
+    Fill(openSettings, Color::White()).spriteName = kRoundSprite;
+    menu.settingsButton = &openSettings.AddComponent<engine::Button>();
+    type.Icon(openSettings, "Icon", {0.2f, 0.2f}, {0.8f, 0.8f}, "settings");
 
     GameObject& haptics =
         Area(frame, "ActiveDeactiveHaptics", {1.0f - X(kRoundsRight + 56), 1.0f - Y(16 + 56)},
@@ -323,7 +331,6 @@ void BuildHeader(GameObject& root, GameObject& frame, Typesetter& type, const Th
         &type.Label(gems, "GemsText", {0.30f, 0.0f}, {0.94f, 1.0f}, "0", theme.button,
                     theme.inkOnSky, engine::Font::Display, true, engine::TextAnchor::MiddleRight);
     menu.wallet = &wallet;
-    (void)root;
 }
 
 void BuildList(engine::Runtime& runtime, GameObject& frame, engine::PortraitFrame& fit,
@@ -398,6 +405,12 @@ void BuildDifficulties(GameObject& frame, Typesetter& type, const Theme& theme,
 
 }  // namespace
 
+void DaySky(engine::Material& sky, const Theme& theme) {
+    sky.SetColor("_TopColor", theme.skyTop);
+    sky.SetColor("_HorizonColor", theme.skyHorizon);
+    sky.SetFloat("_EnableStars", 0.0f);
+}
+
 MainMenu BuildMainMenu(engine::Runtime& runtime, const MainMenuSettings& settings,
                        const Theme& theme) {
     MainMenu menu;
@@ -406,19 +419,13 @@ MainMenu BuildMainMenu(engine::Runtime& runtime, const MainMenuSettings& setting
     root.AddComponent<engine::Canvas>();
     menu.root = &root;
 
-    // The sky behind everything, letterbox included.
-    GameObject& sky = Area(root, "Sky", {0, 0}, {1, 1});
-    engine::Image& skyImage = Fill(sky, Color::White());
-    skyImage.spriteName = "menu_sky";
-    skyImage.raycastTarget = false;
-
     GameObject& frame = Area(root, "Frame", {0, 0}, {1, 1});
     auto& fit = frame.AddComponent<engine::PortraitFrame>();
     fit.Fit();
     menu.frame = &fit;
     Typesetter type(fit, theme);
 
-    BuildHeader(root, frame, type, theme, settings, menu);
+    BuildHeader(frame, type, theme, settings, menu);
     BuildList(runtime, frame, fit, theme, settings, menu);
     BuildDifficulties(frame, type, theme, settings, menu);
 

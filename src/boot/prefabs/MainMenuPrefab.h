@@ -8,6 +8,7 @@
 namespace engine {
 class Button;
 class GameObject;
+class Material;
 class PortraitFrame;
 class Runtime;
 class ScrollRect;
@@ -52,16 +53,22 @@ struct MainMenu {
     ui::WalletUI* wallet = nullptr;
     services::SongAdsController* songAds = nullptr;
     engine::Button* leaderboardButton = nullptr;
+    engine::Button* settingsButton = nullptr;  // opens the settings; whoever shows them listens
     engine::ScrollRect* scrollRect = nullptr;
     engine::PortraitFrame* frame = nullptr;
 };
 
-// Builds the main menu on its own canvas, inside the 9:16 frame of the safe area: the sky, the
-// title with the leaderboard and haptics controls, the scores line and the gem balance, the
-// scrolling song list (its entry template makes one card per song: the name strip, three
-// stars, and the play / pay / watch-an-ad controls, named as the menu's fields) and the
-// difficulty chooser. Built hidden; MainMenuUIController::Initialize fills the list.
+// Builds the main menu on its own canvas, inside the 9:16 frame of the safe area, over whatever
+// the renderer draws behind the UI (the scene's sky; DaySky() when there is no scene): the title
+// with the leaderboard and haptics controls, the scores line and the gem balance, the scrolling
+// song list (its entry template makes one card per song: the name strip, three stars, and the play
+// / pay / watch-an-ad controls, named as the menu's fields) and the difficulty chooser. Built
+// hidden; MainMenuUIController::Initialize fills the list.
 MainMenu BuildMainMenu(engine::Runtime& runtime, const MainMenuSettings& settings,
                        const Theme& theme = {});
+
+// The day sky of the theme as the renderer reads a sky material (horizon and top colours), for
+// a menu shown without a scene behind it.
+void DaySky(engine::Material& sky, const Theme& theme = {});
 
 }  // namespace boot::prefabs

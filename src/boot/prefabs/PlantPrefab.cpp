@@ -1,7 +1,11 @@
 #include "boot/prefabs/PlantPrefab.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
+#include <span>
 #include <string>
+#include <string_view>
 
 #include "boot/prefabs/FeedbackPrefabs.h"
 #include "engine/anim/Animator.h"
@@ -23,7 +27,6 @@ namespace {
 
 using engine::Color;
 using engine::GameObject;
-using engine::SpriteShape;
 using engine::Vector2;
 using engine::Vector3;
 
@@ -36,26 +39,9 @@ constexpr Color Hex(std::uint32_t rgb, float a = 1.0f) {
             a};
 }
 
-// The look: leaf greens, a terracotta pot, pink petals round a warm yellow face, ink features.
-constexpr Color kLeaf = Hex(0x3FAE5A);
-constexpr Color kLeafDark = Hex(0x23803E);
-constexpr Color kLeafLight = Hex(0x8BD97B);
-constexpr Color kPot = Hex(0xE0794C);
-constexpr Color kPotDark = Hex(0xA84B2A);
-constexpr Color kPotRim = Hex(0xEE8E5F);
-constexpr Color kSoil = Hex(0x6B4226);
-constexpr Color kPetal = Hex(0xF7A1C4);
-constexpr Color kPetalDark = Hex(0xD9658F);
+// The face's warm yellow: the pale art of the disc and the mouth's cover is tinted with it (the
+// growth clip warms it from the seed's brown as the plant blooms).
 constexpr Color kFace = Hex(0xFFD66B);
-// The seed the face starts as (the growth clip warms it to kFace as it blooms).
-constexpr Color kSeed = Hex(0xD9A066);
-constexpr Color kFaceRim = Hex(0xE59A2E);
-constexpr Color kInk = Hex(0x1E2A44);
-constexpr Color kMouth = Hex(0x8E2B3E);
-constexpr Color kCheek = Hex(0xFF7FA0, 0.6f);
-constexpr Color kTear = Hex(0x3DA5F5);
-constexpr Color kWater = Hex(0x3DA5F5);
-constexpr Color kWaterDeep = Hex(0x1C6FD1);
 constexpr float kStemLength = 2.6f;
 
 GameObject& Child(engine::Runtime& runtime, GameObject& parent, const char* name, Vector3 at,
@@ -68,45 +54,27 @@ GameObject& Child(engine::Runtime& runtime, GameObject& parent, const char* name
     return o;
 }
 
-engine::SpriteRenderer& Shape(GameObject& o, SpriteShape shape, Color color, Vector2 size,
-                              std::int32_t order, Color rim = {}, float rimWidth = 0.0f) {
+// A part drawn from content/art/<art>.svg, `size` across and up; its colour tints the art.
+engine::SpriteRenderer& Part(engine::Runtime& runtime, GameObject& parent, const char* name,
+                             const char* art, Vector3 at, Vector2 size, std::int32_t order,
+                             Color tint = Color::White()) {
+    GameObject& o = Child(runtime, parent, name, at);
     auto& s = o.AddComponent<engine::SpriteRenderer>();
-    s.shape = shape;
-    s.color = color;
+    s.spriteName = art;
+    s.color = tint;
     s.size = size;
     s.sortingOrder = kOrder + order;
-    s.outlineColor = rim;
-    s.outlineWidth = rimWidth;
     return s;
 }
 
-GameObject& Part(engine::Runtime& runtime, GameObject& parent, const char* name, Vector3 at,
-                 SpriteShape shape, Color color, Vector2 size, std::int32_t order, Color rim = {},
-                 float rimWidth = 0.0f) {
-    GameObject& o = Child(runtime, parent, name, at);
-    Shape(o, shape, color, size, order, rim, rimWidth);
-    return o;
-}
-
-// Draws the part from content/art/<name>.svg: the art has its own colours and rim (the shape's
-// stay as the look where the art cannot be drawn).
-void Art(GameObject& part, const char* name) {
-    auto* s = part.GetComponent<engine::SpriteRenderer>();
-    s->spriteName = name;
-    s->color = Color::White();
-}
-
-// A leaf on a pivot at the stem: the blade reaches out along +x (or -x), so a rotation of the
-// pivot lifts or droops it from where it grows.
+// A leaf on a pivot at the stem: the blade reaches out along +x (or, mirrored, -x), so a
+// rotation of the pivot lifts or droops it from where it grows.
 void Leaf(engine::Runtime& runtime, GameObject& stem, const char* name, Vector3 at, float side,
           float angleDeg, float size) {
     GameObject& pivot = Child(runtime, stem, name, at, angleDeg);
-    GameObject& blade =
-        Part(runtime, pivot, "Blade", {side * 0.45f * size, 0.0f, 0.0f}, SpriteShape::Circle, kLeaf,
-             {0.95f * size, 0.4f * size}, 3, kLeafDark, 0.12f);
-    // The light side of the blade, up and to the left like every highlight.
-    Part(runtime, blade, "Shine", {-0.05f * size, 0.06f * size, 0.0f}, SpriteShape::Circle,
-         Hex(0xB8EFA5, 0.7f), {0.45f * size, 0.1f * size}, 4);
+    auto& blade = Part(runtime, pivot, "Blade", "plant_leaf", {side * 0.45f * size, 0.0f, 0.0f},
+                       {0.95f * size, 0.4f * size}, 3);
+    blade.GetTransform().SetLocalScale({side, 1.0f, 1.0f});
 }
 
 void Face(engine::Runtime& runtime, GameObject& head, presentation::PlantFace* face) {
@@ -114,29 +82,26 @@ void Face(engine::Runtime& runtime, GameObject& head, presentation::PlantFace* f
     std::array<GameObject*, 2> eyes{};
     for (int i = 0; i < 2; ++i) {
         const float x = i == 0 ? -0.2f : 0.2f;
-        GameObject& eye = Part(runtime, f, i == 0 ? "EyeL" : "EyeR", {x, 0.08f, 0.0f},
-                               SpriteShape::Circle, kInk, {0.16f, 0.24f}, 12);
-        Part(runtime, eye, "Shine", {-0.025f, 0.05f, 0.0f}, SpriteShape::Circle, Color::White(),
-             {0.06f, 0.07f}, 13);
-        eyes[static_cast<std::size_t>(i)] = &eye;
-        Part(runtime, f, i == 0 ? "CheekL" : "CheekR", {x * 1.65f, -0.1f, 0.0f},
-             SpriteShape::Circle, kCheek, {0.17f, 0.1f}, 12);
-        GameObject& tear = Part(runtime, f, i == 0 ? "TearL" : "TearR", {x * 1.05f, -0.02f, 0.0f},
-                                SpriteShape::Drop, kTear, {0.1f, 0.16f}, 16);
-        // No rim: a clip fades the fill only, and a rim would stay behind.
-        tear.GetComponent<engine::SpriteRenderer>()->color.a = 0.0f;
-        // Raised inner ends: a worried brow, shown while crying.
-        GameObject& brow = Part(runtime, f, i == 0 ? "BrowL" : "BrowR", {x, 0.27f, 0.0f},
-                                SpriteShape::RoundedRectangle, kInk, {0.17f, 0.04f}, 12);
+        eyes[static_cast<std::size_t>(i)] = &Part(runtime, f, i == 0 ? "EyeL" : "EyeR", "plant_eye",
+                                                  {x, 0.08f, 0.0f}, {0.16f, 0.24f}, 12)
+                                                 .GetGameObject();
+        Part(runtime, f, i == 0 ? "CheekL" : "CheekR", "plant_cheek", {x * 1.65f, -0.1f, 0.0f},
+             {0.17f, 0.1f}, 12, {1.0f, 1.0f, 1.0f, 0.6f});
+        // Hidden until the crying clip fades them in.
+        Part(runtime, f, i == 0 ? "TearL" : "TearR", "plant_tear", {x * 1.05f, -0.02f, 0.0f},
+             {0.1f, 0.16f}, 16, {1.0f, 1.0f, 1.0f, 0.0f});
+        // Raised inner ends: a worried brow.
+        auto& brow = Part(runtime, f, i == 0 ? "BrowL" : "BrowR", "plant_brow", {x, 0.27f, 0.0f},
+                          {0.17f, 0.04f}, 12, {1.0f, 1.0f, 1.0f, 0.0f});
         brow.GetTransform().SetLocalEulerAngles({0.0f, 0.0f, i == 0 ? 18.0f : -18.0f});
-        brow.GetComponent<engine::SpriteRenderer>()->color.a = 0.0f;
     }
-    // The mouth is a dark oval with a face-coloured one over its top: a smile. The cover moved
-    // below it makes a frown; shrunk away, an open, singing mouth.
-    GameObject& mouth = Part(runtime, f, "Mouth", {0.0f, -0.16f, 0.0f}, SpriteShape::Circle, kMouth,
-                             {0.34f, 0.22f}, 12);
-    GameObject& cover = Part(runtime, f, "MouthCover", {0.0f, -0.11f, 0.0f}, SpriteShape::Circle,
-                             kFace, {0.42f, 0.18f}, 13);
+    // The mouth is open, with a cover of the face's colour over its top: a smile. The cover
+    // moved down makes a frown; shrunk away, an open, singing mouth.
+    auto& mouth =
+        Part(runtime, f, "Mouth", "plant_mouth", {0.0f, -0.16f, 0.0f}, {0.34f, 0.22f}, 12);
+    // Its picture hangs below its centre, so it shrinks up to its top edge.
+    auto& cover = Part(runtime, f, "MouthCover", "plant_mouth_cover", {0.0f, -0.02f, 0.0f},
+                       {0.42f, 0.36f}, 13, kFace);
     if (face != nullptr) {
         face->_eyeL = &eyes[0]->GetTransform();
         face->_eyeR = &eyes[1]->GetTransform();
@@ -150,66 +115,43 @@ void Face(engine::Runtime& runtime, GameObject& head, presentation::PlantFace* f
 // clips move it.
 void Model(engine::Runtime& runtime, GameObject& model, presentation::PlantFace* face) {
     GameObject& body = Child(runtime, model, "Body", {0.0f, 0.0f, 0.0f});
-
-    // The parts drawn at one size from art; the ones the growth scales up from nothing stay
-    // shapes until the atlas can make their rasters ahead of play.
-    Art(Part(runtime, body, "Pot", {0.0f, 0.5f, 0.0f}, SpriteShape::RoundedRectangle, kPot,
-             {1.45f, 1.05f}, 10, kPotDark, 0.07f),
-        "plant_pot");
-    Art(Part(runtime, body, "Soil", {0.0f, 1.18f, 0.0f}, SpriteShape::Circle, kSoil, {1.45f, 0.32f},
-             8),
-        "plant_soil");
-    Art(Part(runtime, body, "PotRim", {0.0f, 1.06f, 0.0f}, SpriteShape::RoundedRectangle, kPotRim,
-             {1.75f, 0.32f}, 12, kPotDark, 0.16f),
-        "plant_pot_rim");
+    Part(runtime, body, "Pot", "plant_pot", {0.0f, 0.5f, 0.0f}, {1.45f, 1.05f}, 10);
+    Part(runtime, body, "Soil", "plant_soil", {0.0f, 1.18f, 0.0f}, {1.45f, 0.32f}, 8);
+    Part(runtime, body, "PotRim", "plant_pot_rim", {0.0f, 1.06f, 0.0f}, {1.75f, 0.32f}, 12);
 
     GameObject& stem = Child(runtime, body, "Stem", {0.0f, 1.18f, 0.0f});
-    Art(Part(runtime, stem, "StemShape", {0.0f, kStemLength * 0.5f, 0.0f},
-             SpriteShape::RoundedRectangle, kLeaf, {0.2f, kStemLength}, 1, kLeafDark, 0.3f),
-        "plant_stem");
+    Part(runtime, stem, "StemShape", "plant_stem", {0.0f, kStemLength * 0.5f, 0.0f},
+         {0.2f, kStemLength}, 1);
     Leaf(runtime, stem, "LeafL", {-0.06f, 0.9f, 0.0f}, -1.0f, 28.0f, 1.0f);
     Leaf(runtime, stem, "LeafR", {0.06f, 1.5f, 0.0f}, 1.0f, -28.0f, 1.0f);
     Leaf(runtime, stem, "LeafL2", {-0.06f, 2.05f, 0.0f}, -1.0f, 38.0f, 0.75f);
 
     GameObject& head = Child(runtime, stem, "Head", {0.0f, kStemLength, 0.0f});
-    Part(runtime, head, "Bud", {0.0f, 0.16f, 0.0f}, SpriteShape::Drop, kLeafLight, {1.15f, 1.45f},
-         5, kLeafDark, 0.06f);
+    Part(runtime, head, "Bud", "plant_bud", {0.0f, 0.16f, 0.0f}, {1.15f, 1.45f}, 5);
     GameObject& petals = Child(runtime, head, "Petals", {0.0f, 0.0f, 0.0f});
     static constexpr std::array<const char*, 6> kPetals = {"P0", "P1", "P2", "P3", "P4", "P5"};
     for (std::size_t i = 0; i < kPetals.size(); ++i) {
         GameObject& pivot =
             Child(runtime, petals, kPetals[i], {0.0f, 0.0f, 0.0f}, 60.0f * static_cast<float>(i));
-        GameObject& blade = Part(runtime, pivot, "Blade", {0.0f, 0.66f, 0.0f}, SpriteShape::Circle,
-                                 kPetal, {0.62f, 0.8f}, 6, kPetalDark, 0.08f);
-        Part(runtime, blade, "Shine", {-0.08f, 0.1f, 0.0f}, SpriteShape::Circle,
-             Hex(0xFFE0EC, 0.75f), {0.16f, 0.3f}, 7);
+        Part(runtime, pivot, "Blade", "plant_petal", {0.0f, 0.66f, 0.0f}, {0.62f, 0.8f}, 6);
     }
-    Part(runtime, head, "Centre", {0.0f, 0.0f, 0.0f}, SpriteShape::Circle, kFace, {1.0f, 1.0f}, 10,
-         kFaceRim, 0.06f);
+    Part(runtime, head, "Centre", "plant_centre", {0.0f, 0.0f, 0.0f}, {1.0f, 1.0f}, 10, kFace);
     Face(runtime, head, face);
-    (void)kSeed;
 }
 
 // The watering can of the shower dance, tipped over the head; the shower clip brings it in.
 void WateringCan(engine::Runtime& runtime, GameObject& model) {
     GameObject& can = Child(runtime, model, "Can", {1.25f, 5.6f, -0.1f}, 28.0f);
     can.GetTransform().SetLocalScale({0.0f, 0.0f, 1.0f});
-    Part(runtime, can, "Spout", {-0.62f, 0.05f, 0.0f}, SpriteShape::RoundedRectangle, kWaterDeep,
-         {0.75f, 0.14f}, 30);
-    Part(runtime, can, "Rose", {-1.0f, 0.05f, 0.0f}, SpriteShape::Circle, kWater, {0.16f, 0.34f},
-         31, kWaterDeep, 0.15f);
-    Part(runtime, can, "Tank", {0.0f, 0.0f, 0.0f}, SpriteShape::RoundedRectangle, kWater,
-         {0.75f, 0.62f}, 32, kWaterDeep, 0.08f);
-    Part(runtime, can, "Shine", {-0.2f, 0.1f, 0.0f}, SpriteShape::RoundedRectangle,
-         Hex(0xFFFFFF, 0.45f), {0.1f, 0.36f}, 33);
-    Part(runtime, can, "Handle", {0.08f, 0.34f, 0.0f}, SpriteShape::RoundedRectangle, kWaterDeep,
-         {0.42f, 0.12f}, 31);
+    Part(runtime, can, "Spout", "plant_can_spout", {-0.66f, 0.05f, 0.0f}, {0.84f, 0.34f}, 30);
+    Part(runtime, can, "Tank", "plant_can", {0.0f, 0.0f, 0.0f}, {0.75f, 0.62f}, 32);
 }
 
-void Animate(GameObject& model, const AnimatorControllers* controllers, const char* name) {
+const engine::AnimatorController* Animate(GameObject& model, const AnimatorControllers* controllers,
+                                          const char* name) {
     auto& animator = model.AddComponent<engine::Animator>();
     if (controllers == nullptr) {
-        return;
+        return nullptr;
     }
     const auto it = controllers->find(name);
     if (it == controllers->end()) {
@@ -217,9 +159,63 @@ void Animate(GameObject& model, const AnimatorControllers* controllers, const ch
             "The plant has no animator controller \"%s\": content/anim/%s.json is missing or "
             "damaged; the plant stands still",
             name, name);
-        return;
+        return nullptr;
     }
     animator.SetController(it->second);
+    return &it->second;
+}
+
+// A part whose scale code sets rather than a clip, and the largest it sets.
+struct ScaledInCode {
+    std::string_view path;
+    float largest;
+};
+
+// The smallest and largest of a part's own scale: at rest, in every key of the clips and as
+// code sets it (both axes, as either side of its art may be the one drawn larger).
+Vector2 OwnScales(const engine::Transform& part, const std::string& path,
+                  const engine::AnimatorController* controller,
+                  std::span<const ScaledInCode> inCode) {
+    const Vector3 rest = part.LocalScale();
+    Vector2 range{std::min(std::fabs(rest.x), std::fabs(rest.y)),
+                  std::max(std::fabs(rest.x), std::fabs(rest.y))};
+    if (controller != nullptr) {
+        for (const engine::AnimatorState& state : controller->states) {
+            for (const engine::AnimationTrack& track : state.clip.tracks) {
+                if (track.path != path || (track.property != engine::AnimatedProperty::ScaleX &&
+                                           track.property != engine::AnimatedProperty::ScaleY)) {
+                    continue;
+                }
+                for (const engine::Keyframe& key : track.keys) {
+                    range.x = std::min(range.x, std::fabs(key.value));
+                    range.y = std::max(range.y, std::fabs(key.value));
+                }
+            }
+        }
+    }
+    for (const ScaledInCode& part : inCode) {
+        if (part.path == path) {
+            range = {0.0f, std::max(range.y, part.largest)};
+        }
+    }
+    return range;
+}
+
+// Gives every sprite of the model the range of scales its clips draw it at (keys bound their
+// curves, which never overshoot), multiplied down the tree from the model, so the atlas makes
+// its art at every size before play.
+void MarkDrawnScales(const engine::Transform& part, const std::string& path, Vector2 above,
+                     const engine::AnimatorController* controller,
+                     std::span<const ScaledInCode> inCode) {
+    const Vector2 own = OwnScales(part, path, controller, inCode);
+    const Vector2 range{above.x * own.x, above.y * own.y};
+    if (auto* sprite = part.GetGameObject().GetComponent<engine::SpriteRenderer>()) {
+        sprite->drawnScales = range;
+    }
+    for (const engine::Transform* child : part.Children()) {
+        const std::string& name = child->GetGameObject().Name();
+        MarkDrawnScales(*child, path.empty() ? name : path + "/" + name, range, controller, inCode);
+    }
 }
 
 }  // namespace
@@ -234,14 +230,21 @@ presentation::PlantController& BuildPlant(engine::Runtime& runtime,
     GameObject& growing = runtime.CreateObject("GrowingPlant", &plant.GetTransform());
     auto& face = growing.AddComponent<presentation::PlantFace>();
     Model(runtime, growing, &face);
-    Animate(growing, controllers, kPlantGrowController);
+    static constexpr std::array<ScaledInCode, 4> kFaceParts{
+        {{"Body/Stem/Head/Face/EyeL", presentation::PlantFace::kLargestScale},
+         {"Body/Stem/Head/Face/EyeR", presentation::PlantFace::kLargestScale},
+         {"Body/Stem/Head/Face/Mouth", presentation::PlantFace::kLargestScale},
+         {"Body/Stem/Head/Face/MouthCover", presentation::PlantFace::kLargestScale}}};
+    MarkDrawnScales(growing.GetTransform(), "", {1.0f, 1.0f},
+                    Animate(growing, controllers, kPlantGrowController), kFaceParts);
     auto& grow = growing.AddComponent<presentation::PlantGrowAnimationController>();
     grow._speed = settings.growSpeed;
 
     GameObject& dancing = runtime.CreateObject("DancingPlant", &plant.GetTransform());
     Model(runtime, dancing, nullptr);
     WateringCan(runtime, dancing);
-    Animate(dancing, controllers, kPlantDancingController);
+    MarkDrawnScales(dancing.GetTransform(), "", {1.0f, 1.0f},
+                    Animate(dancing, controllers, kPlantDancingController), {});
     auto& dance = dancing.AddComponent<presentation::PlantDancingAnimationController>();
     dancing.AddComponent<presentation::DanceTempo>();
     dance._speed = settings.danceSpeed;
@@ -257,7 +260,7 @@ presentation::PlantController& BuildPlant(engine::Runtime& runtime,
     vfx._growFinishedVFX = &MakeBloom(runtime, plant, head);
     vfx._failVFX = &MakeFailPuff(runtime, plant, {0.0f, 1.2f, -0.2f});
     // The rain leaves the can's rose where the shower clip holds it.
-    vfx._showerVFXs = MakeShower(runtime, plant, {0.35f, 5.55f, -0.2f}, head);
+    vfx._showerVFXs = MakeShower(runtime, plant, {0.33f, 5.2f, -0.2f}, head);
     vfx._niceComboVFXs = MakeNiceCombo(runtime, plant, head);
     return controller;
 }

@@ -66,6 +66,7 @@ ResultsScreen BuildResultsScreen(engine::Runtime& runtime, const Theme& theme) {
 
     const float side = FrameX(40);
     GameObject& card = kit.Card(frame, "Card", {side, FromTop(716)}, {1 - side, FromTop(316)});
+    card.AddComponent<SlideIn>(fit, kCardSlidePoints, theme.slideSeconds);
     kit.Label(card, "Question", {0.05f, 0.82f}, {0.95f, 0.96f}, "Keep growing?", theme.button,
               theme.ink);
 

@@ -2,11 +2,15 @@
 
 #include <utility>
 
+#include "engine/loop/Runtime.h"
 #include "engine/scene/GameObject.h"
+#include "engine/tween/TweenManager.h"
+#include "engine/tween/TweenShortcuts.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Layout.h"
 #include "engine/ui/PortraitFrame.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 
 namespace boot::prefabs {
@@ -61,6 +65,23 @@ engine::Image& ScreenKit::Gem(engine::GameObject& parent, std::string name, engi
 
 float ScreenKit::Scale() const {
     return _frame.Scale();
+}
+
+SlideIn::SlideIn(engine::GameObject& owner, engine::PortraitFrame& frame, float fromPoints,
+                 float seconds)
+    : Component(owner), _frame(frame), _fromPoints(fromPoints), _seconds(seconds) {}
+
+void SlideIn::OnEnable() {
+    if (_rect == nullptr) {
+        _rect = GetComponent<engine::RectTransform>();
+        if (_rect == nullptr) {
+            return;
+        }
+        _home = _rect->AnchoredPosition();
+    }
+    GetRuntime().Tweens().Kill(_rect);
+    _rect->SetAnchoredPosition({_home.x, _home.y - _fromPoints * _frame.Scale()});
+    engine::TweenAnchoredPosition(*_rect, _home, _seconds).SetEase(engine::Ease::OutCubic);
 }
 
 }  // namespace boot::prefabs

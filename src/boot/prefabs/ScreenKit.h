@@ -5,6 +5,7 @@
 
 #include "boot/prefabs/Theme.h"
 #include "engine/core/Math.h"
+#include "engine/scene/Component.h"
 #include "engine/ui/Font.h"
 
 namespace engine {
@@ -12,6 +13,7 @@ class Button;
 class GameObject;
 class Image;
 class PortraitFrame;
+class RectTransform;
 class Text;
 }  // namespace engine
 
@@ -32,6 +34,8 @@ constexpr float FromTop(float points) {
 // Where the results and win screens draw: over the menu and the gameplay screen, under the gem
 // counter.
 inline constexpr int kRewardScreensSortingOrder = 20;
+// How far a screen's card comes up from as the screen shows, in points.
+inline constexpr float kCardSlidePoints = 32.0f;
 
 // The sprite the renderer draws as a soft rounded panel, and the round one.
 inline constexpr const char* kPanelSprite = "panel";
@@ -65,6 +69,22 @@ public:
 private:
     engine::PortraitFrame& _frame;
     const Theme& _theme;
+};
+
+// Slides its rect up into its place each time it is shown, as the look's panels come in.
+class SlideIn final : public engine::Component {
+public:
+    SlideIn(engine::GameObject& owner, engine::PortraitFrame& frame, float fromPoints,
+            float seconds);
+
+    void OnEnable() override;
+
+private:
+    engine::PortraitFrame& _frame;
+    float _fromPoints;
+    float _seconds;
+    engine::RectTransform* _rect = nullptr;
+    engine::Vector2 _home{};
 };
 
 }  // namespace boot::prefabs

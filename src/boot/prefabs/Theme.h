@@ -33,6 +33,9 @@ struct Theme {
     engine::Color track{1.0f, 1.0f, 1.0f, 0.35f};
     // Under light type, so it reads over the sky.
     engine::Color shadow{0x1E / 255.0f, 0x2A / 255.0f, 0x44 / 255.0f, 0.6f};
+    // Around the 9:16 frame on a screen of another shape: the ink, so the frame reads as the
+    // page and the bars recede.
+    engine::Color letterbox{0x1E / 255.0f, 0x2A / 255.0f, 0x44 / 255.0f, 1.0f};
     // Over the playfield while paused.
     engine::Color veil{0x0E / 255.0f, 0x1B / 255.0f, 0x4D / 255.0f, 0.6f};
 

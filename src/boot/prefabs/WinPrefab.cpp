@@ -50,16 +50,28 @@ constexpr std::int32_t kNoCameraLayer = -1;
 // Draws the confetti's particles as small rotated slips of the screen's UI: the particles live
 // in screen pixels (the effect sits on a UI object), so each slip is put at its particle's place
 // every frame. The slips are made once; while no particle lives nothing is done.
+// Speeds and sizes are points of the portrait frame, made pixels again when the frame changes
+// size.
 class ConfettiSlips final : public engine::Component {
 public:
-    ConfettiSlips(GameObject& owner, std::vector<engine::ParticleEffect*> effects,
+    struct Shot {
+        engine::ParticleEffect* effect;
+        float speedFactor;
+    };
+
+    ConfettiSlips(GameObject& owner, engine::PortraitFrame& frame, std::vector<Shot> shots,
                   std::vector<engine::Image*> slips)
-        : Component(owner), _effects(std::move(effects)), _slips(std::move(slips)) {}
+        : Component(owner), _frame(frame), _shots(std::move(shots)), _slips(std::move(slips)) {
+        Fit();
+    }
 
     void LateUpdate() override {
+        if (_frame.Scale() != _scale) {
+            Fit();
+        }
         std::size_t shown = 0;
-        for (engine::ParticleEffect* effect : _effects) {
-            for (const engine::Particle& p : effect->Particles()) {
+        for (const Shot& shot : _shots) {
+            for (const engine::Particle& p : shot.effect->Particles()) {
                 if (shown == _slips.size()) {
                     break;
                 }
@@ -85,13 +97,43 @@ public:
     }
 
 private:
-    std::vector<engine::ParticleEffect*> _effects;
+    void Fit() {
+        _scale = _frame.Scale();
+        for (const Shot& shot : _shots) {
+            shot.effect->startSpeed = kConfettiSpeed * shot.speedFactor * _scale;
+            shot.effect->gravityModifier = kConfettiGravity * _scale / 9.81f;
+        }
+        for (engine::Image* slip : _slips) {
+            slip->GetRectTransform().SetSizeDelta({kPieceWidth * _scale, kPieceHeight * _scale});
+        }
+    }
+
+    engine::PortraitFrame& _frame;
+    std::vector<Shot> _shots;
     std::vector<engine::Image*> _slips;
     std::size_t _shownLast = 0;
+    float _scale = 0.0f;
+};
+
+// A flying gem keeps its size in points: set whenever it leaves the pool, so a gem flown after
+// the window changed size is the right size again.
+class SizedInPoints final : public engine::Component {
+public:
+    SizedInPoints(GameObject& owner, engine::PortraitFrame& frame, float points)
+        : Component(owner), _frame(frame), _points(points) {}
+
+    void OnEnable() override {
+        const float side = _points * _frame.Scale();
+        GetGameObject().GetComponent<engine::RectTransform>()->SetSizeDelta({side, side});
+    }
+
+private:
+    engine::PortraitFrame& _frame;
+    float _points;
 };
 
 engine::ParticleEffect& Emitter(GameObject& parent, const char* name, Vector2 at, float tiltDegrees,
-                                float speedFactor, Color color, float scale) {
+                                Color color) {
     GameObject& o = Area(parent, name, at, at);
     o.layer = kNoCameraLayer;
     o.GetTransform().SetLocalEulerAngles({0.0f, 0.0f, tiltDegrees});
@@ -108,9 +150,7 @@ engine::ParticleEffect& Emitter(GameObject& parent, const char* name, Vector2 at
         effect.bursts.push_back({0.08f * static_cast<float>(i), kConfettiPerEmitter / kBursts});
     }
     effect.startLifetimeSeconds = kConfettiLifetime;
-    effect.startSpeed = kConfettiSpeed * speedFactor * scale;
     effect.spreadDegrees = 22.0f;
-    effect.gravityModifier = kConfettiGravity * scale / 9.81f;
     effect.startSize = 1.0f;
     effect.endSize = 0.8f;
     effect.startColor = color;
@@ -118,8 +158,8 @@ engine::ParticleEffect& Emitter(GameObject& parent, const char* name, Vector2 at
     return effect;
 }
 
-engine::ParticleEffect& BuildConfetti(GameObject& root, GameObject& frame, const Theme& theme,
-                                      float scale) {
+engine::ParticleEffect& BuildConfetti(GameObject& root, GameObject& frame,
+                                      engine::PortraitFrame& fit, const Theme& theme) {
     // The parent effect emits nothing itself: playing it plays the four corners.
     GameObject& confetti = Area(frame, "Confetti", {0, 0}, {1, 1});
     confetti.layer = kNoCameraLayer;
@@ -127,30 +167,27 @@ engine::ParticleEffect& BuildConfetti(GameObject& root, GameObject& frame, const
     all.maxParticles = 0;
     all.playOnAwake = false;
     all.rateOverTime = 0.0f;
-    std::vector<engine::ParticleEffect*> effects{
-        &Emitter(confetti, "LeftSun", {0.04f, 0.0f}, -kConfettiTilt, 1.0f, theme.sun, scale),
-        &Emitter(confetti, "LeftGem", {0.10f, 0.0f}, -kConfettiTilt * 0.6f, 0.86f, theme.gem,
-                 scale),
-        &Emitter(confetti, "RightWater", {0.96f, 0.0f}, kConfettiTilt, 0.93f, theme.water, scale),
-        &Emitter(confetti, "RightLeaf", {0.90f, 0.0f}, kConfettiTilt * 0.6f, 0.8f, theme.leafLight,
-                 scale),
+    std::vector<ConfettiSlips::Shot> shots{
+        {&Emitter(confetti, "LeftSun", {0.04f, 0.0f}, -kConfettiTilt, theme.sun), 1.0f},
+        {&Emitter(confetti, "LeftGem", {0.10f, 0.0f}, -kConfettiTilt * 0.6f, theme.gem), 0.86f},
+        {&Emitter(confetti, "RightWater", {0.96f, 0.0f}, kConfettiTilt, theme.water), 0.93f},
+        {&Emitter(confetti, "RightLeaf", {0.90f, 0.0f}, kConfettiTilt * 0.6f, theme.leafLight),
+         0.8f},
     };
 
     // On the root, over the whole screen and the card: the slips are drawn last.
     GameObject& slipsArea = Area(root, "ConfettiSlips", {0, 0}, {1, 1});
     std::vector<engine::Image*> slips;
-    const std::size_t count = effects.size() * static_cast<std::size_t>(kConfettiPerEmitter);
+    const std::size_t count = shots.size() * static_cast<std::size_t>(kConfettiPerEmitter);
     slips.reserve(count);
     for (std::size_t i = 0; i < count; ++i) {
         GameObject& slip = Area(slipsArea, "Slip", {0, 0}, {0, 0});
-        slip.GetComponent<engine::RectTransform>()->SetSizeDelta(
-            {kPieceWidth * scale, kPieceHeight * scale});
         engine::Image& image = Fill(slip, theme.sun);
         image.raycastTarget = false;
         slip.SetActive(false);
         slips.push_back(&image);
     }
-    slipsArea.AddComponent<ConfettiSlips>(std::move(effects), std::move(slips));
+    slipsArea.AddComponent<ConfettiSlips>(fit, std::move(shots), std::move(slips));
     return all;
 }
 
@@ -176,10 +213,10 @@ private:
     bool _shownInteractable = true;
 };
 
-engine::Prefab FlyingGem(float scale) {
-    return {"FlyingGem", [scale](GameObject& root) {
-                auto& rect = root.AddComponent<engine::RectTransform>();
-                rect.SetSizeDelta({kFlyingGemPoints * scale, kFlyingGemPoints * scale});
+engine::Prefab FlyingGem(engine::PortraitFrame& frame) {
+    return {"FlyingGem", [&frame](GameObject& root) {
+                root.AddComponent<engine::RectTransform>();
+                root.AddComponent<SizedInPoints>(frame, kFlyingGemPoints);
                 engine::Image& gem = Fill(root, Color::White());
                 gem.spriteName = kGemSprite;
                 gem.preserveAspect = true;
@@ -202,7 +239,6 @@ WinScreen BuildWinScreen(engine::Runtime& runtime, engine::Transform& gemsDestin
     auto& fit = frame.AddComponent<engine::PortraitFrame>();
     fit.Fit();
     ScreenKit kit(fit, theme);
-    const float scale = kit.Scale();
 
     kit.Label(frame, "Title", {0.05f, FromTop(226)}, {0.95f, FromTop(160)}, "Level won!",
               theme.title, theme.inkOnSky, engine::Font::Display, true);
@@ -210,6 +246,7 @@ WinScreen BuildWinScreen(engine::Runtime& runtime, engine::Transform& gemsDestin
     // The card: 460 × 520 points.
     const float side = FrameX(40);
     GameObject& card = kit.Card(frame, "Card", {side, FromTop(760)}, {1 - side, FromTop(240)});
+    card.AddComponent<SlideIn>(fit, kCardSlidePoints, theme.slideSeconds);
     auto cardY = [](float pointsFromTop) { return 1.0f - pointsFromTop / 520.0f; };
     kit.Label(card, "RewardCaption", {0.05f, cardY(56)}, {0.95f, cardY(18)}, "Your reward",
               theme.body, theme.ink, engine::Font::Body);
@@ -247,11 +284,11 @@ WinScreen BuildWinScreen(engine::Runtime& runtime, engine::Transform& gemsDestin
 
     GameObject& rewardObject = Area(frame, "GemsReward", {0.5f, 0.5f}, {0.5f, 0.5f});
     auto& reward = rewardObject.AddComponent<ui::GemsReward>();
-    reward.GemPrefab = FlyingGem(scale);
+    reward.GemPrefab = FlyingGem(fit);
     reward._destiny = &gemsDestination;
     screen.gemsReward = &reward;
 
-    screen.confetti = &BuildConfetti(root, frame, theme, scale);
+    screen.confetti = &BuildConfetti(root, frame, fit, theme);
 
     auto& controller = root.AddComponent<ui::WinUI>();
     controller._rewardText = screen.rewardText;

@@ -5,9 +5,12 @@
 namespace engine {
 
 AudioSource::AudioSource(GameObject& owner)
-    : Component(owner), _voice(owner.GetRuntime().GetAudio().Output().CreateVoice()) {}
+    : Component(owner), _voice(owner.GetRuntime().GetAudio().Output().CreateVoice()) {
+    owner.GetRuntime().GetAudio().Register(*this);
+}
 
 AudioSource::~AudioSource() {
+    GetRuntime().GetAudio().Unregister(*this);
     Output().DestroyVoice(_voice);
 }
 
@@ -31,7 +34,7 @@ void AudioSource::Play() {
     _stoppedPosition = 0.0;
     Output().SetPitch(_voice, _pitch);
     Output().SetLoop(_voice, _loop);
-    Output().SetVolume(_voice, _volume * GetRuntime().GetAudio().VolumeScale());
+    Output().SetVolume(_voice, _volume * GetRuntime().GetAudio().VolumeScale(_bus));
     Output().Play(_voice, _clip, from);
 }
 
@@ -86,7 +89,12 @@ void AudioSource::SetLoop(bool loop) {
 
 void AudioSource::SetVolume(float volume) {
     _volume = volume;
-    Output().SetVolume(_voice, volume * GetRuntime().GetAudio().VolumeScale());
+    Output().SetVolume(_voice, volume * GetRuntime().GetAudio().VolumeScale(_bus));
+}
+
+void AudioSource::SetBus(AudioBus bus) {
+    _bus = bus;
+    SetVolume(_volume);
 }
 
 void AudioSource::OnDisable() {

@@ -4,6 +4,7 @@
 
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioOutput.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/scene/Component.h"
 
 namespace engine {
@@ -33,6 +34,9 @@ public:
     void SetLoop(bool loop);
     [[nodiscard]] float Volume() const { return _volume; }
     void SetVolume(float volume);
+    // Music unless said otherwise; the bus's volume scales this source's.
+    [[nodiscard]] AudioBus Bus() const { return _bus; }
+    void SetBus(AudioBus bus);
 
     void OnDisable() override;
 
@@ -44,6 +48,7 @@ private:
     float _pitch = 1.0f;
     bool _loop = false;
     float _volume = 1.0f;
+    AudioBus _bus = AudioBus::Music;
     bool _paused = false;
     double _stoppedPosition = 0.0;
 };

@@ -1,8 +1,18 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
+#include <vector>
+
 #include "engine/audio/HeadlessAudioOutput.h"
 
 namespace engine {
+
+class AudioSource;
+
+// What a source's sound is to the player, each with its own volume: the song, or the game's
+// own sounds (clicks, cues).
+enum class AudioBus : std::uint8_t { Music, Effects };
 
 // Routes audio sources to the output in use: the headless clock unless the platform sets one.
 class AudioSystem {
@@ -11,15 +21,25 @@ public:
     // The platform's output; it must outlive every audio source. nullptr restores headless.
     void SetOutput(AudioOutput* output) { _output = output; }
     void BeginFrame(float dtSeconds) { Output().BeginFrame(dtSeconds); }
-    // Scales every source's volume: the player's music volume, all the game's sound being its
-    // music. A source takes a change at its next play or volume change.
-    void SetVolumeScale(float scale) { _volumeScale = scale; }
-    [[nodiscard]] float VolumeScale() const { return _volumeScale; }
+    // Scales the volume of every source on the bus (the player's music and effects volumes),
+    // sources already playing included.
+    void SetVolumeScale(AudioBus bus, float scale);
+    [[nodiscard]] float VolumeScale(AudioBus bus) const { return _scales[Index(bus)]; }
+    // The music's.
+    void SetVolumeScale(float scale) { SetVolumeScale(AudioBus::Music, scale); }
+    [[nodiscard]] float VolumeScale() const { return VolumeScale(AudioBus::Music); }
+
+    // Sources say they are there, so a volume change reaches them at once.
+    void Register(AudioSource& source);
+    void Unregister(AudioSource& source);
 
 private:
+    static std::size_t Index(AudioBus bus) { return static_cast<std::size_t>(bus); }
+
     HeadlessAudioOutput _headless;
     AudioOutput* _output = nullptr;
-    float _volumeScale = 1.0f;
+    std::array<float, 2> _scales{1.0f, 1.0f};
+    std::vector<AudioSource*> _sources;
 };
 
 }  // namespace engine

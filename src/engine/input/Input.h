@@ -52,6 +52,10 @@ public:
     [[nodiscard]] bool GetMouseButton(int button) const;
     [[nodiscard]] bool GetMouseButtonUp(int button) const;
     [[nodiscard]] Vector2 MousePosition() const { return _mousePosition; }
+    // Set by a platform that sends the left button as a touch as well, so the UI takes that
+    // pointer once (as the touch), not twice: a click would land twice, a drag go twice as far.
+    void SetMouseAlsoTouches(bool also) { _mouseAlsoTouches = also; }
+    [[nodiscard]] bool MouseAlsoTouches() const { return _mouseAlsoTouches; }
     // The wheel steps of this frame, summed.
     [[nodiscard]] Vector2 MouseScrollDelta() const { return _mouseScroll; }
 
@@ -79,6 +83,7 @@ private:
     std::vector<KeyEvent> _keyEvents;
     Vector2 _queuedMousePosition;
     Vector2 _mousePosition;
+    bool _mouseAlsoTouches = false;
     Vector2 _queuedScroll;
     Vector2 _mouseScroll;
     std::array<bool, kButtons> _buttonDown{}, _buttonHeld{}, _buttonUp{};

@@ -36,21 +36,11 @@ void PortraitFrame::Fit() {
     auto* rect = GetComponent<RectTransform>();
     const auto w = static_cast<float>(std::max(_width, 1));
     const auto h = static_cast<float>(std::max(_height, 1));
-    Rect area = _safeArea;
-    if (area.width <= 0.0f || area.height <= 0.0f) {
-        area = {0.0f, 0.0f, w, h};
-    }
-    float frameW = area.width;
-    float frameH = area.height;
-    if (widthOverHeight > 0.0f) {
-        if (frameW / frameH > widthOverHeight) {
-            frameW = frameH * widthOverHeight;
-        } else {
-            frameH = frameW / widthOverHeight;
-        }
-    }
-    const float x = area.x + (area.width - frameW) * 0.5f;
-    const float y = area.y + (area.height - frameH) * 0.5f;
+    const Rect frame = screen.FitFrame(widthOverHeight);
+    const float x = frame.x;
+    const float y = frame.y;
+    const float frameW = frame.width;
+    const float frameH = frame.height;
     if (rect != nullptr) {
         // Anchors on a parent that covers the screen: the canvas root.
         rect->SetAnchors({x / w, y / h}, {(x + frameW) / w, (y + frameH) / h});

@@ -244,13 +244,15 @@ void UISystem::ProcessInput(const Input& input) {
         HandlePointer(t.fingerId, t.phase, t.position);
     }
     const Vector2 mouse = input.MousePosition();
-    if (input.GetMouseButtonDown(0)) {
-        HandlePointer(kMousePointerId, TouchPhase::Began, mouse);
-    } else if (input.GetMouseButton(0)) {
-        HandlePointer(kMousePointerId, TouchPhase::Moved, mouse);
-    }
-    if (input.GetMouseButtonUp(0)) {
-        HandlePointer(kMousePointerId, TouchPhase::Ended, mouse);
+    if (!input.MouseAlsoTouches()) {
+        if (input.GetMouseButtonDown(0)) {
+            HandlePointer(kMousePointerId, TouchPhase::Began, mouse);
+        } else if (input.GetMouseButton(0)) {
+            HandlePointer(kMousePointerId, TouchPhase::Moved, mouse);
+        }
+        if (input.GetMouseButtonUp(0)) {
+            HandlePointer(kMousePointerId, TouchPhase::Ended, mouse);
+        }
     }
     if (const Vector2 wheel = input.MouseScrollDelta(); wheel.x != 0.0f || wheel.y != 0.0f) {
         HandleWheel(wheel, mouse);

@@ -14,7 +14,8 @@ class GameObject;
 // A perspective camera looking along its object's forward (+z), y up.
 // Screen points are pixels with y growing upwards; depth is the distance along the view axis.
 // It draws the objects whose layer its culling mask holds, into its target texture when it
-// has one (cleared to the background colour first), else onto the screen.
+// has one (cleared to the background colour first), else onto the screen, inside its viewport.
+// The main camera's background colour fills the screen outside its viewport (the bars).
 class Camera : public Component {
 public:
     using Component::Component;
@@ -26,15 +27,19 @@ public:
     Color backgroundColor{0.1f, 0.1f, 0.15f, 1.0f};
     RenderTexture* targetTexture = nullptr;  // borrowed
     std::uint32_t cullingMask = ~0u;         // bit n: draws objects of layer n
+    // The part of the target it draws into, as fractions of the target's size (y up); screen
+    // points stay pixels of the whole target.
+    Rect viewport{0.0f, 0.0f, 1.0f, 1.0f};
 
     [[nodiscard]] bool Draws(const GameObject& object) const;
 
     [[nodiscard]] Vector3 ScreenToWorldPoint(Vector3 screen) const;
     [[nodiscard]] Vector3 WorldToScreenPoint(Vector3 world) const;
     [[nodiscard]] Ray ScreenPointToRay(Vector2 screen) const;
-    // Pixel size of what the camera draws into: its target texture or the screen.
-    [[nodiscard]] float PixelWidth() const;
-    [[nodiscard]] float PixelHeight() const;
+    // The viewport in pixels of what the camera draws into: its target texture or the screen.
+    [[nodiscard]] Rect PixelRect() const;
+    [[nodiscard]] float PixelWidth() const { return PixelRect().width; }
+    [[nodiscard]] float PixelHeight() const { return PixelRect().height; }
     [[nodiscard]] float Aspect() const { return PixelWidth() / PixelHeight(); }
 
     void OnEnable() override;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+
 #include "engine/core/Math.h"
 
 namespace engine {
@@ -17,6 +19,27 @@ public:
         return _width > _height ? ScreenOrientation::LandscapeLeft : ScreenOrientation::Portrait;
     }
     [[nodiscard]] float Dpi() const { return _dpi; }
+    // The largest frame of this width-to-height ratio inside the safe area, centred, in pixels:
+    // the letterboxed frame the screens and the world share. A ratio of 0 or less takes the
+    // whole safe area.
+    [[nodiscard]] Rect FitFrame(float widthOverHeight) const {
+        Rect area = _safeArea;
+        if (area.width <= 0.0f || area.height <= 0.0f) {
+            area = {0.0f, 0.0f, static_cast<float>(std::max(_width, 1)),
+                    static_cast<float>(std::max(_height, 1))};
+        }
+        float frameW = area.width;
+        float frameH = area.height;
+        if (widthOverHeight > 0.0f) {
+            if (frameW / frameH > widthOverHeight) {
+                frameW = frameH * widthOverHeight;
+            } else {
+                frameH = frameW / widthOverHeight;
+            }
+        }
+        return {area.x + (area.width - frameW) * 0.5f, area.y + (area.height - frameH) * 0.5f,
+                frameW, frameH};
+    }
 
     // Sets the size; the safe area becomes the whole screen unless set afterwards.
     void SetSize(int width, int height) {

@@ -39,6 +39,10 @@ public:
     float outlineWidth = 0.0f;
     Color outlineColor = Color::Black();
     std::int32_t sortingOrder = 0;
+    // The smallest and largest scale its animations draw it at, as factors of its root
+    // object's scale; {0, 0} when it is only drawn as it stands. The desktop makes its art at
+    // every size in between before play, so a clip that scales it never rasterises in a frame.
+    Vector2 drawnScales{0.0f, 0.0f};
 
     // The shape's bounding rectangle in world space: lower left, upper left, upper right,
     // lower right.

@@ -1,6 +1,7 @@
 #include "gameplay/judging/HitArea.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Physics.h"
@@ -64,11 +65,14 @@ void HitArea::HandleHit(SongNote& note) {
         (listed || left) && (_tapSecondsBeforeFrame == 0.0 || WasInsideAtTap(object));
     _lastJudgedY = YAtTap(note);
     _lastJudgedLateSeconds = 0.0;
+    _lastJudgedWindowSeconds = 0.0;
     if (note._rb != nullptr && _scoreCalculator) {
         const float velocityY = note._rb->velocity.y;
         if (velocityY != 0.0f) {
             _lastJudgedLateSeconds =
                 static_cast<double>(_lastJudgedY - _scoreCalculator->_center.y) / velocityY;
+            _lastJudgedWindowSeconds =
+                static_cast<double>(_scoreCalculator->_distanceToCenter) / std::fabs(velocityY);
         }
     }
     if (inside && _scoreCalculator) {

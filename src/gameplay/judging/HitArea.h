@@ -50,6 +50,9 @@ public:
     // How late the last judged tap came after the note's centre met the centre line (negative:
     // early), from its distance and its speed; 0 for a note that was not moving.
     [[nodiscard]] double LastJudgedLateSeconds() const { return _lastJudgedLateSeconds; }
+    // The time the last judged note took to cross half the band: the most a hit can be early
+    // or late. 0 for a note that was not moving.
+    [[nodiscard]] double LastJudgedWindowSeconds() const { return _lastJudgedWindowSeconds; }
     [[nodiscard]] bool IsNoteInsideCollider(const SongNote& note) const;
     void HandleTriggerExit(engine::GameObject& objectExit);
     // Forgets what is inside (loss and pause): a note still inside then fails when tapped.
@@ -97,6 +100,7 @@ private:
     double _tapSecondsBeforeFrame = 0.0;
     float _lastJudgedY = 0.0f;
     double _lastJudgedLateSeconds = 0.0;
+    double _lastJudgedWindowSeconds = 0.0;
 
     // A connection rather than a member subscription: the notes controller may be destroyed
     // first when the scene goes, and a connection outlives its event safely.

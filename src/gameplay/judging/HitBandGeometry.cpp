@@ -5,17 +5,22 @@
 
 namespace gameplay {
 
-HitBandGeometry GetHitAreaInfo(const engine::Camera& camera, float screenWidth, float screenHeight,
+HitBandGeometry GetHitAreaInfo(const engine::Camera& camera, engine::Rect anchorSpace,
                                engine::Vector2 anchorMin, engine::Vector2 anchorMax,
                                engine::Vector2 markerScreenPos, engine::Vector3 hitAreaWorldPos) {
     HitBandGeometry band;
-    const float d = engine::Distance(hitAreaWorldPos, camera.GetTransform().Position());
+    // Along the view axis, the depth ScreenToWorldPoint takes. The straight distance would grow
+    // once the hit area stands at the band's height off the axis, and every later band (the
+    // next loop, the next level, a resize) would come out lower than the marker and farther
+    // away than the notes.
+    const engine::Transform& eye = camera.GetTransform();
+    const float d = engine::Dot(hitAreaWorldPos - eye.Position(), eye.Forward());
     band.distanceBetweenCameraAndHitArea = d;
 
-    const float x0 = anchorMin.x * screenWidth;
-    const float y0 = anchorMin.y * screenHeight;
-    const float x1 = anchorMax.x * screenWidth;
-    const float y1 = anchorMax.y * screenHeight;
+    const float x0 = anchorSpace.x + anchorMin.x * anchorSpace.width;
+    const float y0 = anchorSpace.y + anchorMin.y * anchorSpace.height;
+    const float x1 = anchorSpace.x + anchorMax.x * anchorSpace.width;
+    const float y1 = anchorSpace.y + anchorMax.y * anchorSpace.height;
     band.worldCorners = {engine::Vector3{x0, y0, 0.0f}, engine::Vector3{x0, y1, 0.0f},
                          engine::Vector3{x1, y1, 0.0f}, engine::Vector3{x1, y0, 0.0f}};
     for (engine::Vector3& corner : band.worldCorners) {
@@ -30,10 +35,10 @@ HitBandGeometry GetHitAreaInfo(const engine::Camera& camera, float screenWidth, 
     return band;
 }
 
-engine::Vector2 AnchoredRectCenter(float screenWidth, float screenHeight, engine::Vector2 anchorMin,
+engine::Vector2 AnchoredRectCenter(engine::Rect anchorSpace, engine::Vector2 anchorMin,
                                    engine::Vector2 anchorMax) {
-    return {(anchorMin.x + anchorMax.x) * 0.5f * screenWidth,
-            (anchorMin.y + anchorMax.y) * 0.5f * screenHeight};
+    return {anchorSpace.x + (anchorMin.x + anchorMax.x) * 0.5f * anchorSpace.width,
+            anchorSpace.y + (anchorMin.y + anchorMax.y) * 0.5f * anchorSpace.height};
 }
 
 }  // namespace gameplay

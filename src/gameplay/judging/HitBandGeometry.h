@@ -20,17 +20,18 @@ struct HitBandGeometry {
     HitAreaInfo info;
 };
 
-// anchorMin/anchorMax: the rectangle as fractions of the screen (y up); markerScreenPos: the
-// marker's own position in pixels; hitAreaWorldPos: where the hit area now stands (it fixes the
-// depth). The x size is twice the marker's world width; the z size is 1.
-[[nodiscard]] HitBandGeometry GetHitAreaInfo(const engine::Camera& camera, float screenWidth,
-                                             float screenHeight, engine::Vector2 anchorMin,
-                                             engine::Vector2 anchorMax,
+// anchorSpace: the pixels (y up) the anchors are fractions of: the whole screen, or the
+// letterboxed frame the marker sits in; anchorMin/anchorMax: the rectangle as fractions of it;
+// markerScreenPos: the marker's own position in pixels; hitAreaWorldPos: where the hit area now
+// stands (its depth along the camera's view axis is the band's). The x size is twice the
+// marker's world width; the z size is 1.
+[[nodiscard]] HitBandGeometry GetHitAreaInfo(const engine::Camera& camera, engine::Rect anchorSpace,
+                                             engine::Vector2 anchorMin, engine::Vector2 anchorMax,
                                              engine::Vector2 markerScreenPos,
                                              engine::Vector3 hitAreaWorldPos);
 
 // The pixel position of a marker whose edges sit on its anchors and whose pivot is its middle.
-[[nodiscard]] engine::Vector2 AnchoredRectCenter(float screenWidth, float screenHeight,
+[[nodiscard]] engine::Vector2 AnchoredRectCenter(engine::Rect anchorSpace,
                                                  engine::Vector2 anchorMin,
                                                  engine::Vector2 anchorMax);
 

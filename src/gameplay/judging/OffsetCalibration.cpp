@@ -64,12 +64,26 @@ OffsetCalibration::Result OffsetCalibration::Measure() const {
     if (count < kMinTapsMeasured) {
         return result;
     }
-    result.offsetMs = MedianOf(late.data(), count);
+    const std::array<double, kMaxTaps> taps = late;
+    const double median = MedianOf(late.data(), count);
     for (std::size_t i = 0; i < count; ++i) {
-        late[i] = std::fabs(late[i] - result.offsetMs);
+        late[i] = std::fabs(late[i] - median);
     }
     result.spreadMs = kMadToSigma * MedianOf(late.data(), count);
-    result.measured = true;
+    result.tooScattered = result.spreadMs > kMaxSpreadMs;
+    result.measured = !result.tooScattered;
+    // The median finds the taps that answer the clicks; their mean then says where they are
+    // with about half the median's error on a handful of taps, strays left out.
+    const double reach = kInlierSpreads * result.spreadMs;
+    double sum = 0.0;
+    std::size_t inliers = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (std::fabs(taps[i] - median) <= reach) {
+            sum += taps[i];
+            ++inliers;
+        }
+    }
+    result.offsetMs = inliers > 0 ? sum / static_cast<double>(inliers) : median;
     return result;
 }
 

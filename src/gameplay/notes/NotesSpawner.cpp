@@ -6,7 +6,6 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
 #include "engine/view/Camera.h"
-#include "engine/view/Screen.h"
 #include "gameplay/judging/HitArea.h"
 #include "gameplay/level/HitInfo.h"
 #include "gameplay/notes/NotesDetector.h"
@@ -18,6 +17,14 @@ namespace gameplay {
 namespace {
 // The outer rails start at 20 % and 80 % of the visible width, the middle one at 50 %.
 constexpr float kRailOffsetOfWidth = 0.3f;
+
+// How far in front of the camera the notes' plane lies. Along the view axis, not straight to the
+// spawn reference: that object is moved up to the spawn row at every level set-up, and a view
+// fitted again later must find the same plane the first one did.
+float DepthOf(const engine::Camera& camera, engine::Vector3 point) {
+    const engine::Transform& t = camera.GetTransform();
+    return engine::Dot(point - t.Position(), t.Forward());
+}
 }  // namespace
 
 NotesSpawner::NotesSpawner(engine::Vector3 perfectHitPos,
@@ -55,10 +62,11 @@ void NotesSpawner::CalculateSpawnPointFromCamera(engine::GameObject& spawnRef) {
         _spawnPoint = refPosition;
         return;
     }
-    const engine::Screen& screen = runtime.GetScreen();
-    const float d = engine::Distance(refPosition, camera->GetTransform().Position());
-    const engine::Vector3 top = camera->ScreenToWorldPoint(engine::Vector3{
-        static_cast<float>(screen.Width()) * 0.5f, static_cast<float>(screen.Height()), d});
+    // The top middle of what the camera shows: its viewport, inside any letterbox bars.
+    const engine::Rect view = camera->PixelRect();
+    const float d = DepthOf(*camera, refPosition);
+    const engine::Vector3 top =
+        camera->ScreenToWorldPoint(engine::Vector3{view.Center().x, view.yMax(), d});
     _spawnPoint = engine::Vector3{top.x, top.y, refPosition.z};
 }
 
@@ -69,14 +77,47 @@ void NotesSpawner::CalculateRailOffsetFromCamera(engine::GameObject& spawnRef) {
         _railOffset = 0.0f;
         return;
     }
-    const engine::Screen& screen = runtime.GetScreen();
-    const float d =
-        engine::Distance(spawnRef.GetTransform().Position(), camera->GetTransform().Position());
-    const auto height = static_cast<float>(screen.Height());
-    const engine::Vector3 left = camera->ScreenToWorldPoint(engine::Vector3{0.0f, height, d});
+    const engine::Rect view = camera->PixelRect();
+    const float d = DepthOf(*camera, spawnRef.GetTransform().Position());
+    const engine::Vector3 left =
+        camera->ScreenToWorldPoint(engine::Vector3{view.x, view.yMax(), d});
     const engine::Vector3 right =
-        camera->ScreenToWorldPoint(engine::Vector3{static_cast<float>(screen.Width()), height, d});
+        camera->ScreenToWorldPoint(engine::Vector3{view.xMax(), view.yMax(), d});
     _railOffset = engine::Distance(right, left) * kRailOffsetOfWidth;
+}
+
+void NotesSpawner::FitToView(engine::GameObject& spawnRef) {
+    const float oldRailX = _spawnPoint.x;
+    const float oldOffset = _railOffset;
+    const float oldSpan = _spawnPoint.y - _perfectHitPos.y;
+    CalculateSpawnPointFromCamera(spawnRef);
+    CalculateRailOffsetFromCamera(spawnRef);
+    if (_railController != nullptr) {
+        _railController->FitPositionToScreen(_spawnPoint);
+    }
+    const float newSpan = _spawnPoint.y - _perfectHitPos.y;
+    const float stretch = oldSpan > 0.0f && newSpan > 0.0f ? newSpan / oldSpan : 1.0f;
+    // Notes in flight keep their rail and their time to the centre line: each moves with its
+    // rail, and its height above the line and its speed stretch alike.
+    for (ObjectPooling& pool : _notesPools) {
+        for (engine::GameObject* copy : pool.Objects()) {
+            auto* note = copy->ActiveSelf() ? copy->GetComponent<SongNote>() : nullptr;
+            if (note == nullptr) {
+                continue;
+            }
+            engine::Transform& t = note->GetTransform();
+            const engine::Vector3 p = t.Position();
+            const auto rail = static_cast<float>(note->_id - 1);
+            const float x =
+                p.x - (oldRailX + oldOffset * rail) + _spawnPoint.x + _railOffset * rail;
+            const float y = _perfectHitPos.y + (p.y - _perfectHitPos.y) * stretch;
+            t.SetPosition({x, y, p.z});
+            if (note->_rb != nullptr) {
+                note->_rb->velocity.y *= stretch;
+            }
+            note->_speedOnPause.y *= stretch;
+        }
+    }
 }
 
 void NotesSpawner::Initialize(NotesDetector& notesDetector, SpawnRailController& railController) {

@@ -56,6 +56,10 @@ public:
     void DesubscribeFromEvents(NotesDetector& notesDetector);
 
     void HandleHitAreaMoved(HitArea& hitArea);
+    // The view changed (a resize): the spawn row, the rails and the spawn zone are fitted to
+    // the main camera again, and notes in flight follow so each still meets the centre line
+    // when its onset sounds.
+    void FitToView(engine::GameObject& spawnRef);
     void StartTutorialSpawn(HitArea& hitArea);
     void HandleEndTutorial(HitArea& hitArea);
     void SpawnTutorialNote();

@@ -79,7 +79,10 @@ std::optional<engine::Key> MapKey(SDL_Keycode key) {
 
 }  // namespace
 
-DesktopInput::DesktopInput(engine::Runtime& runtime) : _runtime(runtime) {}
+DesktopInput::DesktopInput(engine::Runtime& runtime) : _runtime(runtime) {
+    // The left button also arrives as touch 0; the UI must see one pointer, not two.
+    _runtime.GetInput().SetMouseAlsoTouches(true);
+}
 
 void DesktopInput::SetWindowSize(int widthPoints, int heightPoints, int widthPixels,
                                  int heightPixels) {

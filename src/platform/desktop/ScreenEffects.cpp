@@ -34,18 +34,33 @@ void ScreenEffects::Advance(float dtSeconds) {
     _shakePhase += dtSeconds;
 }
 
-engine::Vector2 ScreenEffects::ShakeOffset(float screenWidth) const {
+namespace {
+// The shorter side of a window at full strength, and the least strength of a small one.
+constexpr float kFullStrengthSidePx = 720.0f;
+constexpr float kLeastStrength = 0.4f;
+}  // namespace
+
+float ScreenEffects::Strength(float screenWidth, float screenHeight) {
+    const float side = std::min(screenWidth, screenHeight);
+    if (!std::isfinite(side)) {
+        return kLeastStrength;
+    }
+    return std::clamp(side / kFullStrengthSidePx, kLeastStrength, 1.0f);
+}
+
+engine::Vector2 ScreenEffects::ShakeOffset(float screenWidth, float screenHeight) const {
     if (_shakeLeft <= 0.0f || _shakeTotal <= 0.0f) {
         return {};
     }
     // Two incommensurate wobbles fading out: reads as a thud, not as a vibration pattern.
     const float fade = _shakeLeft / _shakeTotal;
-    const float a = _shakeAmplitude * screenWidth * fade;
+    const float a = _shakeAmplitude * screenWidth * Strength(screenWidth, screenHeight) * fade;
     return {a * std::sin(_shakePhase * 97.0f), a * std::cos(_shakePhase * 71.0f)};
 }
 
-float ScreenEffects::EdgeAlpha() const {
-    return _flashTotal > 0.0f ? _flashLeft / _flashTotal : 0.0f;
+float ScreenEffects::EdgeAlpha(float screenWidth, float screenHeight) const {
+    return _flashTotal > 0.0f ? Strength(screenWidth, screenHeight) * _flashLeft / _flashTotal
+                              : 0.0f;
 }
 
 }  // namespace platform::desktop

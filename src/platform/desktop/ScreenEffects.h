@@ -15,10 +15,14 @@ public:
     void SetReducedMotion(bool reduced);
     [[nodiscard]] bool ReducedMotion() const { return _reducedMotion; }
 
-    // Offset of the picture in pixels for a screen of that width.
-    [[nodiscard]] engine::Vector2 ShakeOffset(float screenWidth) const;
-    // 0..1, how strong the edge glow is now.
-    [[nodiscard]] float EdgeAlpha() const;
+    // Offset of the picture in pixels for a screen of that size.
+    [[nodiscard]] engine::Vector2 ShakeOffset(float screenWidth, float screenHeight) const;
+    // 0..1, how strong the edge glow is now on a screen of that size.
+    [[nodiscard]] float EdgeAlpha(float screenWidth, float screenHeight) const;
+    // 0..1, how strong both are in a window of that size: full from a phone-sized window up,
+    // less in a small one, which the eye takes in whole, so that the same shake and glow
+    // would read as much stronger there.
+    [[nodiscard]] static float Strength(float screenWidth, float screenHeight);
     [[nodiscard]] bool IsShaking() const { return _shakeLeft > 0.0f; }
 
 private:

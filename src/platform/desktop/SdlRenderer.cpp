@@ -673,6 +673,24 @@ void SdlRenderer::DrawText(const engine::UIDrawItem& item) {
     }
 }
 
+namespace {
+
+// A camera's viewport in whole pixels of a target `height` pixels high, y down, as SDL wants.
+SDL_Rect ViewportPixels(const engine::Camera& camera, int height) {
+    const engine::Rect view = camera.PixelRect();
+    const int left = static_cast<int>(std::lround(view.x));
+    const int right = static_cast<int>(std::lround(view.xMax()));
+    const int top = height - static_cast<int>(std::lround(view.yMax()));
+    const int bottom = height - static_cast<int>(std::lround(view.y));
+    return {left, top, right - left, bottom - top};
+}
+
+bool CoversTarget(const SDL_Rect& rect, int width, int height) {
+    return rect.x <= 0 && rect.y <= 0 && rect.x + rect.w >= width && rect.y + rect.h >= height;
+}
+
+}  // namespace
+
 void SdlRenderer::DrawWorld(engine::Runtime& runtime, const engine::Camera& camera) {
     CollectWorld(runtime, camera);
     DrawWorldFrom(runtime, camera, 0);
@@ -787,11 +805,20 @@ void SdlRenderer::DrawIntoTarget(engine::Runtime& runtime, const engine::Camera&
     // What it draws is part of the world on screen, so it shakes with it, in its own pixels.
     const float perScreenPixel = static_cast<float>(target->width) /
                                  static_cast<float>(std::max(runtime.GetScreen().Width(), 1));
+    // Nothing of it may spill into the letterbox bars around its viewport.
+    const SDL_Rect view = ViewportPixels(camera, target->height);
+    const bool clipped = !CoversTarget(view, target->width, target->height);
+    if (clipped) {
+        SDL_RenderSetClipRect(_renderer, &view);
+    }
     _painter.Begin(target->width, target->height, shake * perScreenPixel);
     _painter.TrackDamage(&target->drawn);
     DrawWorld(runtime, camera);
     _painter.Flush();
     _painter.TrackDamage(nullptr);
+    if (clipped) {
+        SDL_RenderSetClipRect(_renderer, nullptr);
+    }
 }
 
 void SdlRenderer::Render(engine::Runtime& runtime) {
@@ -800,7 +827,8 @@ void SdlRenderer::Render(engine::Runtime& runtime) {
     const int width = screen.Width();
     const int height = screen.Height();
     _effects.Advance(runtime.GetTime().DeltaTime());
-    const engine::Vector2 shake = _effects.ShakeOffset(static_cast<float>(width));
+    const engine::Vector2 shake =
+        _effects.ShakeOffset(static_cast<float>(width), static_cast<float>(height));
     _screen = &screen;
     _atlas->SetTargetSize(width, height);
     if (_atlas->Generation() != _copiedGeneration || _atlas.get() != _copiedAtlas) {
@@ -827,6 +855,7 @@ void SdlRenderer::Render(engine::Runtime& runtime) {
 
     const engine::Camera* main = runtime.MainCamera();
     const bool mainOnScreen = main != nullptr && main->targetTexture == nullptr;
+    _worldRect = mainOnScreen ? ViewportPixels(*main, height) : SDL_Rect{0, 0, width, height};
     if (mainOnScreen) {
         CollectWorld(runtime, *main);
     }
@@ -836,7 +865,7 @@ void SdlRenderer::Render(engine::Runtime& runtime) {
     _painter.Begin(width, height, shake);
     const float w = static_cast<float>(width);
     const float h = static_cast<float>(height);
-    DrawSky(w, h, shake);
+    DrawSky(h, shake);
     if (mainOnScreen) {
         DrawWorldFrom(runtime, *main, _backgroundItems, _stillShown);
     }
@@ -847,12 +876,33 @@ void SdlRenderer::Render(engine::Runtime& runtime) {
     }
 
     _painter.Flush();
+    if (mainOnScreen && !CoversTarget(_worldRect, width, height)) {
+        // The letterbox bars, over whatever of the world reached past its frame.
+        const SDL_Color bar = ToBytes(main->backgroundColor.WithAlpha(1.0f));
+        const SDL_Rect& v = _worldRect;
+        const std::array<SDL_Rect, 4> sides{
+            SDL_Rect{0, 0, width, v.y}, SDL_Rect{0, v.y + v.h, width, height - v.y - v.h},
+            SDL_Rect{0, v.y, v.x, v.h}, SDL_Rect{v.x + v.w, v.y, width - v.x - v.w, v.h}};
+        // An empty side is left out: SDL fills a column even for a rectangle of no width.
+        std::array<SDL_Rect, 4> bars{};
+        int count = 0;
+        for (const SDL_Rect& side : sides) {
+            if (side.w > 0 && side.h > 0) {
+                bars[static_cast<std::size_t>(count++)] = side;
+            }
+        }
+        SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(_renderer, bar.r, bar.g, bar.b, 255);
+        SDL_RenderFillRects(_renderer, bars.data(), count);
+        SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
+        ++_drawCalls;
+    }
     _painter.Begin(width, height, {});  // the UI and overlays stay still
     DrawUI(runtime);
     for (Overlay& overlay : _overlays) {
         overlay(_painter, runtime);
     }
-    if (const float edge = _effects.EdgeAlpha(); edge > 0.0f) {
+    if (const float edge = _effects.EdgeAlpha(w, h); edge > 0.0f) {
         const engine::Color red{0.9f, 0.05f, 0.05f, 0.65f * edge};
         const float band = std::min(w, h) * 0.08f;
         _painter.FillEdgeGlow({0, 0, band, h}, red, 0);
@@ -913,8 +963,10 @@ void SdlRenderer::UpdateBackground(int width, int height, const engine::Camera* 
         ++settled;
     }
     const std::vector<std::uint64_t>& drawn = _background.drawn;
+    const SDL_Rect& sky = _background.sky;
     bool holds = _background.valid && _background.width == width && _background.height == height &&
-                 _background.look == look && drawn.size() <= n;
+                 _background.look == look && sky.x == _worldRect.x && sky.y == _worldRect.y &&
+                 sky.w == _worldRect.w && sky.h == _worldRect.h && drawn.size() <= n;
     for (std::size_t i = 0; holds && i < drawn.size(); ++i) {
         holds = drawn[i] == _signatures[i];
     }
@@ -948,20 +1000,21 @@ void SdlRenderer::UpdateBackground(int width, int height, const engine::Camera* 
     }
     SDL_SetRenderTarget(_renderer, _background.texture);
     _painter.Begin(width, height, {});
-    PaintSky(static_cast<float>(width), static_cast<float>(height), bottom, top, stars);
+    PaintSky(_worldRect, height, bottom, top, stars);
     for (std::size_t i = 0; i < settled; ++i) {
         DrawSprite(*camera, *_items[i].sprite);
     }
     _painter.Flush();
     SDL_SetRenderTarget(_renderer, nullptr);
     _background.look = look;
+    _background.sky = _worldRect;
     _background.valid = true;
     _background.drawn.assign(_signatures.begin(),
                              _signatures.begin() + static_cast<std::ptrdiff_t>(settled));
     _backgroundItems = settled;
 }
 
-void SdlRenderer::DrawSky(float w, float h, engine::Vector2 shake) {
+void SdlRenderer::DrawSky(float h, engine::Vector2 shake) {
     if (_background.valid && !_background.failed) {
         // Opaque and unscaled: on the software renderer a row copy, on a GPU one quad. It
         // shakes with the world it holds, by whole pixels; what that uncovers at the edges
@@ -996,7 +1049,7 @@ void SdlRenderer::DrawSky(float w, float h, engine::Vector2 shake) {
     engine::Color top;
     float stars = 0.0f;
     SkyLook(bottom, top, stars);
-    PaintSky(w, h, bottom, top, stars);
+    PaintSky(_worldRect, static_cast<int>(h), bottom, top, stars);
 }
 
 bool SdlRenderer::UpdateStill(int width, int height, const engine::Camera& camera) {
@@ -1129,7 +1182,10 @@ void SdlRenderer::DrawStill(engine::Vector2 shake) {
     }
 }
 
-void SdlRenderer::PaintSky(float w, float h, engine::Color bottom, engine::Color top, float stars) {
+void SdlRenderer::PaintSky(const SDL_Rect& area, int targetHeight, engine::Color bottom,
+                           engine::Color top, float stars) {
+    const auto w = static_cast<float>(area.w);
+    const auto h = static_cast<float>(area.h);
     // Row by row in solid colour, unshaken and without blending: on the software renderer of
     // headless frames this is a fill, where a shaded polygon over the screen costs a third of
     // the frame. The rows' colours are the gradient's.
@@ -1145,7 +1201,7 @@ void SdlRenderer::PaintSky(float w, float h, engine::Color bottom, engine::Color
         // Target rows grow downwards: row 0 is the top of the sky.
         const SDL_Color c{channel(bottom.r, top.r), channel(bottom.g, top.g),
                           channel(bottom.b, top.b), 255};
-        const SDL_Rect band{0, y, static_cast<int>(w), kRowsPerBand};
+        const SDL_Rect band{area.x, area.y + y, area.w, std::min(kRowsPerBand, area.h - y)};
         if (_software) {
             SDL_SetRenderDrawColor(_renderer, c.r, c.g, c.b, c.a);
             SDL_RenderFillRect(_renderer, &band);
@@ -1168,9 +1224,10 @@ void SdlRenderer::PaintSky(float w, float h, engine::Color bottom, engine::Color
     };
     const float unit = std::min(w, h) / 540.0f;
     for (int i = 0; i < 90; ++i) {
-        const float x = next() * w;
+        const float x = static_cast<float>(area.x) + next() * w;
         const float up = next();
-        const float y = h * (1.0f - up * up * 0.7f);
+        // The painter's y grows upwards.
+        const float y = static_cast<float>(targetHeight - area.y) - h * up * up * 0.7f;
         const float r = (0.8f + next() * 1.6f) * unit;
         const float a = stars * (0.35f + 0.65f * next()) * (1.0f - up * 0.5f);
         _painter.FillSoftDot({x, y}, r, {1.0f, 1.0f, 0.95f, a});
@@ -1262,9 +1319,35 @@ void SdlRenderer::PrewarmScene(engine::Runtime& runtime, const engine::Camera& c
         if (!sprite->spriteName.empty() && depth > camera.nearClipPlane &&
             depth < camera.farClipPlane) {
             DrawNamedSprite(camera, *sprite);
+            PrewarmDrawnScales(camera, *sprite);
         }
     }
     _prewarming = false;
+}
+
+// Every size an animation draws the sprite at, from its scale range, in pixels as the camera
+// sees its root object now.
+void SdlRenderer::PrewarmDrawnScales(const engine::Camera& camera,
+                                     const engine::SpriteRenderer& sprite) {
+    const engine::Vector2 range = sprite.drawnScales;
+    const SpriteAtlas::Art* art = range.y > 0.0f ? _atlas->Find(sprite.spriteName) : nullptr;
+    if (art == nullptr) {
+        return;
+    }
+    const engine::Transform* root = &sprite.GetTransform();
+    while (root->Parent() != nullptr) {
+        root = root->Parent();
+    }
+    const engine::Vector3 rootScale = root->LossyScale();
+    const engine::Vector3 at = sprite.GetTransform().Position();
+    const engine::Vector3 a = camera.WorldToScreenPoint(at);
+    const engine::Vector3 b = camera.WorldToScreenPoint(at + camera.GetTransform().Right());
+    const float pxPerUnit = std::hypot(b.x - a.x, b.y - a.y);
+    // The width DrawArt asks for: the larger of the two sides, each in the art's proportions.
+    const float across = std::max(
+        sprite.size.x, sprite.size.y * SpriteAtlas::Width(*art) / SpriteAtlas::Height(*art));
+    const float px = across * std::max(std::fabs(rootScale.x), std::fabs(rootScale.y)) * pxPerUnit;
+    _atlas->PrewarmRange(*art, px * range.x, px * range.y);
 }
 
 void SdlRenderer::DrawSprite(const engine::Camera& camera, const engine::SpriteRenderer& sprite) {

@@ -129,16 +129,18 @@ private:
     // still for a while) when its look, its sprites or the screen's size changed; `camera`
     // nullptr: the sky alone.
     void UpdateBackground(int width, int height, const engine::Camera* camera);
-    // The gradient and stars straight onto the current target.
-    void PaintSky(float width, float height, engine::Color bottom, engine::Color top, float stars);
+    // The gradient and stars straight onto the current target, over `area` (pixels, y down).
+    void PaintSky(const SDL_Rect& area, int targetHeight, engine::Color bottom, engine::Color top,
+                  float stars);
     // The background (moved by the world's shake), else the sky painted.
-    void DrawSky(float width, float height, engine::Vector2 shake);
+    void DrawSky(float height, engine::Vector2 shake);
     void DrawSprite(const engine::Camera& camera, const engine::SpriteRenderer& sprite);
     void DrawNamedSprite(const engine::Camera& camera, const engine::SpriteRenderer& sprite);
     // Rasterises the art of every sprite of the loaded scenes, shown or not, whenever the
     // scenes' objects or the target size change: a pooled object's first showing is then a
     // frame like any other.
     void PrewarmScene(engine::Runtime& runtime, const engine::Camera& camera);
+    void PrewarmDrawnScales(const engine::Camera& camera, const engine::SpriteRenderer& sprite);
     void DrawParticles(engine::Runtime& runtime, const engine::Camera& camera);
     void DrawUI(engine::Runtime& runtime);
     void DrawImage(const engine::UIDrawItem& item);
@@ -178,6 +180,7 @@ private:
         int width = 0;
         int height = 0;
         std::array<float, 7> look{};
+        SDL_Rect sky{};  // where the sky was painted: the world's viewport
         bool valid = false;
         bool failed = false;
         std::vector<std::uint64_t> drawn;  // signatures of the sprites in it, in order
@@ -220,6 +223,8 @@ private:
     std::int64_t _copiedGeneration = 0;
     const SpriteAtlas* _copiedAtlas = nullptr;
     std::vector<TextLayout> _texts;
+    // The main camera's viewport this frame, pixels with y down; the bars lie outside it.
+    SDL_Rect _worldRect{};
     std::uint64_t _drawCalls = 0;
     bool _present = true;
 };

@@ -12,8 +12,9 @@
 namespace platform::desktop {
 
 namespace {
-// Enough steps for a pop from nothing to well past full size; past that the nearest is reused.
-constexpr std::size_t kMaxSteps = 16;
+// Every quarter-octave step from the smallest raster to the largest, so art a clip grows from
+// nothing can be made at all its sizes; a bad run of requests past that reuses the nearest.
+constexpr std::size_t kMaxSteps = 48;
 constexpr std::size_t kMaxPages = 8;
 // Transparent pixels around each raster, so filtering never reads a neighbour.
 constexpr int kPadding = 1;
@@ -254,6 +255,20 @@ SpriteAtlas::Region SpriteAtlas::Raster(const Art& art, float widthPx) {
 void SpriteAtlas::Prewarm(std::string_view name, float widthPx) {
     if (const Art* art = Find(name)) {
         (void)Raster(*art, widthPx);
+    }
+}
+
+void SpriteAtlas::PrewarmRange(const Art& art, float smallestPx, float largestPx) {
+    // A request is rasterised at its quarter octave rounded up to whole pixels, so the steps
+    // are counted in quarter octaves, not in pixels (4.76 and 5.66 are 5 px and 6 px).
+    const auto quarter = [](float px) {
+        const float w = std::isfinite(px) ? std::clamp(px, static_cast<float>(kMinWidthPx), 8192.0f)
+                                          : static_cast<float>(kMinWidthPx);
+        return static_cast<int>(std::ceil(std::log2(w) * 4.0f - 1e-3f));
+    };
+    const int last = quarter(std::max(smallestPx, largestPx));
+    for (int k = quarter(std::min(smallestPx, largestPx)); k <= last; ++k) {
+        (void)Raster(art, std::exp2(static_cast<float>(k) / 4.0f));
     }
 }
 

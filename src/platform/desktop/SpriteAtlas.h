@@ -44,6 +44,9 @@ public:
     [[nodiscard]] Region Placeholder();
     // Reads the art and rasterises it at this width now, so its first frame does not.
     void Prewarm(std::string_view name, float widthPx);
+    // Rasterises the art at every step from the smallest width to the largest now: for art an
+    // animation scales, so no frame of it rasterises.
+    void PrewarmRange(const Art& art, float smallestPx, float largestPx);
     // Drops every raster when the drawable's size differs from the last one given.
     void SetTargetSize(int widthPx, int heightPx);
 

@@ -39,7 +39,7 @@ void PlantFace::LateUpdate() {
     }
     const bool blinking = awake && !hurt && _blinkSeconds < kBlinkSeconds;
     _eyeOpen = Toward(_eyeOpen, awake && !blinking ? 1.0f : kClosed, dt);
-    _eyeWide = Toward(_eyeWide, hurt ? 1.3f : 1.0f, dt);
+    _eyeWide = Toward(_eyeWide, hurt ? kLargestScale : 1.0f, dt);
     _mouthOpen = Toward(_mouthOpen, hurt ? 1.0f : 0.0f, dt);
 
     const engine::Vector3 eye{_eyeWide, _eyeWide * _eyeOpen, 1.0f};

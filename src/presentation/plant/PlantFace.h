@@ -25,6 +25,10 @@ public:
     engine::Transform* _mouthCover = nullptr;
     float _blinkPeriodSeconds = 3.2f;
 
+    // The largest scale it gives the eyes and the mouth (the smallest is 0, the cover shrunk
+    // away), so their art can be made at every size before play.
+    static constexpr float kLargestScale = 1.3f;
+
 private:
     engine::Animator* _animator = nullptr;
     float _eyeOpen = 0.15f;   // scale of the eyes' height

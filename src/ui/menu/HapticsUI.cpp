@@ -10,9 +10,21 @@ void HapticsUI::Start() {
     BeginWithStartState();
 }
 
+void HapticsUI::Update() {
+    if (!_switchPending && _haptics != nullptr && _haptics->HapticsEnabled() != _enabled) {
+        BeginWithStartState();
+    }
+}
+
 void HapticsUI::BeginWithStartState() {
-    // _enabled starts false, so this one press turns haptics on.
-    ActiveDeactiveHaptics();
+    // The switch holds the player's choice from the last run (kept in settings.json): the
+    // control shows it rather than turning haptics on at every start.
+    StopAllRoutines();
+    _switchPending = false;
+    _enabled = _haptics == nullptr || _haptics->HapticsEnabled();
+    if (_cross != nullptr) {
+        _cross->GetGameObject().SetActive(!_enabled);
+    }
 }
 
 void HapticsUI::ActiveDeactiveHaptics() {

@@ -24,13 +24,17 @@ public:
     static constexpr float kSwitchDelaySeconds = 1.0f;
 
     void Start() override;
+    // Follows the switch when something else changed it (the settings screen), unless a press
+    // of its own is still to be applied.
+    void Update() override;
     // Hiding the menu stops its routines; a switch still pending is applied then, so the
     // control never shows one state while the game runs the other.
     void OnDisable() override;
 
     // The control's operation.
     void ActiveDeactiveHaptics();
-    // The state the control begins in when the menu is made.
+    // The state the control begins in when the menu is made: the switch's, as the player left
+    // it; no haptic plays.
     void BeginWithStartState();
 
     engine::Image* _cross = nullptr;

@@ -8,9 +8,12 @@
 #include "engine/loop/Runtime.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/GridLayoutGroup.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/ScrollRect.h"
+#include "engine/ui/UISystem.h"
+#include "ui/menu/ButtonController.h"
 #include "ui/menu/SongChoser.h"
 #include "ui/menu/SongUI.h"
 
@@ -97,17 +100,23 @@ SongUI* SongListNavigation::Selected() const {
 
 void SongListNavigation::PressSelected() {
     SongUI* entry = Selected();
-    if (entry == nullptr || entry->_songData == nullptr) {
+    if (entry == nullptr || entry->_songData == nullptr || entry->_buttonController == nullptr) {
         return;
     }
     const data::SongData& record = *entry->_songData;
-    if (record._avaiable) {
-        entry->SongChosen();
-    } else if (record._unlockeableByGems) {
-        entry->BuySong();
-    } else {
-        entry->UnlockSongByAd();
+    const ButtonController& controls = *entry->_buttonController;
+    engine::Button* shown = record._avaiable            ? controls._play
+                            : record._unlockeableByGems ? controls._payToPlay
+                                                        : controls._addToPlay;
+    if (shown == nullptr) {
+        return;
     }
+    // Only what a finger could press: not under an ad or a dialog over the menu.
+    const engine::Vector2 centre = shown->GetRectTransform().ScreenRect().Center();
+    if (GetRuntime().UI().SelectableAt(centre) != shown || !shown->IsInteractable()) {
+        return;
+    }
+    shown->Click();
 }
 
 void SongListNavigation::ScrollIntoView(SongUI& entry) {

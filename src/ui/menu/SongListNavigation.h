@@ -31,7 +31,7 @@ public:
     void LateUpdate() override;
 
     void Select(std::size_t index);
-    // Presses the selected entry's shown control.
+    // Presses the selected entry's shown control, when nothing covers it.
     void PressSelected();
     [[nodiscard]] SongUI* Selected() const;
     [[nodiscard]] std::size_t SelectedIndex() const { return _selected; }

@@ -6,7 +6,11 @@
 namespace ui {
 
 bool SongPurchaser::PurchaseSong(data::SongData& data) {
-    // A negative price from a damaged record would pay the player for the song.
+    // A song already owned is not paid for twice (a second press landing before the entry
+    // changed); a negative price from a damaged record would pay the player for the song.
+    if (data._avaiable) {
+        return true;
+    }
     if (data._price < 0 || !gemsController.CanSubstract(data._price)) {
         return false;
     }

@@ -15,7 +15,8 @@ public:
     explicit SongPurchaser(gameplay::GemsController& gemsController)
         : gemsController(gemsController) {}
 
-    // Takes the price and makes the song available, or changes nothing and answers false.
+    // Takes the price and makes the song available, or changes nothing and answers false. An
+    // available song costs nothing more.
     bool PurchaseSong(data::SongData& data);
     // Makes the song available without paying.
     void UnlockSong(data::SongData& data);

@@ -32,6 +32,10 @@ GemsCollector::GemsCollector(engine::GameObject& spawn, const engine::Prefab& Ge
     _gemsPool.Spawn();
     // Room for every picture, so no collection allocates.
     _gemsToAnimate.reserve(static_cast<std::size_t>(kPoolSize));
+    _gemTransforms.reserve(static_cast<std::size_t>(kPoolSize));
+    for (engine::GameObject* gem : _gemsPool.Objects()) {
+        _gemTransforms.push_back(&gem->GetTransform());
+    }
 }
 
 void GemsCollector::CollectCoins(std::int32_t amount, const engine::Transform& parentRef,
@@ -121,8 +125,8 @@ void GemsCollector::StopAll() {
         return;
     }
     engine::TweenManager& tweens = _gemsPool._parent->GetRuntime().Tweens();
-    for (engine::GameObject* gem : _gemsPool.Objects()) {
-        tweens.Kill(&gem->GetTransform());
+    for (const engine::Transform* gem : _gemTransforms) {
+        tweens.Kill(gem);
     }
 }
 

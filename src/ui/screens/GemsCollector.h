@@ -52,6 +52,11 @@ public:
     std::int32_t gemFinishedAnimCount = 0;
 
 private:
+    // Taken while the pictures live: at the owner's end some may already be gone (destroyed
+    // with their canvas, or as children before their parent), and only these addresses are
+    // needed to stop their flights.
+    std::vector<const engine::Transform*> _gemTransforms;
+
     // The gems [first, end) of _gemsToAnimate, one burst's worth, set off towards dest.
     void DoPathToCoinController(const engine::Transform& dest, std::size_t first, std::size_t end);
 };

@@ -36,12 +36,19 @@ gameplay::HitAreaInfo HitAreaUI::GetHitAreaInfo(const engine::Transform& hitArea
             GetGameObject().Name().c_str());
         return gameplay::HitAreaInfo(hitAreaTransform.Position(), {1.0f, 1.0f, 1.0f});
     }
-    const engine::Screen& screen = GetRuntime().GetScreen();
     rect->Sync();
+    // The anchors are fractions of the rect the marker sits in: the screen on a canvas of its
+    // own, the letterboxed frame inside one.
+    const engine::Screen& screen = GetRuntime().GetScreen();
+    engine::RectTransform* parent = rect->IsCanvasRoot() ? nullptr : rect->ParentRect();
+    const engine::Rect space = parent != nullptr
+                                   ? parent->ScreenRect()
+                                   : engine::Rect{0.0f, 0.0f, static_cast<float>(screen.Width()),
+                                                  static_cast<float>(screen.Height())};
     const engine::Vector3 pivot = GetTransform().Position();
-    const gameplay::HitBandGeometry band = gameplay::GetHitAreaInfo(
-        *camera, static_cast<float>(screen.Width()), static_cast<float>(screen.Height()),
-        rect->AnchorMin(), rect->AnchorMax(), {pivot.x, pivot.y}, hitAreaTransform.Position());
+    const gameplay::HitBandGeometry band =
+        gameplay::GetHitAreaInfo(*camera, space, rect->AnchorMin(), rect->AnchorMax(),
+                                 {pivot.x, pivot.y}, hitAreaTransform.Position());
     worldCorners = band.worldCorners;
     distanceBetweenCameraAndHitArea = band.distanceBetweenCameraAndHitArea;
     return band.info;
@@ -63,6 +70,10 @@ void HitAreaUI::MoveCompleted(const engine::Transform& hitAreaTransform) {
     if (OnHitAreaMoved.HandlerCount() > 0) {
         OnHitAreaMoved.Raise(GetHitAreaInfo(hitAreaTransform));
     }
+}
+
+bool HitAreaUI::Moving() const {
+    return _moveMax.IsActive();
 }
 
 void HitAreaUI::ResetHitArea() {

@@ -17,7 +17,9 @@ namespace ui {
 
 // The hit-area marker: a rect on the screen-overlay canvas, its edges on its anchors, that says
 // where the judging band lies in the world (seen through the main camera at the hit area's
-// depth), and that slides up `_moveAmount` of the screen at every loop of the song.
+// depth), and that slides up `_moveAmount` of the screen at every loop of the song. Inside a
+// letterboxed frame its anchors, and so the slide, are fractions of the frame: the part of the
+// screen the world is drawn in.
 class HitAreaUI : public engine::Component {
 public:
     ENGINE_COMPONENT_NAME(HitAreaUI)
@@ -31,6 +33,8 @@ public:
     void MoveHitArea(const engine::Transform& hitAreaTransform);
     // Back to the anchors it was made with, at once and without an event.
     void ResetHitArea();
+    // Whether a slide is under way: the band it ends at is not known before it ends.
+    [[nodiscard]] bool Moving() const;
 
     engine::Event<const gameplay::HitAreaInfo&> OnHitAreaMoved;
 

@@ -3,6 +3,7 @@
 #include "engine/core/Log.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/PortraitFrame.h"
 
 namespace ui {
 
@@ -31,7 +32,15 @@ void UIPanel::MoveToThisPanel(engine::Transform& elementToMove) {
             GetGameObject().Name().c_str(), elementToMove.GetGameObject().Name().c_str());
         return;
     }
-    elementToMove.SetParent(&canvas->GetTransform(), false);
+    engine::Transform* into = &canvas->GetTransform();
+    for (engine::Transform* child : into->Children()) {
+        if (child != &elementToMove &&
+            child->GetGameObject().GetComponent<engine::PortraitFrame>() != nullptr) {
+            into = child;
+            break;
+        }
+    }
+    elementToMove.SetParent(into, false);
 }
 
 engine::Canvas* UIPanel::FindCanvas() {

@@ -31,7 +31,9 @@ public:
     virtual void Hide();
 
     // Re-parents the element under this panel's canvas, keeping its local position, rotation
-    // and scale (not its place on screen).
+    // and scale (not its place on screen). A screen laid out in a letterboxed frame takes it
+    // into that frame (the first child of the canvas with a PortraitFrame), so its anchors
+    // keep meaning the same part of the frame at any window shape.
     void MoveToThisPanel(engine::Transform& elementToMove);
 
     engine::Canvas* _canvas = nullptr;

@@ -105,7 +105,30 @@ TEST(AudioVolumeScale, EverySourcesVolumeReachesTheOutputScaled) {
         EXPECT_EQ(output.last, 0.25f);
         EXPECT_EQ(source.Volume(), 0.5f);  // the source keeps its own volume
         runtime.GetAudio().SetVolumeScale(1.0f);
-        source.Play();
-        EXPECT_EQ(output.last, 0.5f);
+        EXPECT_EQ(output.last, 0.5f);  // at once, while it plays
     }
+}
+
+TEST(AudioVolumeScale, EachBusScalesOnlyItsOwnSources) {
+    VolumeLog output;
+    Runtime runtime;
+    runtime.GetAudio().SetOutput(&output);
+    auto& song = runtime.CreateObject("song").AddComponent<AudioSource>();
+    auto& click = runtime.CreateObject("click").AddComponent<AudioSource>();
+    click.SetBus(engine::AudioBus::Effects);
+    for (AudioSource* source : {&song, &click}) {
+        source->SetClip(std::make_shared<AudioClip>("clip", 1.0f));
+        source->Play();
+    }
+    runtime.GetAudio().SetVolumeScale(engine::AudioBus::Effects, 0.25f);
+    EXPECT_EQ(output.last, 0.25f);
+    EXPECT_EQ(runtime.GetAudio().VolumeScale(), 1.0f);
+    output.last = -1.0f;
+    runtime.GetAudio().SetVolumeScale(engine::AudioBus::Music, 0.5f);
+    EXPECT_EQ(output.last, 0.5f);  // the song's; the click was not touched
+    runtime.Destroy(song.GetGameObject());
+    runtime.Tick(0.0f);
+    output.last = -1.0f;
+    runtime.GetAudio().SetVolumeScale(engine::AudioBus::Music, 0.1f);
+    EXPECT_EQ(output.last, -1.0f);  // a source gone is not reached
 }

@@ -121,6 +121,15 @@ TEST_F(PointerTest, APressMustEndOnTheSameWidget) {
     runtime.GetInput().QueueMouseButton(0, false, {500, 1500});
     runtime.Tick(1.0f / 60.0f);
     EXPECT_EQ(clicks, (std::vector<std::string>{"b"}));
+    // A platform that also sends the button as touch 0 gets one click of it, not two.
+    runtime.GetInput().SetMouseAlsoTouches(true);
+    runtime.GetInput().QueueMouseButton(0, true, {500, 1500});
+    runtime.GetInput().QueueTouch({0, {500, 1500}, TouchPhase::Began, 0.0});
+    runtime.Tick(1.0f / 60.0f);
+    runtime.GetInput().QueueMouseButton(0, false, {500, 1500});
+    runtime.GetInput().QueueTouch({0, {500, 1500}, TouchPhase::Ended, 0.0});
+    runtime.Tick(1.0f / 60.0f);
+    EXPECT_EQ(clicks, (std::vector<std::string>{"b", "b"}));
 }
 
 // Reads, in its Update, how many clicks the frame has delivered so far.

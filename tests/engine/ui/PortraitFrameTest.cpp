@@ -7,10 +7,13 @@
 #include "engine/ui/PortraitFrame.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "engine/view/Camera.h"
+#include "engine/view/PortraitViewport.h"
 
 namespace {
 
-TEST(PortraitFrame, LetterboxesTheSafeAreaAndSizesTextsWithTheFrame) {
+// The world's camera takes the same frame, so the screens line up with what it draws.
+TEST(PortraitFrame, LetterboxesTheSafeAreaAndSizesTextsWithTheFrameAsTheWorldsViewportDoes) {
     engine::Runtime runtime;
     runtime.GetScreen().SetSize(540, 960);
     engine::GameObject& root = runtime.CreateObject("Canvas");
@@ -20,6 +23,9 @@ TEST(PortraitFrame, LetterboxesTheSafeAreaAndSizesTextsWithTheFrame) {
     engine::Text& label = engine::layout::Label(frame, "Label", {0, 0}, {1, 1}, "12", 1, {});
     fit.ScaleText(label, 64.0f);
     auto& rect = *frame.GetComponent<engine::RectTransform>();
+    engine::GameObject& eye = runtime.CreateObject("Main Camera");
+    auto& camera = eye.AddComponent<engine::Camera>();
+    eye.AddComponent<engine::PortraitViewport>();
 
     const struct {
         int width, height;
@@ -44,6 +50,11 @@ TEST(PortraitFrame, LetterboxesTheSafeAreaAndSizesTextsWithTheFrame) {
         EXPECT_NEAR(r.width, c.frame.width, 0.5f) << c.width << "x" << c.height;
         EXPECT_NEAR(r.height, c.frame.height, 0.5f) << c.width << "x" << c.height;
         EXPECT_EQ(label.fontSize, c.fontSize) << c.width << "x" << c.height;
+        const engine::Rect view = camera.PixelRect();
+        EXPECT_NEAR(view.x, c.frame.x, 0.5f) << c.width << "x" << c.height;
+        EXPECT_NEAR(view.y, c.frame.y, 0.5f) << c.width << "x" << c.height;
+        EXPECT_NEAR(view.width, c.frame.width, 0.5f) << c.width << "x" << c.height;
+        EXPECT_NEAR(view.height, c.frame.height, 0.5f) << c.width << "x" << c.height;
     }
 }
 

@@ -30,6 +30,37 @@ TEST(Camera, ScreenToWorldToScreenRoundTrips) {
     EXPECT_GT(camera.ScreenToWorldPoint({540, 1900, 10}).y, centre.y);
 }
 
+// A letterboxed camera: screen points stay pixels of the whole screen, the world fills only the
+// viewport, and its shape is the viewport's.
+TEST(Camera, AViewportPlacesTheWorldInsideItAndKeepsItsShape) {
+    Runtime runtime;
+    runtime.GetScreen().SetSize(1000, 600);
+    GameObject& o = runtime.CreateObject("camera");
+    o.GetTransform().SetPosition({0, 0, -10});
+    Camera& camera = o.AddComponent<Camera>();
+    const Rect full = camera.PixelRect();
+    const Vector3 fullTop = camera.ScreenToWorldPoint({full.Center().x, full.yMax(), 10});
+    camera.viewport = {331.25f / 1000.0f, 0.0f, 337.5f / 1000.0f, 1.0f};
+    const Rect view = camera.PixelRect();
+    EXPECT_NEAR(view.x, 331.25f, 1e-3f);
+    EXPECT_NEAR(view.width, 337.5f, 1e-3f);
+    EXPECT_NEAR(camera.Aspect(), 9.0f / 16.0f, 1e-5f);
+    // The middle of the viewport is on the view axis; its top edge shows what the full screen's
+    // did, as the height of the view is the same; its side edge is a 9:16 frame's.
+    const Vector3 centre = camera.ScreenToWorldPoint({view.Center().x, view.Center().y, 10});
+    EXPECT_NEAR(centre.x, 0.0f, 1e-4f);
+    EXPECT_NEAR(centre.y, 0.0f, 1e-4f);
+    EXPECT_NEAR(camera.ScreenToWorldPoint({view.Center().x, view.yMax(), 10}).y, fullTop.y, 1e-4f);
+    const Vector3 left = camera.ScreenToWorldPoint({view.x, view.Center().y, 10});
+    EXPECT_NEAR(-left.x / fullTop.y, 9.0f / 16.0f, 1e-4f);
+    for (const Vector3 screen : {Vector3{331.25f, 0, 10}, Vector3{500, 300, 5},
+                                 Vector3{668.75f, 600, 20}, Vector3{900, 100, 7}}) {
+        const Vector3 back = camera.WorldToScreenPoint(camera.ScreenToWorldPoint(screen));
+        EXPECT_NEAR(back.x, screen.x, 1e-2f);
+        EXPECT_NEAR(back.y, screen.y, 1e-2f);
+    }
+}
+
 TEST(Camera, RayThroughAScreenPointHitsWhatIsDrawnThere) {
     Runtime runtime;
     runtime.GetScreen().SetSize(1080, 1920);

@@ -83,5 +83,21 @@ TEST(OffsetCalibration, AStrayTapDoesNotPullTheMedianAndTooFewTapsSayNothing) {
         few.AddTap(0.01);
     }
     EXPECT_FALSE(few.Measure().measured);
+    EXPECT_FALSE(few.Measure().tooScattered);
     EXPECT_FALSE(OffsetCalibration{}.Measure().measured);
+}
+
+TEST(OffsetCalibration, TapsScatteredPastTheLimitAreRefusedAndJustUnderItAreMeasured) {
+    struct Case {
+        double scatterMs;  // uniform: a standard deviation of scatter / sqrt(3)
+        bool measured;
+    };
+    // 35 ms of spread is uniform scatter of about +-61 ms; +-150 ms is far past it.
+    const Case cases[] = {{40, true}, {150, false}, {240, false}};
+    for (const Case& c : cases) {
+        const OffsetCalibration::Result r = TapAlong(20, c.scatterMs, 0, 7);
+        EXPECT_EQ(r.measured, c.measured) << c.scatterMs << " ms, spread " << r.spreadMs;
+        EXPECT_EQ(r.tooScattered, !c.measured) << c.scatterMs;
+        EXPECT_EQ(r.tapsUsed, kClicks - OffsetCalibration::kIgnoredTaps);
+    }
 }

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "AllocationCounter.h"
 #include "engine/loop/Runtime.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/Canvas.h"
@@ -15,6 +16,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/view/Camera.h"
+#include "engine/view/PortraitViewport.h"
 #include "engine/view/Screen.h"
 #include "engine/view/SpriteRenderer.h"
 #include "platform/desktop/DesktopWindow.h"
@@ -237,6 +239,50 @@ TEST_F(NotesView, AScreenSizedTargetIsRemadeWhenTheScreenChangesSize) {
     const Vector3 p = notesCamera->WorldToScreenPoint(notePosition);
     EXPECT_NEAR(p.x, camera->WorldToScreenPoint(notePosition).x, 1e-3f);
     EXPECT_TRUE(Near(At({p.x, p.y + static_cast<float>(kHeight - kSmallHeight)}), 255, 0, 0));
+}
+
+// A window wider than 9:16: both cameras draw in the pillarboxed frame, the bars take the main
+// camera's background colour, nothing of the world (notes included) spills into them, and the
+// frames drawn so allocate nothing.
+TEST_F(NotesView, ALetterboxedWorldStaysInsideItsFrameAndTheBarsAroundIt) {
+    constexpr int kShortHeight = kHeight / 2;  // 270 × 240: the frame is 135 wide, centred
+    runtime.GetScreen().SetSize(kWidth, kShortHeight);
+    texture.followsScreen = true;
+    camera->backgroundColor = {0.2f, 0.4f, 0.6f, 1.0f};
+    for (Camera* eye : {camera, notesCamera}) {
+        eye->GetGameObject().AddComponent<PortraitViewport>().Fit();
+    }
+    // A note beyond the frame's right edge, and a band wider than the frame.
+    AddSprite("far note", {4.5f, 2.0f, 0}, {1.0f, 1.0f}, {1, 0, 0, 1}, SpriteShape::Circle)
+        .GetGameObject()
+        .layer = kNotesLayer;
+    AddSprite("wide band", {0, 0, 0}, {40.0f, 0.5f}, {0, 0, 1, 1});
+    ShowTexture();
+    runtime.Tick(1.0f / 60.0f);
+
+    const Rect frame = camera->PixelRect();
+    EXPECT_NEAR(frame.x, (kWidth - 135.0f) / 2.0f, 0.5f);
+    // Screen points of the shorter screen lie in the lower rows of the taller surface.
+    auto shown = [this](Vector2 p) {
+        return At({p.x, p.y + static_cast<float>(kHeight - kShortHeight)});
+    };
+    EXPECT_TRUE(Near(shown(ScreenOf(notePosition)), 255, 0, 0));
+    EXPECT_TRUE(Near(shown(ScreenOf({0, 0, 0})), 0, 0, 255));
+    const float left = frame.x - 5.0f;
+    const float right = frame.xMax() + 5.0f;
+    EXPECT_TRUE(Near(shown({left, ScreenOf({0, 0, 0}).y}), 51, 102, 153)) << "the band stops";
+    EXPECT_TRUE(Near(shown({right, ScreenOf({4.5f, 2.0f, 0}).y}), 51, 102, 153))
+        << "the note beyond the frame is clipped";
+    EXPECT_TRUE(Near(shown({left, 5.0f}), 51, 102, 153));
+
+    for (int i = 0; i < 30; ++i) {
+        runtime.Tick(1.0f / 60.0f);
+    }
+    bench::AllocationScope scope;
+    for (int i = 0; i < 60; ++i) {
+        runtime.Tick(1.0f / 60.0f);
+    }
+    EXPECT_EQ(scope.Count(), 0u);
 }
 
 // With SDL's dummy video driver a window opens without a display; the engine's screen follows

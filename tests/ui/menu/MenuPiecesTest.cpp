@@ -9,6 +9,7 @@
 #include "engine/input/Input.h"
 #include "engine/scene/Transform.h"
 #include "engine/tween/TweenManager.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/ScrollRect.h"
@@ -106,14 +107,35 @@ TEST(ScrollingSongName, ANameOfThirteenUnitsStandsStillAndALongerOneSlidesForEve
     }
 }
 
+TEST(HapticsUI, TheControlStartsAsTheSwitchWasLeftAndFollowsItWithoutAHaptic) {
+    MenuScene scene({{"A"}});
+    ui::HapticsUI& control = *scene.menu.hapticsUI;
+    scene.runtime.Tick(1.5f);
+    EXPECT_TRUE(control._enabled);  // the switch's own start
+    EXPECT_FALSE(control._cross->GetGameObject().ActiveSelf());
+    EXPECT_TRUE(scene.haptics.played.empty());
+    for (const bool on : {false, true}) {
+        scene.haptics.SetHapticsEnabled(on);  // as the last run left it
+        control.BeginWithStartState();
+        scene.runtime.Tick(1.5f);
+        EXPECT_EQ(control._enabled, on);
+        EXPECT_EQ(scene.haptics.HapticsEnabled(), on);
+        EXPECT_EQ(control._cross->GetGameObject().ActiveSelf(), !on);
+        EXPECT_TRUE(scene.haptics.played.empty());
+    }
+    // Switched elsewhere (the settings screen), the control follows at the next frame.
+    scene.haptics.SetHapticsEnabled(false);
+    scene.runtime.Tick(0.02f);
+    EXPECT_FALSE(control._enabled);
+    EXPECT_TRUE(control._cross->GetGameObject().ActiveSelf());
+    EXPECT_TRUE(scene.haptics.played.empty());
+}
+
 TEST(HapticsUI, OnePressTurnsHapticsOffASecondLaterAndTwoPressesLeaveThemOn) {
     MenuScene scene({{"A"}});
     ui::HapticsUI& control = *scene.menu.hapticsUI;
-    // Made with the menu: one press of its own, haptics on a second later.
     scene.runtime.Tick(1.0f);
-    EXPECT_TRUE(control._enabled);
-    EXPECT_TRUE(scene.haptics.HapticsEnabled());
-    EXPECT_FALSE(control._cross->GetGameObject().ActiveSelf());
+    ASSERT_TRUE(control._enabled);
 
     scene.haptics.played.clear();
     control.ActiveDeactiveHaptics();
@@ -239,6 +261,14 @@ TEST(SongListNavigation, KeysMoveTheSelectionInViewAndEnterPressesItsControl) {
     int starts = 0;
     auto started =
         scene.menu.controller->OnStartLevelButtonPressed.Connect([&](auto&&...) { ++starts; });
+    // Under a full-screen ad, Enter presses nothing of the menu.
+    engine::GameObject& ad = scene.runtime.CreateObject("Fullscreen ad");
+    ad.AddComponent<engine::Canvas>().sortingOrder = 50;
+    ad.AddComponent<engine::Image>();
+    ad.GetComponent<engine::RectTransform>()->SetSizeDelta({2000.0f, 2000.0f});
+    press(engine::Key::Return);
+    EXPECT_EQ(starts, 0);
+    ad.SetActive(false);
     press(engine::Key::Return);
     EXPECT_EQ(starts, 1);
     EXPECT_EQ(scene.user->_songsData[8]->_timesPlayed, 1.0f);

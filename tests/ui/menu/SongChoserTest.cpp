@@ -64,6 +64,8 @@ TEST(SongChoser, BuyingTakesThePriceOnlyWhenTheWalletCoversAllOfIt) {
         EXPECT_EQ(scene.wallet._numGems.Value(), c.gemsAfter);
         EXPECT_EQ(scene.Shows(1, "_play"), c.bought);
         EXPECT_EQ(scene.Shows(1, "_payToPlay"), !c.bought);
+        scene.Entry(1).BuySong();  // a second press: a song is paid for once
+        EXPECT_EQ(scene.wallet._numGems.Value(), c.gemsAfter);
     }
 }
 

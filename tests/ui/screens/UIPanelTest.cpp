@@ -12,6 +12,8 @@
 #include "engine/loop/Runtime.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/Layout.h"
+#include "engine/ui/PortraitFrame.h"
 #include "engine/ui/RectTransform.h"
 
 namespace {
@@ -102,6 +104,26 @@ TEST_F(UIPanelTest, MoveToThisPanelKeepsTheLocalLayoutUnderTheCanvasEvenBeforeAF
     EXPECT_EQ(score.GetTransform().Parent(), &gameplay.GetTransform());
     EXPECT_EQ(rect.AnchoredPosition(), (engine::Vector2{10, 20}));
     EXPECT_TRUE(score.ActiveInHierarchy());
+}
+
+// On a landscape window the screens are pillarboxed: a borrowed score must land in the frame,
+// not stretch across the window.
+TEST_F(UIPanelTest, APanelLaidOutInALetterboxedFrameTakesTheElementIntoTheFrame) {
+    runtime.GetScreen().SetSize(1000, 600);
+    ui::UIPanel& gameplay = MakePanel("Gameplay", true);
+    engine::GameObject& frame =
+        engine::layout::Area(gameplay.GetGameObject(), "Frame", {0, 0}, {1, 1});
+    frame.AddComponent<engine::PortraitFrame>().Fit();
+    ui::UIPanel& results = MakePanel("Results", true);
+    engine::GameObject& score =
+        engine::layout::Area(results.GetGameObject(), "Score", {0.1f, 0.8f}, {0.9f, 0.9f});
+
+    gameplay.MoveToThisPanel(score.GetTransform());
+    EXPECT_EQ(score.GetTransform().Parent(), &frame.GetTransform());
+    const engine::Rect shown = score.GetComponent<engine::RectTransform>()->ScreenRect();
+    const engine::Rect box = runtime.GetScreen().FitFrame(9.0f / 16.0f);
+    EXPECT_NEAR(shown.x, box.x + 0.1f * box.width, 0.5f);
+    EXPECT_NEAR(shown.width, 0.8f * box.width, 0.5f);
 }
 
 TEST_F(UIPanelTest, APanelWithoutACanvasLeavesTheElementWhereItIsAndSaysSo) {

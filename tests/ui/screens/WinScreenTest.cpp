@@ -199,6 +199,14 @@ TEST_F(WinScreenTest, TwoRewardsInFlightTogetherPayEachGemOnce) {
     EXPECT_EQ(InFlight(), 0);
 }
 
+TEST_F(WinScreenTest, AWinScreenDestroyedWhileItsGemsFlyStopsThemWithoutPaying) {
+    win.controller->Show();
+    Frames(0.3f);
+    ads.runtime.Destroy(*win.root);
+    Frames(2.0f * kLongestFlight);  // the flights' ends would reach a reward that is gone
+    EXPECT_EQ(Gems(), 120);
+}
+
 TEST_F(WinScreenTest, GemsInFlightAllocateNothingPerFrame) {
     win.controller->Show();
     Frames(0.1f);
