@@ -563,10 +563,11 @@ bool Painter::CopyUpright(SDL_Texture* texture, std::span<const engine::Vector2>
     SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th);
     const auto fw = static_cast<float>(tw);
     const auto fh = static_cast<float>(th);
-    const SDL_Rect from{static_cast<int>(std::lround(u0 * fw)),
-                        static_cast<int>(std::lround(v0 * fh)),
-                        static_cast<int>(std::lround((u1 - u0) * fw)),
-                        static_cast<int>(std::lround((v1 - v0) * fh))};
+    // Cut from the texture as SDL cuts a quad's texels when it copies it: truncated.
+    const int fromX = static_cast<int>(u0 * fw);
+    const int fromY = static_cast<int>(v0 * fh);
+    const SDL_Rect from{fromX, fromY, static_cast<int>(u1 * fw - static_cast<float>(fromX)),
+                        static_cast<int>(v1 * fh - static_cast<float>(fromY))};
     const bool tinted = color.r != 255 || color.g != 255 || color.b != 255 || color.a != 255;
     if (!tinted && from.w == to.w && from.h == to.h) {
         return false;  // already a plain copy

@@ -472,7 +472,9 @@ void SdlRenderer::DrawRawImage(const engine::UIDrawItem& item) {
     const SDL_Color mod = ToBytes(tint);
     SDL_SetTextureColorMod(target->texture, mod.r, mod.g, mod.b);
     SDL_SetTextureAlphaMod(target->texture, mod.a);
-    if (!target->sparse || source.w <= 0 || source.h <= 0) {
+    // A GPU shows it whole: copies of a count that changes each frame make Mesa's llvmpipe
+    // allocate, and a GPU blends clear pixels cheaply.
+    if (!_software || !target->sparse || source.w <= 0 || source.h <= 0) {
         SDL_RenderCopyF(_renderer, target->texture, &source, &destination);
         ++_drawCalls;
         return;
