@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <thread>
 #include <vector>
 
@@ -17,22 +18,29 @@
 #include "app/RewardScreensSession.h"
 #include "app/Session.h"
 #include "app/SettingsSession.h"
+#include "app/SongDropImport.h"
 #include "app/TestScene.h"
+#include "boot/CatalogueLoader.h"
 #include "boot/ContentDirectory.h"
 #include "boot/HouseAdsBuilder.h"
 #include "boot/prefabs/GameplayScreenBuilder.h"
+#include "boot/prefabs/LeaderboardScreenPrefab.h"
 #include "cli/StopSignal.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/core/Log.h"
 #include "engine/loop/Runtime.h"
 #include "gameplay/judging/HitArea.h"
+#include "platform/DataDirectory.h"
 #include "platform/HouseAdsSdk.h"
+#include "platform/LocalGameServices.h"
+#include "platform/PosixFileSystem.h"
 #include "platform/desktop/DesktopInput.h"
 #include "platform/desktop/DesktopWindow.h"
 #include "platform/desktop/Painter.h"
 #include "platform/desktop/ScreenHaptics.h"
 #include "platform/desktop/SdlAudioOutput.h"
 #include "platform/desktop/SdlRenderer.h"
+#include "services/MobileServicesController.h"
 #include "ui/screens/HitErrorBarUI.h"
 
 namespace app {
@@ -77,7 +85,9 @@ private:
 // not there.
 std::unique_ptr<Session> MakeSession(const AppOptions& options, engine::Runtime& runtime,
                                      LiveSettings& settings, engine::ScopedConnection& follow,
-                                     std::string& error) {
+                                     std::string& error,
+                                     services::PlatformServiceController* services,
+                                     SongDropImport* songImport) {
     platform::Haptics& haptics = settings.Haptics();
     if (options.settings) {
         return std::make_unique<SettingsSession>(runtime, settings);
@@ -87,7 +97,8 @@ std::unique_ptr<Session> MakeSession(const AppOptions& options, engine::Runtime&
         return PlantPoseSession::Make(runtime, *options.plantPose, contentDir, haptics, error);
     }
     if (options.menu) {
-        return MenuSession::Make(runtime, options, contentDir, settings, error);
+        return MenuSession::Make(runtime, options, contentDir, settings, error, services,
+                                 songImport);
     }
     if (options.showScreen) {
         return RewardScreensSession::Make(runtime, *options.showScreen, contentDir, haptics, error);
@@ -153,10 +164,15 @@ struct DesktopHost::Stack {
     std::string rendererName = "software";
     std::unique_ptr<SdlAudioOutput> audio;
     platform::HouseAdsSdk ads;
+    // The game services and the importer keep the player's files: only with a data directory.
+    platform::PosixFileSystem files;
+    std::unique_ptr<platform::LocalGameServices> gameServices;
+    std::unique_ptr<services::MobileServicesController> servicesController;
     engine::Runtime runtime;
     std::unique_ptr<platform::desktop::SdlRenderer> renderer;
     std::unique_ptr<platform::desktop::DesktopInput> input;
     std::unique_ptr<platform::desktop::ScreenHaptics> haptics;
+    SongDropImport* songImport = nullptr;
     std::unique_ptr<LiveSettings> settings;
     FrameStats stats;
     float fps = 60.0f;
@@ -282,12 +298,23 @@ std::unique_ptr<DesktopHost> DesktopHost::Open(const AppOptions& options, std::s
         s.UpdateSizes();
     }
     (void)boot::BuildHouseAds(s.runtime, s.ads, boot::AdMediationSettings::HouseAdsPlaceholders());
+    if (const auto dataDir = platform::DataDirectory::Resolve(options.dataDir)) {
+        const char* login = std::getenv("USER");
+        s.gameServices = std::make_unique<platform::LocalGameServices>(
+            *dataDir, s.files, login != nullptr ? login : "");
+        s.servicesController =
+            std::make_unique<services::MobileServicesController>(*s.gameServices);
+        (void)boot::prefabs::BuildLeaderboardScreen(s.runtime, *s.gameServices);
+        s.songImport =
+            &BuildSongDropImport(s.runtime, *dataDir + "/" + boot::CatalogueLoader::kLibraryFolder);
+    }
     s.haptics = std::make_unique<platform::desktop::ScreenHaptics>(s.renderer->Effects());
     s.settings = std::make_unique<LiveSettings>(
         settings, LiveSettings::Devices{s.runtime.GetAudio(), s.audio.get(), &s.renderer->Effects(),
                                         *s.haptics});
 
-    host->_session = MakeSession(options, s.runtime, *s.settings, host->_levelSettings, error);
+    host->_session = MakeSession(options, s.runtime, *s.settings, host->_levelSettings, error,
+                                 s.servicesController.get(), s.songImport);
     if (host->_session == nullptr) {
         exitCode = 2;
         return nullptr;
@@ -312,6 +339,9 @@ bool DesktopHost::PumpEvents() {
     SDL_Event event;
     while (SDL_PollEvent(&event) != 0) {
         running = s.input->Handle(event) && running;
+    }
+    for (const std::string& path : s.input->TakeDroppedFiles()) {
+        DropFile(path);
     }
     if (running && s.input->ResizePending()) {
         s.UpdateSizes();
@@ -465,6 +495,23 @@ void DesktopHost::QueueTouch(engine::Vector2 screenPoint, engine::TouchPhase pha
 void DesktopHost::QueueKey(engine::Key key, bool down) {
     engine::Runtime& r = _stack->runtime;
     r.GetInput().QueueKey(key, down, r.GetTime().TimeSinceStartPrecise());
+}
+
+void DesktopHost::DropFile(const std::string& path) {
+    if (_stack->songImport != nullptr) {
+        _stack->songImport->Drop(path);
+    } else {
+        engine::Log::WarningFormat("%s not added: there is no data directory for the library",
+                                   path.c_str());
+    }
+}
+
+services::PlatformServiceController* DesktopHost::ServicesController() {
+    return _stack->servicesController.get();
+}
+
+SongDropImport* DesktopHost::SongImport() {
+    return _stack->songImport;
 }
 
 void DesktopHost::SendPause(bool paused) {

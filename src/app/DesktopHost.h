@@ -17,10 +17,15 @@ class AudioOutput;
 class Runtime;
 }  // namespace engine
 
+namespace services {
+class PlatformServiceController;
+}
+
 namespace app {
 
 class DesktopHost;
 class Session;
+class SongDropImport;
 
 // What a driver of the game (a UI script, a test) plugs into the frame loop. Every call is on the
 // main thread, between frames; gameSeconds is the game time the frame starts or ended at.
@@ -86,6 +91,12 @@ public:
     // Input for the next frame, dated now in game time, as the platform would queue it.
     void QueueTouch(engine::Vector2 screenPoint, engine::TouchPhase phase, std::int32_t fingerId);
     void QueueKey(engine::Key key, bool down);
+    // A file dropped on the window: it joins the player's library (SongDropImport).
+    void DropFile(const std::string& path);
+    // The game services of this machine (the leaderboard and its screen) and the importer of
+    // dropped songs; none without a data directory.
+    [[nodiscard]] services::PlatformServiceController* ServicesController();
+    [[nodiscard]] SongDropImport* SongImport();
     // The application's notifications, as a phone (or the window) sends them.
     void SendPause(bool paused);
     // Ends the run after the current frame.

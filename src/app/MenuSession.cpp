@@ -6,6 +6,7 @@
 #include "app/LiveSettings.h"
 #include "app/QuickPlayChoice.h"
 #include "app/QuickPlaySession.h"
+#include "app/SongDropImport.h"
 #include "boot/prefabs/GameplayScreenBuilder.h"
 #include "data/SaveSystem.h"
 #include "data/UserData.h"
@@ -14,7 +15,9 @@
 #include "engine/ui/Button.h"
 #include "gameplay/judging/HitArea.h"
 #include "platform/DataDirectory.h"
+#include "services/PlatformServiceController.h"
 #include "ui/menu/MainMenuUIController.h"
+#include "ui/menu/SongChoser.h"
 #include "ui/menu/WalletUI.h"
 #include "ui/screens/HitErrorBarUI.h"
 #include "ui/settings/SettingsScreen.h"
@@ -23,20 +26,24 @@ namespace app {
 
 std::unique_ptr<MenuSession> MenuSession::Make(engine::Runtime& runtime, const AppOptions& options,
                                                const std::string& contentDir,
-                                               LiveSettings& settings, std::string& error) {
+                                               LiveSettings& settings, std::string& error,
+                                               services::PlatformServiceController* services,
+                                               SongDropImport* songImport) {
     boot::SongCatalogue catalogue = LoadPlayableCatalogue(contentDir, options);
     if (catalogue.songs.empty()) {
         error = "the catalogue at " + contentDir + " has no song to show in the menu";
         return nullptr;
     }
-    return std::unique_ptr<MenuSession>(new MenuSession(
-        runtime, std::move(catalogue), contentDir,
-        platform::DataDirectory::Resolve(options.dataDir), settings, options.autoplay));
+    return std::unique_ptr<MenuSession>(
+        new MenuSession(runtime, std::move(catalogue), contentDir,
+                        platform::DataDirectory::Resolve(options.dataDir), settings,
+                        options.autoplay, services, songImport));
 }
 
 MenuSession::MenuSession(engine::Runtime& runtime, boot::SongCatalogue catalogue,
                          std::string contentDir, std::optional<std::string> dataDir,
-                         LiveSettings& liveSettings, bool autoplay)
+                         LiveSettings& liveSettings, bool autoplay,
+                         services::PlatformServiceController* services, SongDropImport* songImport)
     : _runtime(runtime),
       _catalogue(std::move(catalogue)),
       _contentDir(std::move(contentDir)),
@@ -62,7 +69,16 @@ MenuSession::MenuSession(engine::Runtime& runtime, boot::SongCatalogue catalogue
     _menu = boot::prefabs::BuildMainMenu(_runtime, settings);
     boot::prefabs::DaySky(_sky);
     _menu.wallet->Watch(_wallet);
-    _menu.controller->Initialize(*_record, _catalogue.songs, _wallet, _catalogue.tutorialSong, {});
+    std::function<void()> showLeaderboard;
+    if (services != nullptr) {
+        showLeaderboard = [services] { services->ShowLeaderBoard(); };
+    }
+    _menu.controller->Initialize(*_record, _catalogue.songs, _wallet, _catalogue.tutorialSong,
+                                 std::move(showLeaderboard));
+    if (songImport != nullptr) {
+        _onSongAdded = songImport->OnSongAdded.Connect(
+            [this](const std::string& name) { HandleSongAdded(name); });
+    }
     _onStart = _menu.controller->OnStartLevelButtonPressed.Connect(
         [this](const gameplay::Difficult* d, const gameplay::Song* s, data::SongData* r) {
             HandleStart(d, s, r);
@@ -102,6 +118,30 @@ void MenuSession::AddMissingSongs(data::UserData& record, const boot::SongCatalo
             std::make_shared<data::SongData>(song._name, std::make_shared<data::Highscores>(), 0.0f,
                                              false, 0, song._unlockeableByGems, song._price));
     }
+}
+
+void MenuSession::HandleSongAdded(const std::string& name) {
+    if (!_dataDir) {
+        return;
+    }
+    // Read as the menu's own songs were, so a library song is probed alike.
+    AppOptions options;
+    options.dataDir = _dataDir;
+    const boot::SongCatalogue loaded = LoadPlayableCatalogue(_contentDir, options);
+    std::shared_ptr<gameplay::Song> fresh = loaded.FindSong(name);
+    if (fresh == nullptr) {
+        engine::Log::WarningFormat("sprout: the library has no song \"%s\" to list", name.c_str());
+        return;
+    }
+    if (std::shared_ptr<gameplay::Song> listed = _catalogue.FindSong(name)) {
+        *listed = *fresh;  // imported again: the entry plays the new chart
+        return;
+    }
+    _catalogue.songs.push_back(fresh);
+    AddMissingSongs(*_record, _catalogue);
+    // The player's own song: playable at once, not behind a price or an ad.
+    _record->_songsData.back()->_avaiable = true;
+    _menu.songChooser->AddSong(fresh, _record->_songsData.back());
 }
 
 std::int64_t MenuSession::ProgressStamp() const {

@@ -29,11 +29,15 @@ struct Song;
 namespace platform {
 class Haptics;
 }
+namespace services {
+class PlatformServiceController;
+}
 
 namespace app {
 
 class LiveSettings;
 class QuickPlaySession;
+class SongDropImport;
 struct AppOptions;
 
 // `sprout --menu`: the main menu on the player's record from the data directory (save.dat, or a
@@ -44,10 +48,13 @@ public:
     // The gems of a fresh record.
     static constexpr std::int32_t kInitialGems = 10000;
 
-    // Nothing, with a reason, when there is no song to show.
-    static std::unique_ptr<MenuSession> Make(engine::Runtime& runtime, const AppOptions& options,
-                                             const std::string& contentDir, LiveSettings& settings,
-                                             std::string& error);
+    // Nothing, with a reason, when there is no song to show. The leaderboard control opens
+    // `services`' leaderboard; a song `songImport` adds to the library joins the list.
+    static std::unique_ptr<MenuSession> Make(
+        engine::Runtime& runtime, const AppOptions& options, const std::string& contentDir,
+        LiveSettings& settings, std::string& error,
+        services::PlatformServiceController* services = nullptr,
+        SongDropImport* songImport = nullptr);
     ~MenuSession() override;
 
     void BeforeFrame(float dtSeconds) override;
@@ -72,7 +79,12 @@ public:
 
 private:
     MenuSession(engine::Runtime& runtime, boot::SongCatalogue catalogue, std::string contentDir,
-                std::optional<std::string> dataDir, LiveSettings& settings, bool autoplay);
+                std::optional<std::string> dataDir, LiveSettings& settings, bool autoplay,
+                services::PlatformServiceController* services, SongDropImport* songImport);
+
+    // A song joined the player's library: the list gets it (or its new chart, when a song of
+    // that name was imported again).
+    void HandleSongAdded(const std::string& name);
 
     void HandleStart(const gameplay::Difficult* difficult, const gameplay::Song* song,
                      data::SongData* songData);
@@ -97,6 +109,7 @@ private:
     engine::ScopedConnection _settingsChanges;
     engine::ScopedConnection _levelSettings;  // the level following the settings
     engine::ScopedConnection _onStart;
+    engine::ScopedConnection _onSongAdded;
     engine::Material _sky;
     std::int64_t _savedStamp = 0;
     std::shared_ptr<gameplay::Song> _chosenSong;

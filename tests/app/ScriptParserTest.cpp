@@ -52,6 +52,7 @@ TEST(ScriptParser, EachGoodLineBecomesItsStep) {
         {"resume", Command::Resume, "", 0.0},
         {"quit", Command::Quit, "", 0.0},
         {"plant-pose dance3", Command::PlantPose, "dance3", 0.0},
+        {"drop \"Meadow Song.ogg\"", Command::Drop, "Meadow Song.ogg", 0.0},
     };
     for (const Case& c : cases) {
         ScriptError error;
@@ -114,6 +115,7 @@ TEST(ScriptParser, ABadLineIsReportedWithItsNumberAndWhy) {
          "script:1: wait-for: TIMEOUT must be a number of seconds (got \"soon\")"},
         {"wait-for", "script:1: wait-for: wants a name"},
         {"tap", "script:1: tap: wants a name"},
+        {"drop", "script:1: drop: wants a name"},
         {"tap \"\"", "script:1: tap: wants a name, not \"\""},
         {"tap \"Sunny Rows", "script:1: tap: the quote of \"Sunny Rows is not closed"},
         {"tap \"Sunny\" Rows", "script:1: tap: unexpected \"Rows\" after the quoted name"},

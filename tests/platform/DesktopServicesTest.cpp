@@ -47,3 +47,35 @@ TEST(LocalGameServices, KeepsTheBestScoreAcrossRuns) {
     broken.InitializeGameServices();
     EXPECT_TRUE(broken.Best().empty());
 }
+
+TEST(LocalGameServices, KeepsOtherPlayersBestsAndReadsABareNumberAsThisPlayers) {
+    datatest::TempDir dir;
+    platform::PosixFileSystem files;
+    const std::string old = R"({"TotalLeaderboard": 300})";
+    datatest::WriteFile(dir.File("leaderboard.json"),
+                        std::vector<std::uint8_t>(old.begin(), old.end()));
+    {
+        platform::LocalGameServices services(dir.Path(), files, "dana");
+        services.InitializeGameServices();
+        EXPECT_EQ(services.Best().at("TotalLeaderboard"), 300);
+    }
+    const std::string shared = R"({"TotalLeaderboard": {"ana": 700, "dana": 300}})";
+    datatest::WriteFile(dir.File("leaderboard.json"),
+                        std::vector<std::uint8_t>(shared.begin(), shared.end()));
+    {
+        platform::LocalGameServices services(dir.Path(), files, "dana");
+        services.InitializeGameServices();
+        services.ReportScore(250, "TotalLeaderboard");  // not a best: nothing changes
+        services.ReportScore(900, "TotalLeaderboard");
+        const auto entries = services.Entries("TotalLeaderboard");
+        ASSERT_EQ(entries.size(), 2u);
+        EXPECT_EQ(entries[0].player, "dana");
+        EXPECT_TRUE(entries[0].you);
+        EXPECT_EQ(entries[1].player, "ana");
+        EXPECT_EQ(entries[1].score, 700);
+    }
+    std::ifstream in(dir.File("leaderboard.json"));
+    const auto json = nlohmann::json::parse(in);
+    EXPECT_EQ(json["TotalLeaderboard"]["ana"], 700);
+    EXPECT_EQ(json["TotalLeaderboard"]["dana"], 900);
+}

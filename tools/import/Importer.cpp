@@ -40,18 +40,22 @@ std::string AudioReference(const fs::path& audio, const fs::path& outDir) {
 }  // namespace
 
 ImportResult Analyse(const fs::path& audio, const AnalysisSettings& analysis,
-                     const PickSettings& pick, const ChartSettings& chart) {
+                     const PickSettings& pick, const ChartSettings& chart,
+                     std::atomic<double>* decodedSeconds) {
     ImportResult result;
     const std::clock_t started = std::clock();
     AnalysisAudio signal;
     std::unique_ptr<BeatTracker> tracker;
-    result.error =
-        LoadAnalysisAudio(audio, signal, [&tracker](std::span<const float> block, int rate) {
-            if (!tracker)
-                tracker = std::make_unique<BeatTracker>(rate);
-            if (tracker->Valid())
-                tracker->Feed(block);
-        });
+    result.error = LoadAnalysisAudio(audio, signal, [&](std::span<const float> block, int rate) {
+        if (!tracker)
+            tracker = std::make_unique<BeatTracker>(rate);
+        if (tracker->Valid())
+            tracker->Feed(block);
+        if (decodedSeconds != nullptr)
+            decodedSeconds->store(decodedSeconds->load(std::memory_order_relaxed) +
+                                      static_cast<double>(block.size()) / rate,
+                                  std::memory_order_relaxed);
+    });
     result.info = signal.info;
     result.headerFrames = signal.headerFrames;
     if (!result.error.empty())
@@ -100,7 +104,8 @@ ImportResult Analyse(const fs::path& audio, const AnalysisSettings& analysis,
 }
 
 ImportResult Import(const ImportOptions& options) {
-    ImportResult result = Analyse(options.audio, options.analysis, options.pick, options.chart);
+    ImportResult result = Analyse(options.audio, options.analysis, options.pick, options.chart,
+                                  options.decodedSeconds);
     if (!result.error.empty())
         return result;
     const double seconds = result.info.Seconds();

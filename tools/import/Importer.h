@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -23,6 +24,9 @@ struct ImportOptions {
     AnalysisSettings analysis;
     PickSettings pick;
     ChartSettings chart;
+    // Seconds of audio decoded so far, for a front end that shows the import's progress from
+    // another thread; none is kept when null.
+    std::atomic<double>* decodedSeconds = nullptr;
 };
 
 // Fewer notes than this is no chart to play.
@@ -56,6 +60,7 @@ struct ImportResult {
 // files, or error.
 [[nodiscard]] ImportResult Analyse(const std::filesystem::path& audio,
                                    const AnalysisSettings& analysis, const PickSettings& pick,
-                                   const ChartSettings& chart = {});
+                                   const ChartSettings& chart = {},
+                                   std::atomic<double>* decodedSeconds = nullptr);
 
 }  // namespace songimport

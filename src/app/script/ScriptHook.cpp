@@ -16,6 +16,7 @@ ScriptHost HooksOf(DesktopHost& host) {
     hooks.pause = [&host](bool paused) { host.SendPause(paused); };
     // The host sends the quit notification as the run ends, once.
     hooks.quit = [&host] { host.Quit(); };
+    hooks.drop = [&host](const std::string& path) { host.DropFile(path); };
     return hooks;
 }
 

@@ -24,7 +24,7 @@ constexpr int kRails = 3;
 // A script is a page of text; anything far larger is the wrong file.
 constexpr std::streamsize kMaxScriptBytes = 1 << 20;
 
-constexpr std::array<std::pair<std::string_view, Command>, 16> kCommands{{
+constexpr std::array<std::pair<std::string_view, Command>, 17> kCommands{{
     {"wait", Command::Wait},
     {"wait-for", Command::WaitFor},
     {"tap", Command::Tap},
@@ -40,6 +40,7 @@ constexpr std::array<std::pair<std::string_view, Command>, 16> kCommands{{
     {"resume", Command::Resume},
     {"quit", Command::Quit},
     {"state", Command::State},
+    {"drop", Command::Drop},
     {"plant-pose", Command::PlantPose},
 }};
 
@@ -269,6 +270,8 @@ bool ParseStep(std::string_view word, std::string_view rest, ScriptStep& step, s
         case Command::State:
             return nameOnly() && (EndsWithIgnoringCase(step.argument, ".json") ||
                                   fail("wants a FILE.json (got " + Quoted(step.argument) + ")"));
+        case Command::Drop:
+            return nameOnly();
         case Command::PlantPose:
             return nameOnly() &&
                    (app::PlantPoseSession::IsPose(step.argument) ||

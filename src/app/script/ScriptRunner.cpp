@@ -232,6 +232,13 @@ bool ScriptRunner::Start(const ScriptStep& step) {
             }
             _quitSent = true;
             return true;
+        case Command::Drop:
+            if (!_host.drop) {
+                Fail(step, "this run takes no dropped files");
+                return false;
+            }
+            _host.drop(name);
+            return true;
         case Command::PlantPose:
             if (!_host.plantPose || !_host.plantPose(name)) {
                 Fail(step, "no level plays, so there is no plant to pose");

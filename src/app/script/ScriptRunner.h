@@ -45,6 +45,8 @@ struct ScriptHost {
     // notifications to the runtime itself.
     std::function<void(bool paused)> pause;
     std::function<void()> quit;
+    // A file dropped on the window (it joins the player's library).
+    std::function<void(const std::string& path)> drop;
 };
 
 // Runs a checked script on a runtime, frame by frame, as the application's loop calls it:

@@ -23,6 +23,7 @@ enum class Command {
     Resume,
     Quit,
     State,
+    Drop,
     PlantPose,
 };
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/audio/AudioSource.h"
 #include "engine/fx/Material.h"
 #include "engine/loop/Runtime.h"
 #include "engine/scene/GameObject.h"
@@ -28,6 +29,8 @@
 #include "ui/menu/ScrollingSongName.h"
 #include "ui/menu/SongChoser.h"
 #include "ui/menu/SongListNavigation.h"
+#include "ui/menu/SongPreviewController.h"
+#include "ui/menu/SongPreviewIcon.h"
 #include "ui/menu/SongUI.h"
 #include "ui/menu/StarLayout.h"
 #include "ui/menu/WalletUI.h"
@@ -229,6 +232,17 @@ void BuildControls(GameObject& entry, Typesetter& type, const Theme& theme, ui::
     buttons._addToPlay->AddListener(&songUI, &ui::SongUI::UnlockSongByAd);
 }
 
+// The preview control: a round button holding a little record that spins while its excerpt
+// plays, at 33 1/3 turns a minute.
+void BuildPreviewControl(GameObject& slot, Typesetter& type, ui::SongUI& songUI) {
+    GameObject& control = Area(slot, "PlayPreview", {0, 0}, {1, 1});
+    Fill(control, Color::White()).spriteName = kRoundSprite;
+    control.AddComponent<engine::Button>().AddListener(&songUI, &ui::SongUI::PlayPreview);
+    engine::Image& record =
+        type.Icon(control, "PreviewIcon", {0.14f, 0.14f}, {0.86f, 0.86f}, "preview");
+    record.GetGameObject().AddComponent<ui::SongPreviewIcon>()._speed = 200.0f;
+}
+
 void BuildEntry(GameObject& entry, engine::PortraitFrame& frame, const Theme& theme) {
     Typesetter type(frame, theme);
     entry.AddComponent<engine::RectTransform>();
@@ -244,7 +258,9 @@ void BuildEntry(GameObject& entry, engine::PortraitFrame& frame, const Theme& th
     auto& songUI = entry.AddComponent<ui::SongUI>();
 
     // Where the preview's control goes: left of the name, a thumb wide.
-    (void)Area(entry, "PreviewSlot", {EX(16), 0.5f - EY(28)}, {EX(16 + 56), 0.5f + EY(28)});
+    GameObject& slot =
+        Area(entry, "PreviewSlot", {EX(16), 0.5f - EY(28)}, {EX(16 + 56), 0.5f + EY(28)});
+    BuildPreviewControl(slot, type, songUI);
 
     GameObject& strip = Area(entry, "Name", {EX(84), 0.5f}, {1.0f - EX(12 + 152 + 12), EY(100)});
     strip.AddComponent<engine::RectMask>();
@@ -356,6 +372,11 @@ void BuildList(engine::Runtime& runtime, GameObject& frame, engine::PortraitFram
     grid.constraint = engine::GridLayoutGroup::Constraint::FixedColumnCount;
     grid.constraintCount = 1;
     menu.songAds = &content.AddComponent<services::SongAdsController>();
+    // The excerpts' player, below the list; it has no rect, so the grid leaves it out.
+    GameObject& preview = runtime.CreateObject("SongPreviewController", &content.GetTransform());
+    menu.preview = &preview.AddComponent<ui::SongPreviewController>();
+    runtime.CreateObject("PreviewSource", &preview.GetTransform())
+        .AddComponent<engine::AudioSource>();
     auto& chooser = content.AddComponent<ui::SongChoser>();
     engine::PortraitFrame* framePtr = &fit;
     chooser._SongUIPrefab = engine::Prefab{

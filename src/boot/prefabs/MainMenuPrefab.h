@@ -26,6 +26,7 @@ class MainMenuScoresUI;
 class MainMenuUIController;
 class SongChoser;
 class SongListNavigation;
+class SongPreviewController;
 class WalletUI;
 }  // namespace ui
 
@@ -52,6 +53,7 @@ struct MainMenu {
     ui::SongListNavigation* navigation = nullptr;
     ui::WalletUI* wallet = nullptr;
     services::SongAdsController* songAds = nullptr;
+    ui::SongPreviewController* preview = nullptr;
     engine::Button* leaderboardButton = nullptr;
     engine::Button* settingsButton = nullptr;  // opens the settings; whoever shows them listens
     engine::ScrollRect* scrollRect = nullptr;

@@ -165,6 +165,12 @@ bool DesktopInput::Handle(const SDL_Event& e) {
             }
             SetPaused(!_focused || _minimised);
             return true;
+        case SDL_DROPFILE:
+            if (e.drop.file != nullptr) {
+                _dropped.emplace_back(e.drop.file);
+                SDL_free(e.drop.file);  // the event's owner frees it
+            }
+            return true;
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
             if (e.key.repeat != 0) {

@@ -4,7 +4,9 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "engine/core/Math.h"
 
@@ -34,6 +36,10 @@ public:
     [[nodiscard]] bool IsMinimised() const { return _minimised; }
     [[nodiscard]] bool Paused() const { return _paused; }
     [[nodiscard]] bool ResizePending() { return std::exchange(_resized, false); }
+    // Files dropped on the window since the last call, in the order they came.
+    [[nodiscard]] std::vector<std::string> TakeDroppedFiles() {
+        return std::exchange(_dropped, {});
+    }
 
 private:
     [[nodiscard]] double EventTime(std::uint32_t timestampMs) const;
@@ -50,6 +56,7 @@ private:
     bool _minimised = false;
     bool _paused = false;
     bool _resized = false;
+    std::vector<std::string> _dropped;
     std::array<SDL_FingerID, 10> _fingers{};
     std::array<bool, 10> _fingerUsed{};
 };

@@ -11,6 +11,7 @@
 #include "gameplay/gems/GemsController.h"
 #include "gameplay/level/Song.h"
 #include "services/SongAdsController.h"
+#include "ui/menu/SongPreviewController.h"
 #include "ui/menu/SongUI.h"
 
 namespace ui {
@@ -26,6 +27,11 @@ void SongChoser::Initialize(data::UserData& userData,
                             gameplay::GemsController& gemsController,
                             const std::shared_ptr<gameplay::Song>& tutorialSong) {
     _lastUserData = &userData;
+    _previewController = GetGameObject().GetComponentInChildren<SongPreviewController>(true);
+    if (_previewController != nullptr) {
+        _previewController->Initialize();
+        _previewController->OnPreviewFinished.Subscribe(this, &SongChoser::HandlePreviewFinished);
+    }
     _songPurchaser = std::make_unique<SongPurchaser>(gemsController);
     _songs = songs;
 
@@ -34,33 +40,8 @@ void SongChoser::Initialize(data::UserData& userData,
         engine::Log::Warning(
             "SongChoser has no entry template (_SongUIPrefab); the list stays empty");
     }
-    engine::Runtime& runtime = GetRuntime();
     for (std::size_t i = 0; i < _songs.size() && _SongUIPrefab; ++i) {
-        const gameplay::Song* song = _songs[i].get();
-        std::shared_ptr<data::SongData> record = RecordAt(userData, i);
-        if (song == nullptr || record == nullptr) {
-            // Records pair with songs by index; one missing would pair every later song wrongly
-            // if the list went on counting, so the entry is left out and its slot stays empty.
-            engine::Log::WarningFormat(
-                "Song \"%s\" has no record in the player data (song %zu of the list); its entry "
-                "is left out",
-                song != nullptr ? song->_name.c_str() : "", i + 1);
-            continue;
-        }
-        engine::GameObject& entry = runtime.Instantiate(_SongUIPrefab);
-        entry.GetTransform().SetParent(&GetTransform(), true);
-        entry.SetName(song->_name);
-        auto* songUI = entry.GetComponent<SongUI>();
-        if (songUI == nullptr) {
-            engine::Log::Warning("The song entry template has no SongUI; its entries do nothing");
-            continue;
-        }
-        _songsUI[i] = songUI;
-        songUI->Initialize(song, std::move(record));
-        songUI->OnSongChosen.Subscribe(this, &SongChoser::SongSelected);
-        songUI->OnPlayPreview.Subscribe(this, &SongChoser::PlayPreview);
-        songUI->OnBuySong.Subscribe(this, &SongChoser::TryPurchaseSong);
-        songUI->OnUnlockSong.Subscribe(this, &SongChoser::TryUnlockSong);
+        _songsUI[i] = MakeEntry(i, RecordAt(userData, i));
     }
 
     _lastSongController = std::make_unique<LastSongPlayedController>();
@@ -75,12 +56,50 @@ void SongChoser::Initialize(data::UserData& userData,
     SetSizeBySongs();
 }
 
+SongUI* SongChoser::MakeEntry(std::size_t i, std::shared_ptr<data::SongData> record) {
+    const gameplay::Song* song = _songs[i].get();
+    if (song == nullptr || record == nullptr) {
+        // Records pair with songs by index; one missing would pair every later song wrongly
+        // if the list went on counting, so the entry is left out and its slot stays empty.
+        engine::Log::WarningFormat(
+            "Song \"%s\" has no record in the player data (song %zu of the list); its entry "
+            "is left out",
+            song != nullptr ? song->_name.c_str() : "", i + 1);
+        return nullptr;
+    }
+    engine::GameObject& entry = GetRuntime().Instantiate(_SongUIPrefab);
+    entry.GetTransform().SetParent(&GetTransform(), true);
+    entry.SetName(song->_name);
+    auto* songUI = entry.GetComponent<SongUI>();
+    if (songUI == nullptr) {
+        engine::Log::Warning("The song entry template has no SongUI; its entries do nothing");
+        return nullptr;
+    }
+    songUI->Initialize(song, std::move(record));
+    songUI->OnSongChosen.Subscribe(this, &SongChoser::SongSelected);
+    songUI->OnPlayPreview.Subscribe(this, &SongChoser::PlayPreview);
+    songUI->OnBuySong.Subscribe(this, &SongChoser::TryPurchaseSong);
+    songUI->OnUnlockSong.Subscribe(this, &SongChoser::TryUnlockSong);
+    return songUI;
+}
+
+void SongChoser::AddSong(std::shared_ptr<gameplay::Song> song,
+                         std::shared_ptr<data::SongData> record) {
+    if (!_SongUIPrefab) {
+        return;
+    }
+    _songs.push_back(std::move(song));
+    _songsUI.push_back(MakeEntry(_songs.size() - 1, std::move(record)));
+    SetSizeBySongs();
+}
+
 void SongChoser::OnDestroy() {
     // The entries are below the list and were destroyed, with their events, before it; the ad
     // flow shares its object and is still there.
     _songsUI.clear();
     _defaultSongUI = nullptr;
     _songOnPreview = nullptr;
+    _previewController = nullptr;  // below the list: gone with its event
     if (_songAds != nullptr) {
         _songAds->OnRewardedEarned.Unsubscribe(this, &SongChoser::HandleRewardEarned);
         _songAds->OnRewardedClosed.Unsubscribe(this, &SongChoser::HandleRewardClosed);
@@ -136,11 +155,31 @@ SongUI* SongChoser::SearchForDefaultSong(std::string_view name) const {
 }
 
 void SongChoser::SongSelected(const gameplay::Song* song, data::SongData* songData) {
+    if (_songOnPreview != nullptr) {
+        _songOnPreview->StopPreview();
+    }
+    if (_previewController != nullptr) {
+        _previewController->StopPreview();
+    }
     OnSongSelected.Raise(song, songData);
 }
 
-void SongChoser::PlayPreview(const gameplay::Song* /*song*/, SongUI* songUI) {
+void SongChoser::PlayPreview(const gameplay::Song* song, SongUI* songUI) {
+    // The entry has just set its own icon spinning: stopping "the previous" one when it is the
+    // same entry would leave its excerpt playing under a still icon.
+    if (_songOnPreview != songUI) {
+        HandlePreviewFinished();
+    }
     _songOnPreview = songUI;
+    if (_previewController != nullptr) {
+        _previewController->PlayNewPreview(song != nullptr ? song->_clip : nullptr);
+    }
+}
+
+void SongChoser::HandlePreviewFinished() {
+    if (_songOnPreview != nullptr) {
+        _songOnPreview->StopPreview();
+    }
 }
 
 void SongChoser::TryPurchaseSong(SongUI* songUI, data::SongData* data) {

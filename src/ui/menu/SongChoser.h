@@ -85,8 +85,16 @@ public:
     void TryUnlockSong(SongUI* songUI, data::SongData* data);
     void HandleRewardEarned(SongUI* songUI, data::SongData* data);
     void HandleRewardClosed(SongUI* songUI, data::SongData* data);
+    void HandlePreviewFinished();
+
+    // A song that joined the list after it was built (a song added to the player's library):
+    // its entry goes at the end, with `record`, which the caller has appended to the player
+    // record's songs in the same place.
+    void AddSong(std::shared_ptr<gameplay::Song> song, std::shared_ptr<data::SongData> record);
 
 private:
+    // Makes entry i for song i and `record`, subscribed to; none when it cannot be made.
+    SongUI* MakeEntry(std::size_t i, std::shared_ptr<data::SongData> record);
     [[nodiscard]] SongUI* SearchForDefaultSong(std::string_view name) const;
     // Shows the entry's control for its record again (the record the event carried).
     static void Refresh(SongUI* songUI, data::SongData* data);

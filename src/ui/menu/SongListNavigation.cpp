@@ -9,6 +9,7 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Graphic.h"
 #include "engine/ui/GridLayoutGroup.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/ScrollRect.h"
@@ -56,15 +57,40 @@ void SongListNavigation::Update() {
     if (count == 0) {
         return;
     }
-    if (input.GetKeyDown(engine::Key::Down) && _selected + 1 < count) {
+    const bool down = input.GetKeyDown(engine::Key::Down);
+    const bool up = input.GetKeyDown(engine::Key::Up);
+    const bool enter = input.GetKeyDown(engine::Key::Return);
+    if (!(down || up || enter) || !ListIsOnTop()) {
+        return;
+    }
+    if (down && _selected + 1 < count) {
         Select(_selected + 1);
     }
-    if (input.GetKeyDown(engine::Key::Up) && _selected > 0) {
+    if (up && _selected > 0) {
         Select(_selected - 1);
     }
-    if (input.GetKeyDown(engine::Key::Return)) {
+    if (enter) {
         PressSelected();
     }
+}
+
+bool SongListNavigation::ListIsOnTop() const {
+    if (_scrollRect == nullptr) {
+        return true;
+    }
+    const engine::GameObject& list = _scrollRect->GetGameObject();
+    auto* rect = list.GetComponent<engine::RectTransform>();
+    if (rect == nullptr) {
+        return true;
+    }
+    const engine::Graphic* top = GetRuntime().UI().Raycast(rect->ScreenRect().Center());
+    for (const engine::GameObject* o = top != nullptr ? &top->GetGameObject() : nullptr;
+         o != nullptr; o = o->Parent()) {
+        if (o == &list) {
+            return true;
+        }
+    }
+    return false;
 }
 
 void SongListNavigation::LateUpdate() {

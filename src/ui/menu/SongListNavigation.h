@@ -43,6 +43,9 @@ private:
     [[nodiscard]] std::size_t StartIndex() const;
     void ScrollIntoView(SongUI& entry);
     static void SetHighlighted(SongUI* entry, bool on);
+    // Whether the list is what a press at its middle reaches, not a screen over it (the
+    // leaderboard, a full-screen ad): keys act on the list only then.
+    [[nodiscard]] bool ListIsOnTop() const;
 
     std::size_t _selected = 0;
     bool _scrollPending = false;

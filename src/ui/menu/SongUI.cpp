@@ -7,6 +7,7 @@
 #include "gameplay/level/Song.h"
 #include "ui/menu/ButtonController.h"
 #include "ui/menu/ScrollingSongName.h"
+#include "ui/menu/SongPreviewIcon.h"
 #include "ui/menu/StarLayout.h"
 
 namespace ui {
@@ -16,6 +17,7 @@ void SongUI::Awake() {
     _buttonController = self.GetComponentInChildren<ButtonController>(true);
     _starLayout = self.GetComponentInChildren<StarLayout>(true);
     _scrollingName = self.GetComponentInChildren<ScrollingSongName>(true);
+    _previewIcon = self.GetComponentInChildren<SongPreviewIcon>(true);
 }
 
 void SongUI::OnEnable() {
@@ -77,7 +79,16 @@ void SongUI::SongChosen() {
 }
 
 void SongUI::PlayPreview() {
+    if (_previewIcon != nullptr) {
+        _previewIcon->Activate();
+    }
     OnPlayPreview.Raise(_song, this);
+}
+
+void SongUI::StopPreview() {
+    if (_previewIcon != nullptr) {
+        _previewIcon->Deactivate();
+    }
 }
 
 void SongUI::BuySong() {

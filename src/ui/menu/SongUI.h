@@ -44,6 +44,8 @@ public:
     void PlayPreview();
     void BuySong();
     void UnlockSongByAd();
+    // Stops the preview icon.
+    void StopPreview();
 
     [[nodiscard]] const gameplay::Song* GetSong() const { return _song; }
     [[nodiscard]] data::SongData* GetSongData() const { return _songData.get(); }
