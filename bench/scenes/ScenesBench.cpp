@@ -7,9 +7,9 @@
 //
 // The GPU rows need a display (under Xvfb with Mesa: llvmpipe); without one they say why.
 #include <SDL.h>
-#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -19,12 +19,15 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "AllocationCounter.h"
 #include "app/AppOptions.h"
 #include "app/DesktopHost.h"
+#include "app/script/ShownUi.h"
 #include "engine/core/Log.h"
-#include "engine/input/Input.h"
 #include "engine/loop/Runtime.h"
+#include "engine/ui/Selectable.h"
 #include "engine/view/Screen.h"
 #include "platform/desktop/DesktopWindow.h"
 
@@ -38,7 +41,7 @@ struct Size {
 };
 
 // A scene: how the app is started, how many frames pass before timing begins, and what a
-// player does before each frame (optional).
+// player does before each frame (nothing when empty).
 struct Scene {
     const char* name;
     std::function<void(app::AppOptions&)> setUp;
@@ -66,24 +69,34 @@ void FlickTheList(app::DesktopHost& host, std::int64_t frame) {
     }
 }
 
-// Add a scene here as the screen it plays lands (the menu scrolling, the win screen's gems).
+// "No thanks" every two and a half seconds: the win screen goes, comes back and pays its gems,
+// which fly to the counter.
+void LeaveWin(app::DesktopHost& host, std::int64_t frame) {
+    constexpr std::int64_t kEvery = 150;
+    static engine::Vector2 pressed;
+    if (frame % kEvery == 0) {
+        app::script::ShownUi shown(host.GetRuntime());
+        if (engine::Selectable* button = shown.FindWidget("No thanks")) {
+            pressed = app::script::ShownUi::Centre(*button);
+            host.QueueTouch(pressed, engine::TouchPhase::Began, 0);
+        }
+    } else if (frame % kEvery == 2) {
+        host.QueueTouch(pressed, engine::TouchPhase::Ended, 0);
+    }
+}
+
 const std::vector<Scene>& Scenes() {
     static const std::vector<Scene> scenes{
-        {"quick play (autoplay)",
+        {"level (autoplay)",
          [](app::AppOptions& o) {
              o.quickPlaySong = "First Sprout";
              o.autoplay = true;
          },
-         180, nullptr},
-        {"menu (list flicked)",
-         [](app::AppOptions& o) {
-             o.menu = true;
-             // A fresh record, never the player's: nothing here buys, so nothing is written.
-             o.dataDir = (std::filesystem::temp_directory_path() /
-                          ("sprout-bench-menu-" + std::to_string(getpid())))
-                             .string();
-         },
-         120, &FlickTheList},
+         180,
+         {}},
+        // A fresh record, never the player's (each run has its own): nothing here buys.
+        {"menu (list flicked)", [](app::AppOptions& o) { o.menu = true; }, 120, FlickTheList},
+        {"win, gems in flight", [](app::AppOptions& o) { o.showScreen = "win"; }, 60, LeaveWin},
     };
     return scenes;
 }
@@ -195,10 +208,11 @@ struct Row {
     std::string renderer;
 };
 
-bool Play(const Scene& scene, RendererChoice renderer, Size size, int frames, Row& row,
-          std::string& why) {
+bool Play(const Scene& scene, RendererChoice renderer, Size size, int frames,
+          const std::string& dataDir, Row& row, std::string& why) {
     app::AppOptions o;
     o.headless = true;
+    o.dataDir = dataDir;  // a save of its own, fresh: the player's is never read or written
     o.renderer = renderer;
     o.windowWidth = size.width;
     o.windowHeight = size.height;
@@ -246,10 +260,18 @@ int main(int argc, char** argv) {
     }
     engine::NullLogSink quiet;
     engine::Log::SetSink(&quiet);
+    std::string folder = (std::filesystem::temp_directory_path() / "sprout-bench-XXXXXX").string();
+    if (mkdtemp(folder.data()) == nullptr) {
+        std::fprintf(stderr, "bench_scenes: cannot make a folder for the saves in %s: %s\n",
+                     folder.c_str(), std::strerror(errno));
+        return 1;
+    }
+    const std::filesystem::path saves = folder;
+    int plays = 0;
     const std::vector<std::pair<const char*, RendererChoice>> renderers{
         {"software", RendererChoice::Software}, {"gpu", RendererChoice::Gpu}};
     const std::vector<Size> sizes{{540, 960}, {1080, 1920}};
-    std::printf("%-24s %-10s %-10s %8s %8s %8s %8s %9s %7s %6s\n", "scene", "renderer", "size",
+    std::printf("%-22s %-10s %-10s %8s %8s %8s %8s %9s %7s %6s\n", "scene", "renderer", "size",
                 "median", "p99", "floor", "floor99", "p99/floor", "allocs", "calls");
     for (const auto& [kind, choice] : renderers) {
         if (!onlyRenderer.empty() && onlyRenderer != kind) {
@@ -264,22 +286,24 @@ int main(int argc, char** argv) {
             Figures floor;
             std::string why;
             if (!Floor(choice, size, frames, floor, why)) {
-                std::printf("%-24s %-10s %-10s none: %s\n", "(floor)", kind, sizeName, why.c_str());
+                std::printf("%-22s %-10s %-10s none: %s\n", "(floor)", kind, sizeName, why.c_str());
                 continue;
             }
-            std::printf("%-24s %-10s %-10s %8.3f %8.3f\n", "(floor: clear+present)", kind, sizeName,
+            std::printf("%-22s %-10s %-10s %8.3f %8.3f\n", "(floor: clear+present)", kind, sizeName,
                         floor.median, floor.p99);
             for (const Scene& scene : Scenes()) {
                 if (!onlyScene.empty() && onlyScene != scene.name) {
                     continue;
                 }
                 Row row;
-                if (!Play(scene, choice, size, frames, row, why)) {
-                    std::printf("%-24s %-10s %-10s failed: %s\n", scene.name, kind, sizeName,
+                const std::string dataDir =
+                    (saves / std::to_string(++plays)).string();  // each run starts afresh
+                if (!Play(scene, choice, size, frames, dataDir, row, why)) {
+                    std::printf("%-22s %-10s %-10s failed: %s\n", scene.name, kind, sizeName,
                                 why.c_str());
                     continue;
                 }
-                std::printf("%-24s %-10s %-10s %8.3f %8.3f %8.3f %8.3f %9.2f %7.2f %6.1f\n",
+                std::printf("%-22s %-10s %-10s %8.3f %8.3f %8.3f %8.3f %9.2f %7.2f %6.1f\n",
                             scene.name, row.renderer.c_str(), sizeName, row.scene.median,
                             row.scene.p99, floor.median, floor.p99,
                             floor.p99 > 0.0 ? row.scene.p99 / floor.p99 : 0.0,
@@ -288,5 +312,7 @@ int main(int argc, char** argv) {
             }
         }
     }
+    std::error_code ignored;
+    std::filesystem::remove_all(saves, ignored);
     return 0;
 }

@@ -71,7 +71,31 @@ bool IsInvisible(std::uint32_t cp) {
 }
 }  // namespace
 
-Painter::Painter(SDL_Renderer* renderer, FontFiles fonts) : _renderer(renderer) {
+void Damage::Add(SDL_Rect rect) {
+    if (rect.w <= 0 || rect.h <= 0) {
+        return;
+    }
+    // Overlapping rects are joined, and what a join newly overlaps too: shown again rect by
+    // rect, a pixel in two would be blended twice.
+    for (std::size_t i = 0; i < _count;) {
+        if (SDL_HasIntersection(&rect, &_rects[i]) == SDL_TRUE) {
+            SDL_UnionRect(&rect, &_rects[i], &rect);
+            _rects[i] = _rects[--_count];
+            i = 0;
+        } else {
+            ++i;
+        }
+    }
+    if (_count == _rects.size()) {
+        for (std::size_t i = 0; i < _count; ++i) {
+            SDL_UnionRect(&rect, &_rects[i], &rect);
+        }
+        _count = 0;
+    }
+    _rects[_count++] = rect;
+}
+
+Painter::Painter(SDL_Renderer* renderer, FontFiles fonts) : _renderer(renderer), _copies(renderer) {
     _body.path = std::move(fonts.body);
     _display.path = std::move(fonts.display);
     _display.tabularDigits = true;
@@ -89,6 +113,18 @@ Painter::Painter(SDL_Renderer* renderer, FontFiles fonts) : _renderer(renderer) 
     _vertices.reserve(16384);
     _indices.reserve(32768);
     _scratch.reserve(256);
+    _run.quads.reserve(256);
+    SDL_RendererInfo info;
+    _software =
+        SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+}
+
+void Painter::NextFrame() {
+    _copies.NextFrame();
+}
+
+void Painter::DropCopies() {
+    _copies.Clear();
 }
 
 Painter::~Painter() = default;
@@ -126,6 +162,50 @@ SDL_FPoint Painter::ToTarget(engine::Vector2 p) const {
 
 void Painter::AddVertex(engine::Vector2 p, SDL_Color c, SDL_FPoint uv) {
     _vertices.push_back(SDL_Vertex{ToTarget(p), c, uv});
+}
+
+void Painter::NoteDamage(std::size_t first) {
+    if (_damage == nullptr || first >= _vertices.size()) {
+        return;
+    }
+    float x0 = _vertices[first].position.x;
+    float y0 = _vertices[first].position.y;
+    float x1 = x0;
+    float y1 = y0;
+    for (std::size_t i = first + 1; i < _vertices.size(); ++i) {
+        const SDL_FPoint p = _vertices[i].position;
+        x0 = std::min(x0, p.x);
+        y0 = std::min(y0, p.y);
+        x1 = std::max(x1, p.x);
+        y1 = std::max(y1, p.y);
+    }
+    // A pixel of margin: a scaled copy filters from its neighbours.
+    const int left = static_cast<int>(std::floor(x0)) - 1;
+    const int top = static_cast<int>(std::floor(y0)) - 1;
+    AddDamage(SDL_Rect{left, top, static_cast<int>(std::ceil(x1)) + 1 - left,
+                       static_cast<int>(std::ceil(y1)) + 1 - top});
+}
+
+void Painter::AddDamage(SDL_Rect rect) {
+    const SDL_Rect target{0, 0, _width, _height};
+    SDL_Rect inside;
+    if (_damage != nullptr && SDL_IntersectRect(&rect, &target, &inside) == SDL_TRUE) {
+        _damage->Add(inside);
+    }
+}
+
+void Painter::FillFlat(SDL_Rect rect, SDL_Color color) {
+    UseTexture(nullptr);
+    const int base = static_cast<int>(_vertices.size());
+    const auto x0 = static_cast<float>(rect.x);
+    const auto y0 = static_cast<float>(rect.y);
+    const auto x1 = static_cast<float>(rect.x + rect.w);
+    const auto y1 = static_cast<float>(rect.y + rect.h);
+    for (const SDL_FPoint p : {SDL_FPoint{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}) {
+        _vertices.push_back(SDL_Vertex{p, color, {0, 0}});
+    }
+    _indices.insert(_indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+    NoteDamage(static_cast<std::size_t>(base));
 }
 
 namespace {
@@ -170,6 +250,7 @@ void Painter::FillPolygon(std::span<const engine::Vector2> points, engine::Color
         return;
     }
     UseTexture(nullptr);
+    std::size_t damageFrom = _vertices.size();
     const float winding = area > 0.0f ? 1.0f : -1.0f;
     engine::Vector2 centre{};
     for (const engine::Vector2 p : points) {
@@ -192,12 +273,57 @@ void Painter::FillPolygon(std::span<const engine::Vector2> points, engine::Color
                 first = i;
             }
         }
+        // Translucent on the software renderer: from a texture of its colour (see ScaledCopies).
+        bool filled = false;
+        if (_software && solid.a < 255) {
+            const SDL_FPoint ca = ToTarget(points[first] - FeatherOffset(points, first, winding));
+            const std::size_t opposite = (first + 2) % n;
+            const SDL_FPoint cb =
+                ToTarget(points[opposite] - FeatherOffset(points, opposite, winding));
+            // Cut to whole pixels as SDL cuts a filled rect: its corner and size truncated.
+            const SDL_Rect whole{
+                static_cast<int>(std::min(ca.x, cb.x)), static_cast<int>(std::min(ca.y, cb.y)),
+                static_cast<int>(std::fabs(cb.x - ca.x)), static_cast<int>(std::fabs(cb.y - ca.y))};
+            constexpr int kFewestPixels = 64 * 64;
+            if (whole.w * whole.h >= kFewestPixels) {
+                Flush();  // what was batched lies under it
+                damageFrom = 0;
+                filled = _copies.Fill(whole, solid);
+                if (filled) {
+                    ++_drawCalls;
+                    AddDamage(whole);
+                }
+            }
+        }
         const int core = static_cast<int>(_vertices.size());
-        for (std::size_t k = 0; k < n; ++k) {
+        for (std::size_t k = 0; k < n && !filled; ++k) {
             const std::size_t i = (first + k) % n;
             AddVertex(points[i] - FeatherOffset(points, i, winding), solid);
         }
-        _indices.insert(_indices.end(), {core, core + 1, core + 2, core, core + 2, core + 3});
+        if (filled) {
+            // the rim alone follows
+        } else if (_software && solid.a == 255) {
+            // SDL's software renderer blends every pixel of a filled quad, opaque or not; a
+            // fill without blending is the same picture several times faster. Its place in
+            // the order is kept: what was batched before it is drawn first.
+            const SDL_FPoint a = _vertices[static_cast<std::size_t>(core)].position;
+            const SDL_FPoint b = _vertices[static_cast<std::size_t>(core) + 2].position;
+            _vertices.resize(static_cast<std::size_t>(core));
+            Flush();
+            damageFrom = 0;
+            const SDL_FRect r{std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x),
+                              std::fabs(b.y - a.y)};
+            SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
+            SDL_SetRenderDrawColor(_renderer, solid.r, solid.g, solid.b, solid.a);
+            SDL_RenderFillRectF(_renderer, &r);
+            SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
+            ++_drawCalls;
+            AddDamage(SDL_Rect{static_cast<int>(std::floor(r.x)), static_cast<int>(std::floor(r.y)),
+                               static_cast<int>(std::ceil(r.w)) + 1,
+                               static_cast<int>(std::ceil(r.h)) + 1});
+        } else {
+            _indices.insert(_indices.end(), {core, core + 1, core + 2, core, core + 2, core + 3});
+        }
     }
     // Centre, then an inner and an outer ring: the core is a fan, the rim a strip that fades.
     const int base = static_cast<int>(_vertices.size());
@@ -219,6 +345,7 @@ void Painter::FillPolygon(std::span<const engine::Vector2> points, engine::Color
                                              nextOuter, nextInner});
         }
     }
+    NoteDamage(damageFrom);
 }
 
 void Painter::FillSoftDot(engine::Vector2 centre, float radiusPx, engine::Color color) {
@@ -246,6 +373,7 @@ void Painter::FillSoftDot(engine::Vector2 centre, float radiusPx, engine::Color 
         _indices.insert(_indices.end(), {base, inner, nextInner, inner, outer, nextOuter, inner,
                                          nextOuter, nextInner});
     }
+    NoteDamage(static_cast<std::size_t>(base));
 }
 
 void Painter::FillRing(std::span<const engine::Vector2> outer,
@@ -283,6 +411,7 @@ void Painter::FillRing(std::span<const engine::Vector2> outer,
             _indices.insert(_indices.end(), {a + k, a + k + 1, b + k + 1, a + k, b + k + 1, b + k});
         }
     }
+    NoteDamage(static_cast<std::size_t>(base));
 }
 
 void Painter::FillRect(engine::Rect r, engine::Color color) {
@@ -327,6 +456,7 @@ void Painter::FillVerticalGradient(engine::Rect r, engine::Color bottom, engine:
     AddVertex({r.xMax(), r.yMax()}, ToSdl(top));
     AddVertex({r.xMax(), r.y}, ToSdl(bottom));
     _indices.insert(_indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+    NoteDamage(static_cast<std::size_t>(base));
 }
 
 void Painter::FillEdgeGlow(engine::Rect r, engine::Color color, int side) {
@@ -355,6 +485,7 @@ void Painter::FillEdgeGlow(engine::Rect r, engine::Color color, int side) {
     AddVertex({r.xMax(), r.yMax()}, c[2]);
     AddVertex({r.xMax(), r.y}, c[3]);
     _indices.insert(_indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+    NoteDamage(static_cast<std::size_t>(base));
 }
 
 void Painter::DrawTexturedPolygon(SDL_Texture* texture, std::span<const engine::Vector2> points,
@@ -365,7 +496,6 @@ void Painter::DrawTexturedPolygon(SDL_Texture* texture, std::span<const engine::
     }
     UseTexture(texture);
     const SDL_Color c = ToSdl(color);
-    const int base = static_cast<int>(_vertices.size());
     // An upright quad starts at its top left corner on the target: SDL's software renderer
     // then copies it as a rectangle instead of drawing two triangles.
     std::size_t first = 0;
@@ -382,6 +512,10 @@ void Painter::DrawTexturedPolygon(SDL_Texture* texture, std::span<const engine::
     // pixels, so neighbouring pieces of a nine-slice would otherwise leave a seam between them.
     const bool upright = n == 4 && points[0].x == points[1].x && points[2].x == points[3].x &&
                          points[0].y == points[3].y && points[1].y == points[2].y;
+    if (upright && _software && CopyUpright(texture, points, uvs, c)) {
+        return;
+    }
+    const int base = static_cast<int>(_vertices.size());  // after the copy's flush
     for (std::size_t k = 0; k < n; ++k) {
         const std::size_t i = (first + k) % n;
         SDL_FPoint p = ToTarget(points[i]);
@@ -393,6 +527,58 @@ void Painter::DrawTexturedPolygon(SDL_Texture* texture, std::span<const engine::
     for (int i = 1; i + 1 < static_cast<int>(n); ++i) {
         _indices.insert(_indices.end(), {base, base + i, base + i + 1});
     }
+    NoteDamage(static_cast<std::size_t>(base));
+}
+
+bool Painter::CopyUpright(SDL_Texture* texture, std::span<const engine::Vector2> points,
+                          std::span<const SDL_FPoint> uvs, SDL_Color color) {
+    float x0 = 0.0f;
+    float y0 = 0.0f;
+    float x1 = 0.0f;
+    float y1 = 0.0f;
+    float u0 = 1.0f;
+    float v0 = 1.0f;
+    float u1 = 0.0f;
+    float v1 = 0.0f;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const SDL_FPoint p = ToTarget(points[i]);
+        x0 = i == 0 ? std::round(p.x) : std::min(x0, std::round(p.x));
+        y0 = i == 0 ? std::round(p.y) : std::min(y0, std::round(p.y));
+        x1 = i == 0 ? std::round(p.x) : std::max(x1, std::round(p.x));
+        y1 = i == 0 ? std::round(p.y) : std::max(y1, std::round(p.y));
+        u0 = std::min(u0, uvs[i].x);
+        v0 = std::min(v0, uvs[i].y);
+        u1 = std::max(u1, uvs[i].x);
+        v1 = std::max(v1, uvs[i].y);
+    }
+    const SDL_Rect to{static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1 - x0),
+                      static_cast<int>(y1 - y0)};
+    // Small pieces (most glyphs) copy fast enough; a copy of each would crowd out the big ones.
+    constexpr int kFewestPixels = 64 * 64;
+    if (to.w * to.h < kFewestPixels) {
+        return false;
+    }
+    int tw = 0;
+    int th = 0;
+    SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th);
+    const auto fw = static_cast<float>(tw);
+    const auto fh = static_cast<float>(th);
+    // Cut from the texture as SDL cuts a quad's texels when it copies it: truncated.
+    const int fromX = static_cast<int>(u0 * fw);
+    const int fromY = static_cast<int>(v0 * fh);
+    const SDL_Rect from{fromX, fromY, static_cast<int>(u1 * fw - static_cast<float>(fromX)),
+                        static_cast<int>(v1 * fh - static_cast<float>(fromY))};
+    const bool tinted = color.r != 255 || color.g != 255 || color.b != 255 || color.a != 255;
+    if (!tinted && from.w == to.w && from.h == to.h) {
+        return false;  // already a plain copy
+    }
+    Flush();
+    if (!_copies.Draw(texture, from, to, color)) {
+        return false;
+    }
+    ++_drawCalls;
+    AddDamage(to);
+    return true;
 }
 
 void Painter::Fail(Face& face, const std::string& error) {
@@ -513,9 +699,13 @@ GlyphAtlas::Stats Painter::GlyphStats() const {
     return total;
 }
 
-void Painter::DrawText(std::string_view utf8, engine::Vector2 anchor, float sizePx,
-                       engine::Color color, TextAlign align, engine::Font font, float scale) {
-    if (color.a <= 0.0f || utf8.empty() || !(scale > 0.0f)) {
+void Painter::LayoutText(std::string_view utf8, float sizePx, engine::Font font, float scale,
+                         GlyphRun& run) {
+    run.quads.clear();
+    run.width = 0.0f;
+    run.baseline = 0.0f;
+    run.valid = false;
+    if (utf8.empty() || !(scale > 0.0f)) {
         return;
     }
     const Faces faces = FacesFor(font, sizePx);
@@ -523,45 +713,62 @@ void Painter::DrawText(std::string_view utf8, engine::Vector2 anchor, float size
         return;
     }
     const float drawnPx = sizePx * scale;
-    float left = anchor.x;
-    if (align != TextAlign::Left) {
-        const float w = Layout(utf8, faces, drawnPx,
-                               [](GlyphAtlas&, const GlyphAtlas::Glyph&, float, float) {});
-        left -= align == TextAlign::Center ? w * 0.5f : w;
-    }
-    const SDL_Color c = ToSdl(color);
     // Every face stands on the line's baseline: the primary face's descent above the anchor.
     const GlyphAtlas& line = *faces.primary;
-    const float baseline = anchor.y + static_cast<float>(line.LineHeight() - line.Ascent()) *
-                                          drawnPx / static_cast<float>(line.SizePx());
-    Layout(
-        utf8, faces, drawnPx,
-        [&](GlyphAtlas& atlas, const GlyphAtlas::Glyph& g, float penX, float scale) {
-            if (g.page == nullptr) {
-                return;
-            }
-            const auto page = static_cast<float>(atlas.PageSize());
-            UseTexture(g.page);
-            // On whole pixels, as the glyph was rasterised: crisp, and on the software renderer
-            // a rectangle copy rather than two textured triangles.
-            const float x =
-                std::round(left + penX + static_cast<float>(g.offsetX) * scale + _offset.x) -
-                _offset.x;
-            const float top =
-                std::round(baseline + static_cast<float>(g.top) * scale + _offset.y) - _offset.y;
-            const float w = static_cast<float>(g.source.w) * scale;
-            const float h = static_cast<float>(g.source.h) * scale;
-            const float u0 = static_cast<float>(g.source.x) / page;
-            const float v0 = static_cast<float>(g.source.y) / page;
-            const float u1 = static_cast<float>(g.source.x + g.source.w) / page;
-            const float v1 = static_cast<float>(g.source.y + g.source.h) / page;
-            const int base = static_cast<int>(_vertices.size());
-            AddVertex({x, top}, c, {u0, v0});
-            AddVertex({x + w, top}, c, {u1, v0});
-            AddVertex({x + w, top - h}, c, {u1, v1});
-            AddVertex({x, top - h}, c, {u0, v1});
-            _indices.insert(_indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
-        });
+    run.baseline = static_cast<float>(line.LineHeight() - line.Ascent()) * drawnPx /
+                   static_cast<float>(line.SizePx());
+    run.width = Layout(utf8, faces, drawnPx,
+                       [&](GlyphAtlas& atlas, const GlyphAtlas::Glyph& g, float penX, float k) {
+                           if (g.page == nullptr) {
+                               return;
+                           }
+                           const auto page = static_cast<float>(atlas.PageSize());
+                           const float u0 = static_cast<float>(g.source.x) / page;
+                           const float v0 = static_cast<float>(g.source.y) / page;
+                           const float u1 = static_cast<float>(g.source.x + g.source.w) / page;
+                           const float v1 = static_cast<float>(g.source.y + g.source.h) / page;
+                           run.quads.push_back(GlyphRun::Quad{
+                               g.page, penX, static_cast<float>(g.offsetX) * k,
+                               static_cast<float>(g.top) * k, static_cast<float>(g.source.w) * k,
+                               static_cast<float>(g.source.h) * k, u0, v0, u1, v1});
+                       });
+    run.valid = true;
+}
+
+void Painter::DrawRun(const GlyphRun& run, engine::Vector2 anchor, engine::Color color,
+                      TextAlign align) {
+    if (!run.valid || color.a <= 0.0f) {
+        return;
+    }
+    float left = anchor.x;
+    if (align != TextAlign::Left) {
+        left -= align == TextAlign::Center ? run.width * 0.5f : run.width;
+    }
+    const SDL_Color c = ToSdl(color);
+    const float baseline = anchor.y + run.baseline;
+    for (const GlyphRun::Quad& q : run.quads) {
+        UseTexture(q.page);
+        // On whole pixels, as the glyph was rasterised: crisp, and on the software renderer a
+        // rectangle copy rather than two textured triangles.
+        const float x = std::round(left + q.pen + q.x + _offset.x) - _offset.x;
+        const float top = std::round(baseline + q.top + _offset.y) - _offset.y;
+        const int base = static_cast<int>(_vertices.size());
+        AddVertex({x, top}, c, {q.u0, q.v0});
+        AddVertex({x + q.w, top}, c, {q.u1, q.v0});
+        AddVertex({x + q.w, top - q.h}, c, {q.u1, q.v1});
+        AddVertex({x, top - q.h}, c, {q.u0, q.v1});
+        _indices.insert(_indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+        NoteDamage(static_cast<std::size_t>(base));
+    }
+}
+
+void Painter::DrawText(std::string_view utf8, engine::Vector2 anchor, float sizePx,
+                       engine::Color color, TextAlign align, engine::Font font, float scale) {
+    if (color.a <= 0.0f) {
+        return;
+    }
+    LayoutText(utf8, sizePx, font, scale, _run);
+    DrawRun(_run, anchor, color, align);
 }
 
 }  // namespace platform::desktop

@@ -13,10 +13,44 @@
 #include "engine/core/Math.h"
 #include "engine/ui/Font.h"
 #include "platform/desktop/GlyphAtlas.h"
+#include "platform/desktop/ScaledCopies.h"
 
 namespace platform::desktop {
 
 enum class TextAlign : std::uint8_t { Left, Center, Right };
+
+// Where drawing landed on a target, as disjoint pixel rects (y down), so what was drawn can be
+// cleared or shown again without touching the rest. Past its capacity it is one rect around all.
+class Damage {
+public:
+    static constexpr std::size_t kCapacity = 48;
+    void Clear() { _count = 0; }
+    void Add(SDL_Rect rect);
+    [[nodiscard]] std::span<const SDL_Rect> Rects() const { return {_rects.data(), _count}; }
+
+private:
+    std::array<SDL_Rect, kCapacity> _rects{};
+    std::size_t _count = 0;
+};
+
+// A line of text laid out once: each glyph's picture and where it sits from the pen's start
+// and the baseline, before rounding to pixels, so drawing it again anywhere lands exactly where
+// laying it out afresh would. Keeps its storage across layouts.
+struct GlyphRun {
+    struct Quad {
+        SDL_Texture* page;
+        float pen;  // the pen from the line's start
+        float x;    // the picture's left edge from the pen
+        float top;  // its top edge above the baseline
+        float w;
+        float h;
+        float u0, v0, u1, v1;  // in the page
+    };
+    std::vector<Quad> quads;
+    float width = 0.0f;     // the advance of the whole line
+    float baseline = 0.0f;  // above the line box's bottom edge
+    bool valid = false;     // false: the face is missing, nothing is drawn
+};
 
 // The font files behind engine::Font. An empty display path sets everything in the body face.
 struct FontFiles {
@@ -66,6 +100,21 @@ public:
     void DrawText(std::string_view utf8, engine::Vector2 anchor, float sizePx, engine::Color color,
                   TextAlign align = TextAlign::Left, engine::Font font = engine::Font::Body,
                   float scale = 1.0f);
+    // DrawText in two steps: the layout, which a caller may keep while the string holds, and
+    // the drawing. `sizePx * scale` is the size drawn.
+    void LayoutText(std::string_view utf8, float sizePx, engine::Font font, float scale,
+                    GlyphRun& run);
+    void DrawRun(const GlyphRun& run, engine::Vector2 anchor, engine::Color color,
+                 TextAlign align = TextAlign::Left);
+    // An opaque rect of one colour with no feather, on pixel edges (y down): batched geometry
+    // where the device draws it as fast as a fill.
+    void FillFlat(SDL_Rect rect, SDL_Color color);
+    // Once per frame, before drawing it: ages the software renderer's exact-size copies.
+    void NextFrame();
+    // The textures drawn from may be gone (the art was made again): forget their copies.
+    void DropCopies();
+    // Every primitive from now on adds where it landed to `damage`; nullptr stops.
+    void TrackDamage(Damage* damage) { _damage = damage; }
     [[nodiscard]] float MeasureText(std::string_view utf8, float sizePx,
                                     engine::Font font = engine::Font::Body);
     // Height of one line of the face at this size (the line box of DrawText).
@@ -84,6 +133,14 @@ public:
 private:
     void UseTexture(SDL_Texture* texture);
     void AddVertex(engine::Vector2 p, SDL_Color c, SDL_FPoint uv = {0, 0});
+    // On the software renderer, an upright textured quad that is stretched or tinted drawn
+    // from its exact-size copy; false when it has none (yet).
+    bool CopyUpright(SDL_Texture* texture, std::span<const engine::Vector2> points,
+                     std::span<const SDL_FPoint> uvs, SDL_Color color);
+    // The vertices from `first` on, as damage.
+    void NoteDamage(std::size_t first);
+    // The part of `rect` on the target, as damage.
+    void AddDamage(SDL_Rect rect);
     [[nodiscard]] SDL_FPoint ToTarget(engine::Vector2 p) const;
     struct Face {
         std::string path;
@@ -114,6 +171,10 @@ private:
     std::vector<SDL_Vertex> _vertices;
     std::vector<int> _indices;
     std::vector<engine::Vector2> _scratch;
+    GlyphRun _run;  // DrawText's
+    Damage* _damage = nullptr;
+    bool _software = false;  // SDL's software renderer
+    ScaledCopies _copies;
     std::uint64_t _drawCalls = 0;
 };
 

@@ -121,14 +121,25 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, FontFiles fonts)
     _uiItems.reserve(512);
     _targets.reserve(8);
     _background.drawn.reserve(1024);
+    _still.drawn.reserve(1024);
     _signatures.reserve(1024);
+    _areas.reserve(1024);
     _previous.reserve(1024);
     _steady.reserve(1024);
+    _texts.reserve(512);
+    _prewarmTexts.reserve(256);
+    _warmFaces.reserve(64);
+    _prewarmRun.quads.reserve(256);
+    SDL_RendererInfo info;
+    _software =
+        SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
 }
 
 SdlRenderer::~SdlRenderer() {
-    if (_background.texture != nullptr) {
-        SDL_DestroyTexture(_background.texture);
+    for (SDL_Texture* t : {_background.texture, _still.texture, _still.shown}) {
+        if (t != nullptr) {
+            SDL_DestroyTexture(t);
+        }
     }
     for (const Target& t : _targets) {
         if (t.texture != nullptr) {
@@ -181,6 +192,9 @@ SdlRenderer::Target* SdlRenderer::TargetOf(const engine::RenderTexture& texture)
     SDL_RenderClear(_renderer);
     ++_drawCalls;
     SDL_SetRenderTarget(_renderer, previous);
+    target->sparse = true;
+    target->cleared = SDL_Color{0, 0, 0, 0};
+    target->drawn.Clear();
     return target;
 }
 
@@ -203,6 +217,7 @@ void SdlRenderer::ReleaseUnusedTargets() {
 }
 
 void SdlRenderer::SetArtDirectory(std::string directory) {
+    _painter.DropCopies();
     _atlas = std::make_unique<SpriteAtlas>(_renderer, std::move(directory));
 }
 
@@ -457,8 +472,27 @@ void SdlRenderer::DrawRawImage(const engine::UIDrawItem& item) {
     const SDL_Color mod = ToBytes(tint);
     SDL_SetTextureColorMod(target->texture, mod.r, mod.g, mod.b);
     SDL_SetTextureAlphaMod(target->texture, mod.a);
-    SDL_RenderCopyF(_renderer, target->texture, &source, &destination);
-    ++_drawCalls;
+    // A GPU shows it whole: copies of a count that changes each frame make Mesa's llvmpipe
+    // allocate, and a GPU blends clear pixels cheaply.
+    if (!_software || !target->sparse || source.w <= 0 || source.h <= 0) {
+        SDL_RenderCopyF(_renderer, target->texture, &source, &destination);
+        ++_drawCalls;
+        return;
+    }
+    // Only the drawn parts: the rest is clear and would blend to nothing.
+    const float kx = destination.w / static_cast<float>(source.w);
+    const float ky = destination.h / static_cast<float>(source.h);
+    for (const SDL_Rect& drawn : target->drawn.Rects()) {
+        SDL_Rect part;
+        if (SDL_IntersectRect(&drawn, &source, &part) != SDL_TRUE) {
+            continue;
+        }
+        const SDL_FRect to{destination.x + static_cast<float>(part.x - source.x) * kx,
+                           destination.y + static_cast<float>(part.y - source.y) * ky,
+                           static_cast<float>(part.w) * kx, static_cast<float>(part.h) * ky};
+        SDL_RenderCopyF(_renderer, target->texture, &part, &to);
+        ++_drawCalls;
+    }
 }
 
 void SdlRenderer::DrawImage(const engine::UIDrawItem& item) {
@@ -551,34 +585,39 @@ void SdlRenderer::DrawImage(const engine::UIDrawItem& item) {
     DrawArt(art, pts, item.color, crop);
 }
 
-void SdlRenderer::DrawText(const engine::UIDrawItem& item) {
-    const auto& text = static_cast<const engine::Text&>(*item.graphic);
+SdlRenderer::TextLayout& SdlRenderer::LayoutOf(const engine::Text& text, float size, float scale) {
+    // A linear search over a few dozen texts: a map would allocate a node for each new one.
+    TextLayout* found = nullptr;
+    for (TextLayout& t : _texts) {
+        if (t.owner == &text) {
+            found = &t;
+            break;
+        }
+    }
+    if (found == nullptr) {
+        if (_texts.size() == _texts.capacity()) {
+            // Texts come and go with their screens: those not drawn for a second make room.
+            std::erase_if(_texts,
+                          [this](const TextLayout& t) { return t.lastFrame + 60 < _frame; });
+        }
+        found = &_texts.emplace_back();
+        found->owner = &text;
+        found->text.reserve(64);
+    }
+    TextLayout& layout = *found;
+    layout.lastFrame = _frame;
     const std::string_view content = text.GetText();
-    if (content.empty()) {
-        return;
+    if (layout.text == content && layout.size == size && layout.scale == scale &&
+        layout.font == text.font && layout.richText == text.richText && layout.lines > 0) {
+        return layout;
     }
-    // Glyphs come from the atlas of the text's own size, drawn at its scale on screen (its
-    // own and its parents'), so a pop makes no atlas for every size it passes through.
-    const auto size = static_cast<float>(std::max(text.fontSize, 1));
-    const float scale = item.scale;
-    if (!(size * scale >= 1.0f)) {
-        return;  // scaled down to nothing
-    }
-    const engine::Rect r = item.screenRect;
-    const float lineHeight = _painter.LineHeight(size, text.font) * scale;
-    int lines = 1;
-    for (const char ch : content) {
-        lines += ch == '\n' ? 1 : 0;
-    }
-    const int anchor = static_cast<int>(text.alignment);
-    const int column = anchor % 3;  // left, centre, right
-    const int row = anchor / 3;     // upper, middle, lower
-    const float block = lineHeight * static_cast<float>(lines);
-    float top = row == 0 ? r.yMax() : row == 1 ? r.y + (r.height + block) * 0.5f : r.y + block;
-    const TextAlign align = column == 0   ? TextAlign::Left
-                            : column == 1 ? TextAlign::Center
-                                          : TextAlign::Right;
-    const float x = column == 0 ? r.x : column == 1 ? r.x + r.width * 0.5f : r.xMax();
+    layout.text.assign(content);
+    layout.size = size;
+    layout.scale = scale;
+    layout.font = text.font;
+    layout.richText = text.richText;
+    layout.lineHeight = _painter.LineHeight(size, text.font) * scale;
+    layout.lines = 0;
     std::array<char, 512> buffer{};
     std::size_t start = 0;
     while (start <= content.size()) {
@@ -588,16 +627,51 @@ void SdlRenderer::DrawText(const engine::UIDrawItem& item) {
         }
         const std::string_view line =
             StripTags(content.substr(start, end - start), text.richText, buffer);
+        if (layout.runs.size() <= layout.lines) {
+            layout.runs.emplace_back().quads.reserve(std::max<std::size_t>(line.size(), 32));
+        }
+        _painter.LayoutText(line, size, text.font, scale, layout.runs[layout.lines++]);
+        start = end + 1;
+    }
+    return layout;
+}
+
+void SdlRenderer::DrawText(const engine::UIDrawItem& item) {
+    const auto& text = static_cast<const engine::Text&>(*item.graphic);
+    if (text.GetText().empty()) {
+        return;
+    }
+    // Glyphs come from the atlas of the text's own size, drawn at its scale on screen (its
+    // own and its parents'), so a pop makes no atlas for every size it passes through.
+    const auto size = static_cast<float>(std::max(text.fontSize, 1));
+    const float scale = item.scale;
+    if (!(size * scale >= 1.0f)) {
+        return;  // scaled down to nothing
+    }
+    // Laid out again only when the string or its size changed: a still label or a score
+    // between hits costs its quads alone.
+    const TextLayout& layout = LayoutOf(text, size, scale);
+    const engine::Rect r = item.screenRect;
+    const float lineHeight = layout.lineHeight;
+    const int anchor = static_cast<int>(text.alignment);
+    const int column = anchor % 3;  // left, centre, right
+    const int row = anchor / 3;     // upper, middle, lower
+    const float block = lineHeight * static_cast<float>(layout.lines);
+    float top = row == 0 ? r.yMax() : row == 1 ? r.y + (r.height + block) * 0.5f : r.y + block;
+    const TextAlign align = column == 0   ? TextAlign::Left
+                            : column == 1 ? TextAlign::Center
+                                          : TextAlign::Right;
+    const float x = column == 0 ? r.x : column == 1 ? r.x + r.width * 0.5f : r.xMax();
+    for (std::size_t i = 0; i < layout.lines; ++i) {
+        const GlyphRun& run = layout.runs[i];
         if (text.shadowColor.a > 0.0f) {
             engine::Color shade = text.shadowColor;
             shade.a *= item.color.a;
-            _painter.DrawText(line,
-                              engine::Vector2{x, top - lineHeight} + text.shadowOffset * scale,
-                              size, shade, align, text.font, scale);
+            _painter.DrawRun(run, engine::Vector2{x, top - lineHeight} + text.shadowOffset * scale,
+                             shade, align);
         }
-        _painter.DrawText(line, {x, top - lineHeight}, size, item.color, align, text.font, scale);
+        _painter.DrawRun(run, {x, top - lineHeight}, item.color, align);
         top -= lineHeight;
-        start = end + 1;
     }
 }
 
@@ -651,15 +725,20 @@ void SdlRenderer::CollectWorld(engine::Runtime& runtime, const engine::Camera& c
 }
 
 void SdlRenderer::DrawWorldFrom(engine::Runtime& runtime, const engine::Camera& camera,
-                                std::size_t first) {
+                                std::size_t first, bool still) {
     for (std::size_t i = first; i < _items.size(); ++i) {
+        if (still && i == _still.first) {
+            DrawStill(_shake);
+            i += _still.drawn.size() - 1;
+            continue;
+        }
         DrawSprite(camera, *_items[i].sprite);
     }
     DrawParticles(runtime, camera);
 }
 
 std::uint64_t SdlRenderer::Signature(const engine::Camera& camera,
-                                     const engine::SpriteRenderer& sprite) {
+                                     const engine::SpriteRenderer& sprite, float& area) {
     std::uint64_t h = 1469598103934665603ull;  // FNV-1a
     auto mix = [&h](const void* data, std::size_t size) {
         const auto* bytes = static_cast<const unsigned char*>(data);
@@ -669,11 +748,22 @@ std::uint64_t SdlRenderer::Signature(const engine::Camera& camera,
     };
     const engine::SpriteRenderer* self = &sprite;
     mix(&self, sizeof self);
+    float x0 = 0.0f;
+    float y0 = 0.0f;
+    float x1 = 0.0f;
+    float y1 = 0.0f;
+    bool firstCorner = true;
     for (const engine::Vector3& corner : sprite.WorldCorners()) {
         const engine::Vector3 p = camera.WorldToScreenPoint(corner);
         mix(&p.x, sizeof p.x);
         mix(&p.y, sizeof p.y);
+        x0 = firstCorner ? p.x : std::min(x0, p.x);
+        y0 = firstCorner ? p.y : std::min(y0, p.y);
+        x1 = firstCorner ? p.x : std::max(x1, p.x);
+        y1 = firstCorner ? p.y : std::max(y1, p.y);
+        firstCorner = false;
     }
+    area = sprite.color.a > 0.0f || sprite.outlineWidth > 0.0f ? (x1 - x0) * (y1 - y0) : 0.0f;
     mix(&sprite.color, sizeof sprite.color);
     mix(&sprite.outlineColor, sizeof sprite.outlineColor);
     mix(&sprite.outlineWidth, sizeof sprite.outlineWidth);
@@ -693,8 +783,27 @@ void SdlRenderer::DrawIntoTarget(engine::Runtime& runtime, const engine::Camera&
     // Cleared to the background colour times its alpha, as everything drawn over it will be.
     const SDL_Color bg = ToBytes(TargetTint(camera.backgroundColor, target->premultiplied));
     SDL_SetRenderDrawColor(_renderer, bg.r, bg.g, bg.b, bg.a);
-    SDL_RenderClear(_renderer);
-    ++_drawCalls;
+    const bool sameClear = bg.r == target->cleared.r && bg.g == target->cleared.g &&
+                           bg.b == target->cleared.b && bg.a == target->cleared.a;
+    // A GPU clears a whole target as fast as a part of it (and Mesa's llvmpipe allocates for
+    // the fills), so only the software renderer clears part by part.
+    if (_software && target->sparse && sameClear) {
+        // Notes over a clear layer cover a few percent of it: clearing what they covered is
+        // the same picture as clearing it all, for a fraction of the pixels.
+        SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
+        for (const SDL_Rect& r : target->drawn.Rects()) {
+            SDL_RenderFillRect(_renderer, &r);
+            ++_drawCalls;
+        }
+        SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
+    } else {
+        SDL_RenderClear(_renderer);
+        ++_drawCalls;
+    }
+    // Shown rect by rect only when what lies outside them adds nothing over the screen.
+    target->sparse = bg.a == 0;
+    target->cleared = bg;
+    target->drawn.Clear();
     // What it draws is part of the world on screen, so it shakes with it, in its own pixels.
     const float perScreenPixel = static_cast<float>(target->width) /
                                  static_cast<float>(std::max(runtime.GetScreen().Width(), 1));
@@ -705,8 +814,10 @@ void SdlRenderer::DrawIntoTarget(engine::Runtime& runtime, const engine::Camera&
         SDL_RenderSetClipRect(_renderer, &view);
     }
     _painter.Begin(target->width, target->height, shake * perScreenPixel);
+    _painter.TrackDamage(&target->drawn);
     DrawWorld(runtime, camera);
     _painter.Flush();
+    _painter.TrackDamage(nullptr);
     if (clipped) {
         SDL_RenderSetClipRect(_renderer, nullptr);
     }
@@ -722,6 +833,12 @@ void SdlRenderer::Render(engine::Runtime& runtime) {
         _effects.ShakeOffset(static_cast<float>(width), static_cast<float>(height));
     _screen = &screen;
     _atlas->SetTargetSize(width, height);
+    if (_atlas->Generation() != _copiedGeneration || _atlas.get() != _copiedAtlas) {
+        _painter.DropCopies();  // their pages were made again
+        _copiedGeneration = _atlas->Generation();
+        _copiedAtlas = _atlas.get();
+    }
+    _painter.NextFrame();
     if (const engine::Camera* main = runtime.MainCamera()) {
         PrewarmScene(runtime, *main);
     }
@@ -745,12 +862,14 @@ void SdlRenderer::Render(engine::Runtime& runtime) {
         CollectWorld(runtime, *main);
     }
     UpdateBackground(width, height, mainOnScreen ? main : nullptr);
+    _stillShown = mainOnScreen && UpdateStill(width, height, *main);
+    _shake = shake;
     _painter.Begin(width, height, shake);
     const float w = static_cast<float>(width);
     const float h = static_cast<float>(height);
     DrawSky(h, shake);
     if (mainOnScreen) {
-        DrawWorldFrom(runtime, *main, _backgroundItems);
+        DrawWorldFrom(runtime, *main, _backgroundItems, _stillShown);
     }
     for (const engine::Camera* camera : runtime.Cameras()) {
         if (camera != main && !camera->isMain && camera->targetTexture == nullptr) {
@@ -823,12 +942,17 @@ void SdlRenderer::UpdateBackground(int width, int height, const engine::Camera* 
     float stars = 0.0f;
     SkyLook(bottom, top, stars);
     const std::array<float, 7> look{bottom.r, bottom.g, bottom.b, top.r, top.g, top.b, stars};
+    _lookSteady = look == _lastLook ? _lookSteady + 1 : 0;
+    _lastLook = look;
     // A sprite joins the background once it has held still this many frames.
     constexpr std::uint32_t kSteadyFrames = 10;
     const std::size_t n = camera != nullptr ? _items.size() : 0;
     _signatures.clear();
+    _areas.clear();
     for (std::size_t i = 0; i < n; ++i) {
-        _signatures.push_back(Signature(*camera, *_items[i].sprite));
+        float area = 0.0f;
+        _signatures.push_back(Signature(*camera, *_items[i].sprite, area));
+        _areas.push_back(area);
     }
     _steady.resize(n);
     for (std::size_t i = 0; i < n; ++i) {
@@ -853,6 +977,12 @@ void SdlRenderer::UpdateBackground(int width, int height, const engine::Camera* 
         return;
     }
     _backgroundItems = 0;
+    if (_lookSteady < kSteadyFrames) {
+        // The sky is moving (a cross-fade): a cached copy would be redrawn every frame and
+        // then copied again, so it is painted straight onto the screen until it holds.
+        _background.valid = false;
+        return;
+    }
     if (_background.width != width || _background.height != height) {
         if (_background.texture != nullptr) {
             SDL_DestroyTexture(_background.texture);
@@ -924,6 +1054,136 @@ void SdlRenderer::DrawSky(float h, engine::Vector2 shake) {
     PaintSky(_worldRect, static_cast<int>(h), bottom, top, stars);
 }
 
+bool SdlRenderer::UpdateStill(int width, int height, const engine::Camera& camera) {
+    // The run of sprites that have held still, past what the background holds, that covers
+    // the most of the screen.
+    constexpr std::uint32_t kSteadyFrames = 10;
+    std::size_t first = 0;
+    std::size_t count = 0;
+    float most = 0.0f;
+    for (std::size_t i = _backgroundItems; i < _steady.size();) {
+        if (_steady[i] < kSteadyFrames) {
+            ++i;
+            continue;
+        }
+        std::size_t j = i;
+        float area = 0.0f;
+        while (j < _steady.size() && _steady[j] >= kSteadyFrames) {
+            area += _areas[j++];
+        }
+        if (area > most) {
+            first = i;
+            count = j - i;
+            most = area;
+        }
+        i = j;
+    }
+    const std::vector<std::uint64_t>& drawn = _still.drawn;
+    bool holds = _still.valid && _still.width == width && _still.height == height &&
+                 _still.first >= _backgroundItems &&
+                 _still.first + drawn.size() <= _signatures.size();
+    for (std::size_t i = 0; holds && i < drawn.size(); ++i) {
+        holds = drawn[i] == _signatures[_still.first + i];
+    }
+    // Kept unless another run now covers more: settling sprites do not redraw it every frame.
+    holds = holds &&
+            (count == 0 || (first == _still.first ? count <= drawn.size() : most <= _still.area));
+    if (holds) {
+        return !drawn.empty();
+    }
+    _still.valid = false;
+    if (count == 0) {
+        return false;
+    }
+    if (_still.width != width || _still.height != height) {
+        for (SDL_Texture* t : {_still.texture, _still.shown}) {
+            if (t != nullptr) {
+                SDL_DestroyTexture(t);
+            }
+        }
+        _still.width = width;
+        _still.height = height;
+        _still.texture = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_ARGB8888,
+                                           SDL_TEXTUREACCESS_TARGET, width, height);
+        _still.shown = nullptr;
+        _still.failed = _still.texture == nullptr;
+        if (!_still.failed && _software) {
+            _still.shown = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_ARGB8888,
+                                             SDL_TEXTUREACCESS_STREAMING, width, height);
+            _still.failed = _still.shown == nullptr;
+            _still.pixels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height),
+                                 0u);
+        }
+        if (!_still.failed) {
+            SDL_SetTextureBlendMode(_still.texture, _premultipliedBlend);
+            if (_still.shown != nullptr) {
+                SDL_SetTextureBlendMode(_still.shown, SDL_BLENDMODE_BLEND);
+            }
+        }
+    }
+    if (_still.failed) {
+        return false;  // the sprites are drawn straight onto the screen
+    }
+    SDL_SetRenderTarget(_renderer, _still.texture);
+    SDL_SetRenderDrawColor(_renderer, 0, 0, 0, 0);
+    SDL_RenderClear(_renderer);
+    ++_drawCalls;
+    _still.damage.Clear();
+    _painter.Begin(width, height, {});
+    _painter.TrackDamage(&_still.damage);
+    for (std::size_t i = first; i < first + count; ++i) {
+        DrawSprite(camera, *_items[i].sprite);
+    }
+    _painter.Flush();
+    _painter.TrackDamage(nullptr);
+    if (_software) {
+        // Drawn over clear with the standard blend, the layer holds colours times alpha.
+        const int pitch = width * 4;
+        for (const SDL_Rect& r : _still.damage.Rects()) {
+            std::uint32_t* first =
+                _still.pixels.data() + static_cast<std::size_t>(r.y) * width + r.x;
+            SDL_RenderReadPixels(_renderer, &r, SDL_PIXELFORMAT_ARGB8888, first, pitch);
+            for (int y = 0; y < r.h; ++y) {
+                std::uint32_t* row = first + static_cast<std::size_t>(y) * width;
+                for (int x = 0; x < r.w; ++x) {
+                    const std::uint32_t p = row[x];
+                    const std::uint32_t a = p >> 24;
+                    if (a == 0 || a == 255) {
+                        continue;
+                    }
+                    auto un = [a](std::uint32_t c) {
+                        return std::min<std::uint32_t>((c * 255 + a / 2) / a, 255);
+                    };
+                    row[x] = (a << 24) | (un((p >> 16) & 0xff) << 16) | (un((p >> 8) & 0xff) << 8) |
+                             un(p & 0xff);
+                }
+            }
+            SDL_UpdateTexture(_still.shown, &r, first, pitch);
+        }
+    }
+    SDL_SetRenderTarget(_renderer, nullptr);
+    _still.valid = true;
+    _still.first = first;
+    _still.area = most;
+    const auto from = _signatures.begin() + static_cast<std::ptrdiff_t>(first);
+    _still.drawn.assign(from, from + static_cast<std::ptrdiff_t>(count));
+    return true;
+}
+
+void SdlRenderer::DrawStill(engine::Vector2 shake) {
+    // The painter's batch so far lies under the layer.
+    _painter.Flush();
+    SDL_Texture* shown = _still.shown != nullptr ? _still.shown : _still.texture;
+    // Shaken with the world by whole pixels, as the cached background is.
+    const int dx = static_cast<int>(std::lround(shake.x));
+    const int dy = -static_cast<int>(std::lround(shake.y));
+    for (const SDL_Rect& r : _still.damage.Rects()) {
+        const SDL_Rect to{r.x + dx, r.y + dy, r.w, r.h};
+        SDL_RenderCopy(_renderer, shown, &r, &to);
+        ++_drawCalls;
+    }
+}
+
 void SdlRenderer::PaintSky(const SDL_Rect& area, int targetHeight, engine::Color bottom,
                            engine::Color top, float stars) {
     const auto w = static_cast<float>(area.w);
@@ -941,11 +1201,16 @@ void SdlRenderer::PaintSky(const SDL_Rect& area, int targetHeight, engine::Color
                 std::lround(std::clamp(to + (from - to) * t, 0.0f, 1.0f) * 255.0f));
         };
         // Target rows grow downwards: row 0 is the top of the sky.
-        SDL_SetRenderDrawColor(_renderer, channel(bottom.r, top.r), channel(bottom.g, top.g),
-                               channel(bottom.b, top.b), 255);
+        const SDL_Color c{channel(bottom.r, top.r), channel(bottom.g, top.g),
+                          channel(bottom.b, top.b), 255};
         const SDL_Rect band{area.x, area.y + y, area.w, std::min(kRowsPerBand, area.h - y)};
-        SDL_RenderFillRect(_renderer, &band);
-        ++_drawCalls;
+        if (_software) {
+            SDL_SetRenderDrawColor(_renderer, c.r, c.g, c.b, c.a);
+            SDL_RenderFillRect(_renderer, &band);
+            ++_drawCalls;
+        } else {
+            _painter.FillFlat(band, c);  // one batch for a GPU, not a call per band
+        }
     }
     SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
     if (stars <= 0.0f) {
@@ -1027,10 +1292,26 @@ void SdlRenderer::PrewarmScene(engine::Runtime& runtime, const engine::Camera& c
     // Pooled objects wait inactive until they are first shown: their art is made now, at the
     // size they would be drawn where they are, rather than in the frame that shows them.
     _prewarmSprites.clear();
+    _prewarmTexts.clear();
     for (const engine::Scene* scene : {&active, &persistent}) {
         for (const engine::GameObject* root : scene->RootObjects()) {
             root->GetComponentsInChildren(_prewarmSprites, true);
+            root->GetComponentsInChildren(_prewarmTexts, true);
         }
+    }
+    // So do their faces and sizes, with the printable ASCII and what each says now: a word
+    // that pops up mid-level neither opens an atlas nor rasterises its letters then.
+    static constexpr std::string_view kPrintable =
+        " !\"#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`"
+        "abcdefghijklmnopqrstuvwxyz{|}~";
+    for (const engine::Text* text : _prewarmTexts) {
+        const auto size = static_cast<float>(std::max(text->fontSize, 1));
+        const std::pair<int, int> key{static_cast<int>(text->font), text->fontSize};
+        if (std::find(_warmFaces.begin(), _warmFaces.end(), key) == _warmFaces.end()) {
+            _warmFaces.push_back(key);
+            _painter.LayoutText(kPrintable, size, text->font, 1.0f, _prewarmRun);
+        }
+        (void)LayoutOf(*text, size, 1.0f);  // and its layout's storage
     }
     const engine::Transform& view = camera.GetTransform();
     const engine::Quaternion toView = view.Rotation().Inverse();

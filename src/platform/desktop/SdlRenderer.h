@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Math.h"
@@ -22,6 +23,7 @@ class RenderTexture;
 class Material;
 class Screen;
 class SpriteRenderer;
+class Text;
 }  // namespace engine
 
 namespace platform::desktop {
@@ -86,7 +88,26 @@ private:
         bool premultiplied = false;
         bool failed = false;
         std::uint64_t lastUsedFrame = 0;
+        // Cleared to clear: outside `drawn` every pixel is `cleared`, so a clear and a show
+        // touch only what was drawn since.
+        bool sparse = false;
+        SDL_Color cleared{0, 0, 0, 0};
+        Damage drawn;
     };
+    // A text's lines laid out, kept while its string, size, scale and face hold.
+    struct TextLayout {
+        const engine::Text* owner = nullptr;
+        std::uint64_t lastFrame = 0;
+        std::string text;
+        float size = 0.0f;
+        float scale = 0.0f;
+        engine::Font font = engine::Font::Body;
+        bool richText = false;
+        float lineHeight = 0.0f;
+        std::size_t lines = 0;
+        std::vector<GlyphRun> runs;  // grown, never shrunk: the first `lines` are this text's
+    };
+    TextLayout& LayoutOf(const engine::Text& text, float size, float scale);
     Target* TargetOf(const engine::RenderTexture& texture);
     void DrawIntoTarget(engine::Runtime& runtime, const engine::Camera& camera,
                         engine::Vector2 shake);
@@ -94,10 +115,12 @@ private:
     // The sprites the camera draws, back to front, into _items.
     void CollectWorld(engine::Runtime& runtime, const engine::Camera& camera);
     // _items from `first` on, then the particles.
-    void DrawWorldFrom(engine::Runtime& runtime, const engine::Camera& camera, std::size_t first);
+    // `still`: the still layer stands in for its sprites.
+    void DrawWorldFrom(engine::Runtime& runtime, const engine::Camera& camera, std::size_t first,
+                       bool still = false);
     // What a sprite's drawing depends on: where it lands on screen, its look, which it is.
     [[nodiscard]] static std::uint64_t Signature(const engine::Camera& camera,
-                                                 const engine::SpriteRenderer& sprite);
+                                                 const engine::SpriteRenderer& sprite, float& area);
     void ReleaseUnusedTargets();
     void DrawRawImage(const engine::UIDrawItem& item);
     // The sky's colours this frame (the material's, else the plain sky's) and its stars (0 to 1).
@@ -142,6 +165,9 @@ private:
     SDL_BlendMode _premultipliedBlend;
     std::uint64_t _frame = 0;
     std::vector<engine::SpriteRenderer*> _prewarmSprites;
+    std::vector<engine::Text*> _prewarmTexts;
+    std::vector<std::pair<int, int>> _warmFaces;  // font and size laid out once
+    GlyphRun _prewarmRun;
     std::array<std::size_t, 4> _prewarmed{};
     bool _prewarming = false;  // the draws only make rasters
     engine::Color _skyBottom{0.55f, 0.80f, 0.95f, 1.0f};
@@ -160,11 +186,43 @@ private:
         std::vector<std::uint64_t> drawn;  // signatures of the sprites in it, in order
     };
     Background _background;
+    // The longest run of _items past the background that has held still (the rails and band
+    // over a dancing plant), drawn alone over clear and shown in its place rect by rect where
+    // it was drawn: an unscaled copy, where drawing the art is a scaled one. The software
+    // renderer has no premultiplied blend, so there the layer's colours are divided back by
+    // their alpha into `shown`; a GPU shows `texture` with the premultiplied blend.
+    struct StillLayer {
+        SDL_Texture* texture = nullptr;
+        SDL_Texture* shown = nullptr;
+        int width = 0;
+        int height = 0;
+        bool valid = false;
+        bool failed = false;
+        std::size_t first = 0;             // in _items
+        float area = 0.0f;                 // the screen its sprites' rects cover, about
+        std::vector<std::uint64_t> drawn;  // signatures of the sprites in it, in order
+        Damage damage;
+        std::vector<std::uint32_t> pixels;  // the software renderer's read-back
+    };
+    StillLayer _still;
+    bool _stillShown = false;  // this frame's world shows the still layer
+    engine::Vector2 _shake;    // this frame's, of the world
+    // Keeps the still layer to this frame's sprites; false when there is none to show.
+    bool UpdateStill(int width, int height, const engine::Camera& camera);
+    void DrawStill(engine::Vector2 shake);
     std::vector<std::uint64_t> _signatures;   // of this frame's _items
+    std::vector<float> _areas;                // of this frame's _items on screen, in pixels
     std::vector<std::uint64_t> _previous;     // of the last frame's
     std::vector<std::uint32_t> _steady;       // frames each place of _items has not changed
     std::size_t _backgroundItems = 0;         // _items drawn by the background this frame
     const engine::Screen* _screen = nullptr;  // of the frame being drawn
+    std::array<float, 7> _lastLook{};
+    std::uint32_t _lookSteady = 0;  // frames the sky's look has held
+    bool _software = false;         // SDL's software renderer: fills beat geometry there
+    // The art the painter's exact-size copies were made from.
+    std::int64_t _copiedGeneration = 0;
+    const SpriteAtlas* _copiedAtlas = nullptr;
+    std::vector<TextLayout> _texts;
     // The main camera's viewport this frame, pixels with y down; the bars lie outside it.
     SDL_Rect _worldRect{};
     std::uint64_t _drawCalls = 0;

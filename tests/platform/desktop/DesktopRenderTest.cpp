@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -13,6 +14,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RawImage.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
 #include "engine/view/Camera.h"
 #include "engine/view/PortraitViewport.h"
 #include "engine/view/Screen.h"
@@ -323,6 +325,19 @@ std::vector<Uint32> Pixels(const OffscreenTarget& target) {
     return out;
 }
 
+// The largest difference of any channel between two pictures.
+int MaxDifference(const std::vector<Uint32>& a, const std::vector<Uint32>& b) {
+    int most = a.size() == b.size() ? 0 : 255;
+    for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i) {
+        for (int shift = 0; shift < 32; shift += 8) {
+            const int d = std::abs(static_cast<int>((a[i] >> shift) & 0xff) -
+                                   static_cast<int>((b[i] >> shift) & 0xff));
+            most = std::max(most, d);
+        }
+    }
+    return most;
+}
+
 }  // namespace
 
 // Sprites that hold still are drawn once into the background with the sky; the picture must be
@@ -379,6 +394,132 @@ TEST_F(DesktopRender, StillSpritesKeptInTheBackgroundDrawAsFromScratch) {
         runtime.Tick(1.0f / 60.0f);
         const std::vector<Uint32> shown = Pixels(*target);
         EXPECT_NE(shown, before) << change.what;
-        EXPECT_EQ(shown, fromScratch()) << change.what;
+        // Until what changed is kept again, the still sprites left come from their own layer,
+        // whose soft edges the software renderer rounds by a level or two.
+        EXPECT_LE(MaxDifference(shown, fromScratch()), 2) << change.what;
+    }
+}
+
+// While the sky cross-fades, the still sprites over a moving one come from a layer of their own:
+// every frame must look as drawn from scratch (the software renderer rounds the layer's soft
+// edges by a level or two), and a kept sprite that changes must show at once.
+TEST_F(DesktopRender, StillSpritesOverAMovingOneUnderAMovingSkyDrawAsFromScratch) {
+    Color bottom{0.2f, 0.4f, 0.8f, 1};
+    const Color top{0.6f, 0.8f, 1.0f, 1};
+    SpriteRenderer& plant =
+        AddSprite("plant", {0, 0, 0}, {2, 3}, {0.3f, 0.8f, 0.3f, 1}, SpriteShape::Circle, 0);
+    SpriteRenderer& rail =
+        AddSprite("rail", {0, 0, 0}, {0.3f, 12}, {1, 1, 1, 0.5f}, SpriteShape::Rectangle, 1);
+    AddSprite("band", {0, -3, 0}, {5, 1}, {0.9f, 0.9f, 1, 0.7f}, SpriteShape::RoundedRectangle, 2);
+    auto fromScratch = [&] {
+        SdlRenderer fresh(target->Renderer(), kFont);
+        fresh.SetPresent(false);
+        fresh.SetSky(bottom, top);
+        runtime.SetRenderer(&fresh);
+        runtime.Tick(1.0f / 60.0f);
+        runtime.SetRenderer(renderer.get());
+        return Pixels(*target);
+    };
+    auto step = [&](int i) {
+        bottom.r = 0.2f + 0.01f * static_cast<float>(i % 40);  // the sky never holds
+        renderer->SetSky(bottom, top);
+        plant.GetTransform().SetPosition({0.02f * static_cast<float>(i % 7), 0, 0});
+        runtime.Tick(1.0f / 60.0f);
+    };
+    for (int i = 0; i < 30; ++i) {
+        step(i);
+    }
+    EXPECT_LE(MaxDifference(Pixels(*target), fromScratch()), 2);
+    rail.color = {1, 0, 0, 1};
+    step(30);
+    const std::vector<Uint32> shown = Pixels(*target);
+    EXPECT_LE(MaxDifference(shown, fromScratch()), 2);
+    const Vector2 onRail = ScreenOf({0, 4, 0});
+    EXPECT_TRUE(Near(At(onRail), 255, 0, 0));
+}
+
+// The notes' layer is cleared only where the last frame drew: a note that moves leaves no
+// trail, on a layer that was drawn into for many frames.
+TEST_F(NotesView, ANoteThatMovesLeavesNoTrail) {
+    ShowTexture();
+    SpriteRenderer* note = nullptr;
+    for (SpriteRenderer* s : runtime.Sprites()) {
+        note = s->GetGameObject().Name() == "note" ? s : note;
+    }
+    ASSERT_NE(note, nullptr);
+    for (int i = 0; i < 20; ++i) {
+        note->GetTransform().SetPosition(notePosition -
+                                         Vector3{0, 0.2f * static_cast<float>(i), 0});
+        runtime.Tick(1.0f / 60.0f);
+    }
+    EXPECT_TRUE(Near(At(ScreenOf(notePosition)), 0, 0, 0));
+    EXPECT_TRUE(Near(At(ScreenOf(notePosition - Vector3{0, 3.8f, 0})), 255, 0, 0));
+}
+
+// What overlaps is joined, and what a join comes to overlap too, so no pixel is in two rects;
+// past its capacity the damage is one rect around it all.
+TEST(DamageRects, OverlapsAreJoinedUntilNoneRemainAndOverflowIsOneRect) {
+    platform::desktop::Damage damage;
+    damage.Add({0, 0, 10, 10});
+    damage.Add({30, 0, 10, 10});
+    damage.Add({100, 100, 0, 5});  // empty: nothing
+    EXPECT_EQ(damage.Rects().size(), 2u);
+    damage.Add({5, 5, 30, 2});  // bridges both
+    ASSERT_EQ(damage.Rects().size(), 1u);
+    const SDL_Rect joined = damage.Rects()[0];
+    EXPECT_EQ(joined.x, 0);
+    EXPECT_EQ(joined.w, 40);
+    EXPECT_EQ(joined.h, 10);
+
+    damage.Clear();
+    for (int i = 0; i < static_cast<int>(platform::desktop::Damage::kCapacity) + 1; ++i) {
+        damage.Add({i * 20, 0, 10, 10});
+    }
+    ASSERT_EQ(damage.Rects().size(), 1u);
+    EXPECT_EQ(damage.Rects()[0].w,
+              static_cast<int>(platform::desktop::Damage::kCapacity) * 20 + 10);
+}
+
+// A text is laid out once per string, size and scale: what it shows after each change must be
+// what a renderer that never saw it before draws.
+TEST_F(DesktopRender, AKeptTextLayoutFollowsItsStringSizeAndScale) {
+    GameObject& canvas = runtime.CreateObject("Canvas");
+    canvas.AddComponent<Canvas>();
+    GameObject& o = runtime.CreateObject("Score", &canvas.GetTransform());
+    auto& text = o.AddComponent<Text>();
+    text.alignment = TextAnchor::MiddleCenter;
+    text.fontSize = 40;
+    text.color = {1, 1, 1, 1};
+    text.shadowColor = {0, 0, 0, 0.5f};
+    text.GetRectTransform().SetAnchors({0, 0}, {1, 1});
+    text.GetRectTransform().SetSizeDelta({0, 0});
+    auto fromScratch = [&] {
+        SdlRenderer fresh(target->Renderer(), kFont);
+        fresh.SetPresent(false);
+        fresh.SetSky({0, 0, 0, 1}, {0, 0, 0, 1});
+        runtime.SetRenderer(&fresh);
+        runtime.Tick(1.0f / 60.0f);
+        runtime.SetRenderer(renderer.get());
+        return Pixels(*target);
+    };
+    struct Change {
+        const char* what;
+        std::function<void()> apply;
+    };
+    const Change changes[] = {
+        {"first shown", [&] { text.SetText("120"); }},
+        {"a new string", [&] { text.SetText("1450\nx12"); }},
+        {"a new size", [&] { text.fontSize = 28; }},
+        {"a new scale",
+         [&] {
+             o.GetTransform().SetLocalScale({1.4f, 1.4f, 1});
+         }},
+        {"a new face", [&] { text.font = Font::Display; }},
+    };
+    for (const Change& change : changes) {
+        change.apply();
+        runtime.Tick(1.0f / 60.0f);
+        runtime.Tick(1.0f / 60.0f);
+        EXPECT_EQ(Pixels(*target), fromScratch()) << change.what;
     }
 }

@@ -2,11 +2,13 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/core/Log.h"
 #include "engine/loop/Runtime.h"
@@ -281,4 +283,40 @@ TEST_F(SpriteArt, TheRendererDoesNotGuessALookFromAName) {
     EXPECT_TRUE(Near(At({98, 98}), 0, 255, 0));
     EXPECT_TRUE(Near(At({152, 22}), 0, 0, 255));
     EXPECT_TRUE(Near(At({228, 98}), 0, 0, 255));
+}
+
+// On the software renderer, stretched or tinted art and translucent rects are drawn from copies
+// made at their size and tint once drawn in two frames running. The picture must stay the one
+// drawn directly (within a level of rounding), and a new tint must show at once.
+TEST_F(SpriteArt, ArtAndFillsDrawnFromCopiesLookAsDrawnDirectly) {
+    AddSprite("frame", {-0.5f, 1, 0}, {3.3f, 2.1f}, {1, 0.8f, 0.6f, 0.9f});
+    Image& panel = AddImage("white", {20, 40, 210, 130}, {0.2f, 0.6f, 1.0f, 0.7f});
+    AddImage("", {0, 0, 270, 480}, {0, 0, 0, 0.4f});  // a dimmed screen
+    auto pixels = [this] {
+        std::vector<SDL_Color> out;
+        for (int y = 0; y < kHeight; ++y) {
+            for (int x = 0; x < kWidth; ++x) {
+                out.push_back(target->PixelAt(x, y));
+            }
+        }
+        return out;
+    };
+    auto difference = [](const std::vector<SDL_Color>& a, const std::vector<SDL_Color>& b) {
+        int most = 0;
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            most = std::max({most, std::abs(a[i].r - b[i].r), std::abs(a[i].g - b[i].g),
+                             std::abs(a[i].b - b[i].b)});
+        }
+        return most;
+    };
+    Frame();
+    const std::vector<SDL_Color> direct = pixels();
+    for (int i = 0; i < 3; ++i) {
+        Frame();
+        EXPECT_LE(difference(direct, pixels()), 2) << "frame " << i + 2;
+    }
+    panel.color = {1, 0.2f, 0.2f, 1};
+    Frame();
+    // Under the dimming: 60 % of the new tint.
+    EXPECT_TRUE(Near(At({120, 100}), 153, 31, 31));
 }

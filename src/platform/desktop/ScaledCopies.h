@@ -1,0 +1,69 @@
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace platform::desktop {
+
+// For SDL's software renderer: pieces of textures copied at exactly the size and tint they are
+// drawn at, so drawing them again is a plain blended copy. A stretched or tinted copy costs it
+// several times more per pixel, and a smoothed stretch with blending also takes a buffer of its
+// own each time. A piece is made once it has been drawn in two frames running (a tween that
+// changes its size every frame makes none), kept while it is drawn, and dropped a second after
+// it was last drawn. A piece whose every pixel is opaque is copied without blending.
+class ScaledCopies {
+public:
+    explicit ScaledCopies(SDL_Renderer* renderer) : _renderer(renderer) {
+        _pieces.reserve(kMaxPieces);
+    }
+    ~ScaledCopies();
+    ScaledCopies(const ScaledCopies&) = delete;
+    ScaledCopies& operator=(const ScaledCopies&) = delete;
+
+    // Ages what was not drawn; call once per frame.
+    void NextFrame();
+    // Draws `source` of `texture`, stretched over `destination` and tinted by `tint`, from its
+    // copy; false when there is none yet (the caller draws it as it would have).
+    bool Draw(SDL_Texture* texture, SDL_Rect source, SDL_Rect destination, SDL_Color tint);
+
+    // A translucent rect of one colour from a texture of it: SDL's software renderer blends a
+    // fill pixel by pixel several times slower than it blends a copy. False as for Draw.
+    bool Fill(SDL_Rect destination, SDL_Color color);
+    // Forgets every copy: the textures they were made from may be gone.
+    void Clear();
+    [[nodiscard]] std::size_t Count() const { return _pieces.size(); }
+
+private:
+    struct Piece {
+        SDL_Texture* texture = nullptr;  // the copy; nullptr: seen once, not made yet
+        SDL_Texture* from = nullptr;
+        SDL_Rect source{};
+        int width = 0;
+        int height = 0;
+        SDL_Color tint{};
+        std::uint64_t lastFrame = 0;
+        bool failed = false;
+        SDL_Rect opaque{};  // in the copy: every pixel there is opaque, so copied unblended
+    };
+    static constexpr std::size_t kMaxPieces = 256;
+    static constexpr std::int64_t kMaxPixels = 16 * 1024 * 1024;
+    static constexpr std::uint64_t kKeptFrames = 60;
+
+    // The piece of this key, made when it has been asked for in two frames running; nullptr
+    // while it is not (yet).
+    Piece* Find(SDL_Texture* from, SDL_Rect source, int width, int height, SDL_Color tint);
+    bool Make(Piece& piece);
+    void CopyInto(const Piece& piece);
+    void Show(const Piece& piece, SDL_Rect destination);
+    void Drop(std::size_t index);
+
+    SDL_Renderer* _renderer;
+    std::vector<Piece> _pieces;
+    std::vector<std::uint32_t> _readBack;
+    std::int64_t _pixels = 0;
+    std::uint64_t _frame = 0;
+};
+
+}  // namespace platform::desktop
