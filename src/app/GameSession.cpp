@@ -23,7 +23,6 @@
 #include "ui/menu/MainMenuUIController.h"
 #include "ui/menu/SongChoser.h"
 #include "ui/menu/SongUI.h"
-#include "ui/menu/WalletUI.h"
 #include "ui/screens/GemsUI.h"
 #include "ui/screens/HitErrorBarUI.h"
 #include "ui/screens/UIManager.h"
@@ -175,13 +174,6 @@ void GameSession::BeforeFrame(float dtSeconds) {
 void GameSession::AfterFrame() {
     if (_parts == nullptr) {
         return;
-    }
-    const ui::GemsUI* counter = _parts->uiManager->_gemsUI;
-    if (!_walletWatched && counter != nullptr && counter->GetGemsController() != nullptr &&
-        _parts->menu.wallet != nullptr) {
-        // The menu's own balance line follows the one wallet, made at the coordinator's set-up.
-        _parts->menu.wallet->Watch(*counter->GetGemsController());
-        _walletWatched = true;
     }
     if (_levelStarted || _start.kind != Start::Kind::Level) {
         return;

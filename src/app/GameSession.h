@@ -99,7 +99,6 @@ private:
     engine::ScopedConnection _settingsChanges, _settingsBack, _levelSettings, _songAdded;
     Autoplay _autoplay = Autoplay::Off;
     bool _levelStarted = false;
-    bool _walletWatched = false;
 };
 
 }  // namespace app

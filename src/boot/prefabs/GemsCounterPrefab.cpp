@@ -16,7 +16,7 @@ namespace boot::prefabs {
 namespace {
 
 // The pill, in points: a thumb high, wide enough for six digits, a margin from the corner.
-constexpr float kPillWidth = 132.0f;
+constexpr float kPillWidth = 148.0f;
 constexpr float kPillHeight = 48.0f;
 // The icon's hop, in points: seen at arm's length, yet within the pill.
 constexpr float kHopPoints = 7.0f;
@@ -48,7 +48,7 @@ GemsCounter BuildGemsCounter(engine::Runtime& runtime, const Theme& theme) {
     counter.icon = &icon;
 
     // Next to the gem, so the count reads with it however many digits it has.
-    counter.text = &kit.Label(pill, "GemsText", {0.40f, 0.0f}, {0.94f, 1.0f}, "0", theme.button,
+    counter.text = &kit.Label(pill, "GemsText", {0.36f, 0.0f}, {0.96f, 1.0f}, "0", theme.button,
                               theme.gemDeep);
     counter.text->alignment = engine::TextAnchor::MiddleLeft;
 

@@ -33,7 +33,6 @@
 #include "ui/menu/SongPreviewIcon.h"
 #include "ui/menu/SongUI.h"
 #include "ui/menu/StarLayout.h"
-#include "ui/menu/WalletUI.h"
 #include "ui/screens/SongStar.h"
 
 namespace boot::prefabs {
@@ -69,8 +68,8 @@ constexpr float kListTop = 164.0f;
 // And ends above the banner ad's strip (7 % of the screen's height), points from the bottom.
 constexpr float kListBottom = 76.0f;
 // The round controls keep clear of the gem counter the menu is shown with, at the top right
-// (its pill, 132 points wide, a margin and a gap), and of the developer's "Ads" control there.
-constexpr float kRoundsRight = 16.0f + 132.0f + 12.0f;
+// (its pill, 148 points wide, a margin and a gap), and of the developer's "Ads" control there.
+constexpr float kRoundsRight = 16.0f + 148.0f + 12.0f;
 // The rounded display face's average advance, in ems, for guessing a name's width.
 constexpr float kNameAdvanceEm = 0.58f;
 
@@ -320,9 +319,10 @@ void BuildHeader(GameObject& frame, Typesetter& type, const Theme& theme,
     hapticsButton.AddListener(&hapticsUI, &ui::HapticsUI::ActiveDeactiveHaptics);
     menu.hapticsUI = &hapticsUI;
 
-    // The scores line and the gem balance on soft shades, so white type reads over the sky.
+    // The scores line on a soft shade, so white type reads over the sky. The gem balance is the
+    // screens' own gem counter, shown with the menu.
     GameObject& scores =
-        Area(frame, "Scores", {X(16), 1.0f - Y(152)}, {X(16 + 300), 1.0f - Y(100)});
+        Area(frame, "Scores", {X(16), 1.0f - Y(152)}, {1.0f - X(16), 1.0f - Y(100)});
     Panel(scores, theme.shade);
     scores.GetComponent<engine::Image>()->raycastTarget = false;
     auto& scoresUI = scores.AddComponent<ui::MainMenuScoresUI>();
@@ -337,17 +337,6 @@ void BuildHeader(GameObject& frame, Typesetter& type, const Theme& theme,
         &type.Label(scores, "HighestScore", {0.68f, 0.0f}, {0.98f, 1.0f}, "0", theme.button,
                     theme.sun, engine::Font::Display, true, engine::TextAnchor::MiddleLeft);
     menu.scoresUI = &scoresUI;
-
-    GameObject& gems =
-        Area(frame, "Gems", {1.0f - X(16 + 180), 1.0f - Y(152)}, {1.0f - X(16), 1.0f - Y(100)});
-    Panel(gems, theme.shade);
-    gems.GetComponent<engine::Image>()->raycastTarget = false;
-    type.Icon(gems, "GemIcon", {0.03f, 0.08f}, {0.30f, 0.92f}, "gem");
-    auto& wallet = gems.AddComponent<ui::WalletUI>();
-    wallet._gemsText =
-        &type.Label(gems, "GemsText", {0.30f, 0.0f}, {0.94f, 1.0f}, "0", theme.button,
-                    theme.inkOnSky, engine::Font::Display, true, engine::TextAnchor::MiddleRight);
-    menu.wallet = &wallet;
 }
 
 void BuildList(engine::Runtime& runtime, GameObject& frame, engine::PortraitFrame& fit,
@@ -440,6 +429,11 @@ MainMenu BuildMainMenu(engine::Runtime& runtime, const MainMenuSettings& setting
     GameObject& root = runtime.CreateObject("MainMenu");
     root.AddComponent<engine::Canvas>();
     menu.root = &root;
+
+    // Opaque over the whole window: the level's world (plant, rails, band) waits behind the menu
+    // and would show through its cards.
+    GameObject& backdrop = Area(root, "Backdrop", {0, 0}, {1, 1});
+    Fill(backdrop, theme.skyTop).raycastTarget = false;
 
     GameObject& frame = Area(root, "Frame", {0, 0}, {1, 1});
     auto& fit = frame.AddComponent<engine::PortraitFrame>();

@@ -27,7 +27,6 @@ class MainMenuUIController;
 class SongChoser;
 class SongListNavigation;
 class SongPreviewController;
-class WalletUI;
 }  // namespace ui
 
 namespace boot::prefabs {
@@ -51,7 +50,6 @@ struct MainMenu {
     ui::MainMenuScoresUI* scoresUI = nullptr;
     ui::HapticsUI* hapticsUI = nullptr;
     ui::SongListNavigation* navigation = nullptr;
-    ui::WalletUI* wallet = nullptr;
     services::SongAdsController* songAds = nullptr;
     ui::SongPreviewController* preview = nullptr;
     engine::Button* leaderboardButton = nullptr;
