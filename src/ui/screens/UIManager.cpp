@@ -152,69 +152,52 @@ const std::vector<std::shared_ptr<gameplay::Song>>& UIManager::GetSongs() {
 
 // --- screens ------------------------------------------------------------------------------
 
+// Each screen operation is one row of what it shows, hides or leaves alone, applied in the
+// screens' column order: loading, countdown, menu, gem counter, gameplay, results, win.
+void UIManager::ShowScreens(const ScreensRow& row, Screens shown) {
+    auto apply = [](auto* panel, Visibility visibility) {
+        if (visibility != Visibility::Keep) {
+            SetShown(panel, visibility == Visibility::Show);
+        }
+    };
+    apply(_loadingUI, row.loading);
+    apply(_initialCountDown, row.countdown);
+    apply(_mainMenuUI, row.menu);
+    apply(_gemsUI, row.gems);
+    apply(_gameplayUI, row.gameplay);
+    apply(_resultsUI, row.results);
+    apply(_winUI, row.win);
+    _shown = shown;
+}
+
 void UIManager::ShowMainMenuUI() {
-    SetShown(_loadingUI, false);
-    SetShown(_initialCountDown, false);
-    SetShown(_mainMenuUI, true);
-    SetShown(_gemsUI, true);
-    SetShown(_gameplayUI, false);
-    SetShown(_resultsUI, false);
-    SetShown(_winUI, false);
-    _shown = Screens::MainMenu;
+    using enum Visibility;
+    ShowScreens({Hide, Hide, Show, Show, Hide, Hide, Hide}, Screens::MainMenu);
 }
 
 void UIManager::ShowInitialCountDown() {
-    SetShown(_loadingUI, false);
-    SetShown(_initialCountDown, true);
-    SetShown(_mainMenuUI, false);
-    SetShown(_gemsUI, true);
-    SetShown(_gameplayUI, true);
-    SetShown(_resultsUI, false);
-    SetShown(_winUI, false);
-    _shown = Screens::InitialCountDown;
+    using enum Visibility;
+    ShowScreens({Hide, Show, Hide, Show, Show, Hide, Hide}, Screens::InitialCountDown);
 }
 
 void UIManager::ShowGameplayUI() {
-    SetShown(_initialCountDown, false);
-    SetShown(_mainMenuUI, false);
-    SetShown(_gemsUI, true);
-    SetShown(_gameplayUI, true);
-    SetShown(_resultsUI, false);
-    SetShown(_winUI, false);
-    _shown = Screens::Gameplay;
+    using enum Visibility;
+    ShowScreens({Keep, Hide, Hide, Show, Show, Hide, Hide}, Screens::Gameplay);
 }
 
 void UIManager::ShowResultsUI() {
-    SetShown(_loadingUI, false);
-    SetShown(_initialCountDown, false);
-    SetShown(_mainMenuUI, false);
-    SetShown(_gemsUI, false);
-    SetShown(_gameplayUI, false);
-    SetShown(_resultsUI, true);
-    SetShown(_winUI, false);
-    _shown = Screens::Results;
+    using enum Visibility;
+    ShowScreens({Hide, Hide, Hide, Hide, Hide, Show, Hide}, Screens::Results);
 }
 
 void UIManager::ShowWInUI() {
-    SetShown(_loadingUI, false);
-    SetShown(_initialCountDown, false);
-    SetShown(_mainMenuUI, true);
-    SetShown(_gemsUI, true);
-    SetShown(_gameplayUI, false);
-    SetShown(_resultsUI, false);
-    SetShown(_winUI, true);
-    _shown = Screens::Win;
+    using enum Visibility;
+    ShowScreens({Hide, Hide, Show, Show, Hide, Hide, Show}, Screens::Win);
 }
 
 void UIManager::ShowLoadingUI() {
-    SetShown(_loadingUI, true);
-    SetShown(_initialCountDown, false);
-    SetShown(_mainMenuUI, false);
-    SetShown(_gemsUI, true);
-    SetShown(_gameplayUI, true);
-    SetShown(_resultsUI, false);
-    SetShown(_winUI, false);
-    _shown = Screens::Loading;
+    using enum Visibility;
+    ShowScreens({Show, Hide, Hide, Show, Show, Hide, Hide}, Screens::Loading);
 }
 
 // --- levels -------------------------------------------------------------------------------

@@ -111,6 +111,12 @@ public:
     std::unique_ptr<data::UserDataController> _userDataController;
 
 private:
+    enum class Visibility { Hide, Show, Keep };
+    struct ScreensRow {
+        Visibility loading, countdown, menu, gems, gameplay, results, win;
+    };
+    void ShowScreens(const ScreensRow& row, Screens shown);
+
     void StartTutorial();
     void StartTutorialLevel(const gameplay::Difficult& difficult, const gameplay::Song& song,
                             data::SongData& songData);
