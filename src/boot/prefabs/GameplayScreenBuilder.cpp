@@ -267,7 +267,8 @@ ui::TutorialUI& BuildTutorial(GameObject& frame, Typesetter& type, const Theme& 
     type.Label(card, "Body", {0.06f, 0.10f}, {0.94f, 0.58f},
                "Tap each note as it crosses the band.\nKeys D, F and J tap the three rails.",
                theme.body, theme.ink, engine::Font::Body);
-    type.Label(overlay, "Arrow", {0.4f, 0.40f}, {0.6f, 0.49f}, "\u25BC", theme.title,
+    // Over the band where the tutorial note meets it: its rail is the right-hand one.
+    type.Label(overlay, "Arrow", {0.70f, 0.31f}, {0.90f, 0.40f}, "\u25BC", theme.title,
                theme.inkOnSky, engine::Font::Body, true);
     return overlay.AddComponent<ui::TutorialUI>();
 }
