@@ -386,13 +386,31 @@ std::string_view StripTags(std::string_view line, bool richText, std::array<char
 
 }  // namespace
 
-void SdlRenderer::DrawUI(engine::Runtime& runtime) {
-    _uiItems.clear();
-    runtime.UI().BuildDrawList(_uiItems);
+std::size_t SdlRenderer::OpaqueCover(int width, int height) const {
+    // The last plain opaque rect over the whole screen hides everything drawn before it.
+    for (std::size_t i = _uiItems.size(); i-- > 0;) {
+        const engine::UIDrawItem& item = _uiItems[i];
+        if (item.kind != engine::Graphic::Kind::Image || item.clipped ||
+            item.rotationDegrees != 0.0f || ToBytes(item.color).a < 255) {
+            continue;
+        }
+        const auto& image = static_cast<const engine::Image&>(*item.graphic);
+        const engine::Rect& r = item.screenRect;
+        if (image.spriteName.empty() && image.type != engine::Image::Type::Filled && r.x <= 0.0f &&
+            r.y <= 0.0f && r.xMax() >= static_cast<float>(width) &&
+            r.yMax() >= static_cast<float>(height)) {
+            return i;
+        }
+    }
+    return kNoCover;
+}
+
+void SdlRenderer::DrawUI(std::size_t from) {
     // A masked list's items share one clip, so the batch breaks only where the clip changes.
     bool clipped = false;
     engine::Rect clip{};
-    for (const engine::UIDrawItem& item : _uiItems) {
+    for (std::size_t i = from; i < _uiItems.size(); ++i) {
+        const engine::UIDrawItem& item = _uiItems[i];
         if (item.color.a <= 0.0f || item.screenRect.width <= 0.0f ||
             item.screenRect.height <= 0.0f) {
             continue;
@@ -864,21 +882,34 @@ void SdlRenderer::Render(engine::Runtime& runtime) {
     UpdateBackground(width, height, mainOnScreen ? main : nullptr);
     _stillShown = mainOnScreen && UpdateStill(width, height, *main);
     _shake = shake;
+    _uiItems.clear();
+    runtime.UI().BuildDrawList(_uiItems);
+    // Under an opaque backdrop over the whole screen (the menu's) neither the sky nor the world
+    // shows: the screen is cleared to the backdrop's colour, which also keeps the world from
+    // bleeding through its soft outer pixel.
+    const std::size_t cover = OpaqueCover(width, height);
     _painter.Begin(width, height, shake);
     const float w = static_cast<float>(width);
     const float h = static_cast<float>(height);
-    DrawSky(h, shake);
-    if (mainOnScreen) {
-        DrawWorldFrom(runtime, *main, _backgroundItems, _stillShown);
-    }
-    for (const engine::Camera* camera : runtime.Cameras()) {
-        if (camera != main && !camera->isMain && camera->targetTexture == nullptr) {
-            DrawWorld(runtime, *camera);
+    if (cover != kNoCover) {
+        const SDL_Color c = ToBytes(_uiItems[cover].color);
+        SDL_SetRenderDrawColor(_renderer, c.r, c.g, c.b, 255);
+        SDL_RenderClear(_renderer);
+        ++_drawCalls;
+    } else {
+        DrawSky(h, shake);
+        if (mainOnScreen) {
+            DrawWorldFrom(runtime, *main, _backgroundItems, _stillShown);
+        }
+        for (const engine::Camera* camera : runtime.Cameras()) {
+            if (camera != main && !camera->isMain && camera->targetTexture == nullptr) {
+                DrawWorld(runtime, *camera);
+            }
         }
     }
 
     _painter.Flush();
-    if (mainOnScreen && !CoversTarget(_worldRect, width, height)) {
+    if (cover == kNoCover && mainOnScreen && !CoversTarget(_worldRect, width, height)) {
         // The letterbox bars, over whatever of the world reached past its frame.
         const SDL_Color bar = ToBytes(main->backgroundColor.WithAlpha(1.0f));
         const SDL_Rect& v = _worldRect;
@@ -900,7 +931,7 @@ void SdlRenderer::Render(engine::Runtime& runtime) {
         ++_drawCalls;
     }
     _painter.Begin(width, height, {});  // the UI and overlays stay still
-    DrawUI(runtime);
+    DrawUI(cover == kNoCover ? 0 : cover + 1);
     for (Overlay& overlay : _overlays) {
         overlay(_painter, runtime);
     }

@@ -142,7 +142,10 @@ private:
     void PrewarmScene(engine::Runtime& runtime, const engine::Camera& camera);
     void PrewarmDrawnScales(const engine::Camera& camera, const engine::SpriteRenderer& sprite);
     void DrawParticles(engine::Runtime& runtime, const engine::Camera& camera);
-    void DrawUI(engine::Runtime& runtime);
+    static constexpr std::size_t kNoCover = static_cast<std::size_t>(-1);
+    // The index of the UI item that hides all before it, or kNoCover.
+    std::size_t OpaqueCover(int width, int height) const;
+    void DrawUI(std::size_t from);
     void DrawImage(const engine::UIDrawItem& item);
     void DrawText(const engine::UIDrawItem& item);
     // Art over a quad (lower left, upper left, upper right, lower right), stretched; `crop` is

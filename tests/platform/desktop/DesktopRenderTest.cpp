@@ -12,6 +12,7 @@
 #include "engine/loop/Runtime.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/RawImage.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
@@ -141,6 +142,67 @@ TEST_F(DesktopRender, SpritesBehindTheCameraOrDisabledAreNotDrawn) {
     hidden.GetGameObject().SetActive(false);
     runtime.Tick(1.0f / 60.0f);
     EXPECT_TRUE(Near(At({kWidth / 2.0f, kHeight / 2.0f}), 0, 0, 0));
+}
+
+// A full-screen opaque backdrop (the menu's) hides the sky, the world and the UI drawn before
+// it, to its very edge; one that lets anything through leaves them drawn.
+TEST_F(DesktopRender, AnOpaqueBackdropOverTheWholeScreenHidesWhatIsBehindIt) {
+    AddSprite("world", {0, 0, 0}, {100, 100}, {1, 0, 0, 1});
+    GameObject& canvas = runtime.CreateObject("Canvas");
+    canvas.AddComponent<Canvas>();
+    auto image = [&](const char* name, Vector2 from, Vector2 to, Color color) -> Image& {
+        GameObject& o = runtime.CreateObject(name, &canvas.GetTransform());
+        auto& i = o.AddComponent<Image>();
+        i.color = color;
+        i.GetRectTransform().SetAnchors(from, to);
+        i.GetRectTransform().SetSizeDelta({0, 0});
+        return i;
+    };
+    image("under", {0.8f, 0}, {1, 1}, {1, 1, 1, 1});
+    Image& backdrop = image("backdrop", {0, 0}, {1, 1}, {0, 0, 1, 1});
+    image("card", {0.3f, 0.3f}, {0.7f, 0.7f}, {0, 1, 0, 1});
+
+    struct Case {
+        const char* what;
+        float alpha;
+        float inset;  // pixels on every side
+        SDL_Color world;
+        SDL_Color under;
+    };
+    const Case cases[] = {
+        {"opaque, whole screen", 1.0f, 0.0f, {0, 0, 255, 255}, {0, 0, 255, 255}},
+        {"translucent", 0.5f, 0.0f, {128, 0, 128, 255}, {128, 128, 255, 255}},
+        {"short of the edges", 1.0f, 20.0f, {255, 0, 0, 255}, {255, 255, 255, 255}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        backdrop.color.a = c.alpha;
+        backdrop.GetRectTransform().SetSizeDelta({-2 * c.inset, -2 * c.inset});
+        runtime.Tick(1.0f / 60.0f);
+        for (const Vector2 p : {Vector2{5, 240}, Vector2{5, 5}, Vector2{5, kHeight - 5}}) {
+            const SDL_Color got = At(p);
+            EXPECT_TRUE(Near(got, c.world.r, c.world.g, c.world.b))
+                << p.x << "," << p.y << ": " << int(got.r) << " " << int(got.g) << " "
+                << int(got.b);
+        }
+        for (const Vector2 p : {Vector2{kWidth - 5, 240}, Vector2{kWidth - 5, 5}}) {
+            const SDL_Color got = At(p);
+            EXPECT_TRUE(Near(got, c.under.r, c.under.g, c.under.b))
+                << p.x << "," << p.y << ": " << int(got.r) << " " << int(got.g) << " "
+                << int(got.b);
+        }
+        EXPECT_TRUE(Near(At({kWidth / 2.0f, kHeight / 2.0f}), 0, 255, 0)) << "the card on top";
+    }
+    // Exactly the backdrop's colour where it hides everything, its outer pixels too.
+    backdrop.color.a = 1.0f;
+    backdrop.GetRectTransform().SetSizeDelta({0, 0});
+    runtime.Tick(1.0f / 60.0f);
+    for (const Vector2 p : {Vector2{0, 0}, Vector2{kWidth - 1, kHeight - 1}, Vector2{5, 240}}) {
+        const SDL_Color got = At(p);
+        EXPECT_EQ(got.r, 0);
+        EXPECT_EQ(got.g, 0);
+        EXPECT_EQ(got.b, 255);
+    }
 }
 
 namespace {
