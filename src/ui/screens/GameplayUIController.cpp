@@ -161,11 +161,18 @@ void GameplayUIController::ShowTutorialUI() {
     if (_tutorialUI != nullptr) {
         _tutorialUI->Show();
     }
+    // A miss in the tutorial only brings its note again: the line would say otherwise.
+    if (_hpUI != nullptr) {
+        _hpUI->ShowMeaning(false);
+    }
 }
 
 void GameplayUIController::HandleTutorialFinished() {
     if (_tutorialUI != nullptr) {
         _tutorialUI->Hide();
+    }
+    if (_hpUI != nullptr) {
+        _hpUI->ShowMeaning(true);
     }
 }
 

@@ -291,6 +291,19 @@ TEST_F(GameplayScreenTest, HealthSaysHowManyMistakesAreLeft) {
     EndLevel();
 }
 
+TEST_F(GameplayScreenTest, HealthLineHidesWhileTheTutorialTeaches) {
+    StartLevel();
+    const engine::GameObject& line = screen.hpUI->_meaning->GetGameObject();
+    const engine::GameObject& bar = screen.hpUI->_slider->GetGameObject();
+    ASSERT_TRUE(line.ActiveInHierarchy());
+    screen.controller->ShowTutorialUI();
+    EXPECT_FALSE(line.ActiveInHierarchy()) << "a miss in the tutorial ends nothing";
+    EXPECT_TRUE(bar.ActiveInHierarchy());
+    screen.controller->HandleTutorialFinished();
+    EXPECT_TRUE(line.ActiveInHierarchy());
+    EndLevel();
+}
+
 TEST_F(GameplayScreenTest, MarkerSlidesUpAtALoopAndGoesBackAtTearDown) {
     StartLevel();
     ui::HitAreaUI& marker = *screen.hitAreaUI;
