@@ -58,6 +58,11 @@ void GameplayUIController::Update() {
         return;
     }
     if (PauseFrame != nullptr && PauseFrame->ActiveSelf()) {
+        for (const engine::GameObject* over : _overPauseFrame) {
+            if (over != nullptr && over->ActiveSelf()) {
+                return;
+            }
+        }
         UnPause();
     } else if (CanPause()) {
         PauseGame();
