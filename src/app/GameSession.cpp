@@ -23,9 +23,11 @@
 #include "ui/menu/MainMenuUIController.h"
 #include "ui/menu/SongChoser.h"
 #include "ui/menu/SongUI.h"
+#include "ui/screens/GameplayUIController.h"
 #include "ui/screens/GemsUI.h"
 #include "ui/screens/HitErrorBarUI.h"
 #include "ui/screens/UIManager.h"
+#include "ui/settings/OffsetCalibrationScreen.h"
 #include "ui/settings/SettingsScreen.h"
 
 namespace app {
@@ -106,6 +108,19 @@ void GameSession::Built(boot::GameplaySceneParts& parts) {
     _settingsBack = settingsScreen.OnBack.Connect([&settingsScreen] { settingsScreen.Hide(); });
     if (_parts->menu.settingsButton != nullptr) {
         _parts->menu.settingsButton->AddListener([this, &settingsScreen] {
+            settingsScreen.Show(_settings.Current(), _settings.Notice());
+        });
+    }
+    // The same screen over the pause frame; the level stays paused under it, and "Back" leaves
+    // the pause frame showing.
+    if (ui::GameplayUIController* gameplay = _parts->screen.controller) {
+        gameplay->_overPauseFrame = {&settingsScreen.GetGameObject(),
+                                     _settingsScreens.calibration != nullptr
+                                         ? &_settingsScreens.calibration->GetGameObject()
+                                         : nullptr};
+    }
+    if (_parts->screen.settingsButton != nullptr) {
+        _parts->screen.settingsButton->AddListener([this, &settingsScreen] {
             settingsScreen.Show(_settings.Current(), _settings.Notice());
         });
     }

@@ -9,6 +9,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Layout.h"
+#include "engine/ui/PortraitFrame.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "platform/HouseAdsSdk.h"
@@ -26,6 +27,9 @@ constexpr Color kCard{0.16f, 0.42f, 0.25f, 1.0f};
 constexpr Color kInk{1.0f, 1.0f, 1.0f, 1.0f};
 constexpr Color kControl{0.9f, 0.9f, 0.9f, 1.0f};
 constexpr Color kDarkInk{0.1f, 0.1f, 0.1f, 1.0f};
+// Type inside the portrait frame, in points of its 960-high reference.
+constexpr float kFramedSmallPoints = 16.0f;
+constexpr float kFramedNormalPoints = 24.0f;
 
 using engine::layout::Area;
 using engine::layout::Fill;
@@ -35,6 +39,12 @@ engine::Button& ButtonIn(GameObject& parent, const char* name, Vector2 anchorMin
                          std::string_view text, int fontSize) {
     return engine::layout::ButtonWithLabel(parent, name, anchorMin, anchorMax, text, fontSize,
                                            kControl, kDarkInk);
+}
+
+void FramedLabel(engine::PortraitFrame& frame, GameObject& parent, Vector2 anchorMin,
+                 Vector2 anchorMax, std::string_view text, float points, Color ink) {
+    engine::Text& label = Label(parent, "Text", anchorMin, anchorMax, text, 1, ink);
+    frame.ScaleText(label, points);
 }
 
 }  // namespace
@@ -56,16 +66,21 @@ void HouseAdsOverlay::Build() {
     const int normal = std::max(10, screenHeight / 40);
     const int small = std::max(9, screenHeight / 60);
 
-    // Banner strip and MREC first, so a full-screen ad or the debugger covers them.
-    _banner = &Area(root, "Banner", {0.0f, 0.0f}, {1.0f, 0.07f});
+    // Banner strip and MREC first, so a full-screen ad or the debugger covers them. They sit in
+    // the screens' portrait frame: on a letterboxed window they belong to the game's column, and
+    // their type follows its height rather than the window's.
+    GameObject& frameObject = Area(root, "Frame", {0, 0}, {1, 1});
+    auto& frame = frameObject.AddComponent<engine::PortraitFrame>();
+    frame.Fit();
+    _banner = &Area(frameObject, "Banner", {0.0f, 0.0f}, {1.0f, 0.07f});
     Fill(*_banner, Color::White());
     _bannerButton = &_banner->AddComponent<engine::Button>();
-    Label(*_banner, "Text", {0, 0}, {1, 1}, "Sprout house ad: new songs every week", small,
-          kDarkInk);
+    FramedLabel(frame, *_banner, {0.02f, 0.0f}, {0.98f, 1.0f},
+                "Sprout house ad: new songs every week", kFramedSmallPoints, kDarkInk);
 
-    _mrec = &Area(root, "MREC", {0.15f, 0.08f}, {0.85f, 0.3f});
+    _mrec = &Area(frameObject, "MREC", {0.15f, 0.08f}, {0.85f, 0.3f});
     Fill(*_mrec, kCard);
-    Label(*_mrec, "Text", {0, 0}, {1, 1}, "Sprout house ad", normal, kInk);
+    FramedLabel(frame, *_mrec, {0, 0}, {1, 1}, "Sprout house ad", kFramedNormalPoints, kInk);
 
     _fullscreen = &Area(root, "Fullscreen ad", {0, 0}, {1, 1});
     Fill(*_fullscreen, kShade);  // also keeps clicks off the screens below

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 #include <optional>
 #include <string>
@@ -284,6 +285,37 @@ TEST(HouseAdsOverlay, ShowsTheAdWithItsCountdownTheBannerAndTheDebugger) {
     overlay.DebuggerCloseButton().Click();
     runtime.Tick(0.125f);
     EXPECT_FALSE(overlay.DebuggerPanel().ActiveSelf());
+}
+
+TEST(HouseAdsOverlay, TheBannerStaysInThePortraitFrameOfALetterboxedWindow) {
+    const struct { int width, height; } windows[] = {{540, 960}, {1000, 600}, {300, 1000}};
+    for (const auto& w : windows) {
+        engine::Runtime runtime;
+        runtime.GetScreen().SetSize(w.width, w.height);
+        HouseAdsSdk sdk;
+        auto& overlay =
+            runtime.CreateObject("house ads").AddComponent<platform::HouseAdsOverlay>(sdk);
+        sdk.SetSdkKey(HouseAdsSdk::kPlaceholderSdkKey);
+        sdk.InitializeSdk();
+        sdk.CreateBanner(HouseAdsSdk::kPlaceholderBannerId, platform::AdViewPosition::BottomCenter);
+        sdk.ShowBanner(HouseAdsSdk::kPlaceholderBannerId);
+        for (int i = 0; i < 20; ++i) {
+            runtime.Tick(0.125f);
+        }
+        ASSERT_TRUE(overlay.BannerStrip().ActiveSelf());
+        const engine::Rect frame = runtime.GetScreen().FitFrame(9.0f / 16.0f);
+        const engine::Rect strip =
+            overlay.BannerStrip().GetComponent<engine::RectTransform>()->ScreenRect();
+        const std::string at = std::to_string(w.width) + "x" + std::to_string(w.height);
+        EXPECT_NEAR(strip.x, frame.x, 0.5f) << at;
+        EXPECT_NEAR(strip.width, frame.width, 0.5f) << at;
+        EXPECT_NEAR(strip.y, frame.y, 0.5f) << at;
+        // The type follows the frame's height, not the window's.
+        const auto* text = overlay.BannerStrip().GetComponentInChildren<engine::Text>();
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(text->fontSize, static_cast<int>(std::lround(16.0f * frame.height / 960.0f)))
+            << at;
+    }
 }
 
 TEST(HouseAdsFill, TheFlagWinsOverTheEnvironmentAndBadValuesSayWhy) {

@@ -283,13 +283,15 @@ GameObject& BuildPauseFrame(GameObject& canvas, const Theme& theme, GameplayScre
     auto& fit = frame.AddComponent<engine::PortraitFrame>();
     fit.Fit();
     Typesetter pauseType(fit, theme);
-    GameObject& card = Area(frame, "Card", {X(48), 0.34f}, {1.0f - X(48), 0.66f});
+    GameObject& card = Area(frame, "Card", {X(48), 0.27f}, {1.0f - X(48), 0.73f});
     Fill(card, theme.panel).spriteName = kPanelSprite;
-    pauseType.Label(card, "Title", {0.05f, 0.72f}, {0.95f, 0.94f}, "Paused", theme.title,
+    pauseType.Label(card, "Title", {0.05f, 0.76f}, {0.95f, 0.92f}, "Paused", theme.title,
                     theme.ink);
-    screen.resumeButton = &pauseType.Button(card, "UnPause", {0.12f, 0.40f}, {0.88f, 0.64f},
+    screen.resumeButton = &pauseType.Button(card, "UnPause", {0.12f, 0.56f}, {0.88f, 0.72f},
                                             "Resume", theme.leaf, theme.inkOnSky);
-    screen.giveUpButton = &pauseType.Button(card, "ForceLoose", {0.12f, 0.09f}, {0.88f, 0.33f},
+    screen.settingsButton = &pauseType.Button(card, "OpenSettings", {0.12f, 0.37f}, {0.88f, 0.53f},
+                                              "Settings", theme.water, theme.inkOnSky);
+    screen.giveUpButton = &pauseType.Button(card, "ForceLoose", {0.12f, 0.18f}, {0.88f, 0.34f},
                                             "Give up", theme.fail, theme.inkOnSky);
     return pause;
 }

@@ -45,6 +45,8 @@ struct GameplayScreen {
     engine::Button* pauseButton = nullptr;
     engine::Button* resumeButton = nullptr;
     engine::Button* giveUpButton = nullptr;
+    // Opens the settings over the pause frame; whoever owns the settings screen wires it.
+    engine::Button* settingsButton = nullptr;
     PlayfieldLayout* layout = nullptr;
 };
 

@@ -58,6 +58,11 @@ void GameplayUIController::Update() {
         return;
     }
     if (PauseFrame != nullptr && PauseFrame->ActiveSelf()) {
+        for (const engine::GameObject* over : _overPauseFrame) {
+            if (over != nullptr && over->ActiveSelf()) {
+                return;
+            }
+        }
         UnPause();
     } else if (CanPause()) {
         PauseGame();
@@ -161,11 +166,18 @@ void GameplayUIController::ShowTutorialUI() {
     if (_tutorialUI != nullptr) {
         _tutorialUI->Show();
     }
+    // A miss in the tutorial only brings its note again: the line would say otherwise.
+    if (_hpUI != nullptr) {
+        _hpUI->ShowMeaning(false);
+    }
 }
 
 void GameplayUIController::HandleTutorialFinished() {
     if (_tutorialUI != nullptr) {
         _tutorialUI->Hide();
+    }
+    if (_hpUI != nullptr) {
+        _hpUI->ShowMeaning(true);
     }
 }
 

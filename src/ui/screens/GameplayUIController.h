@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+
 #include "engine/core/Event.h"
 #include "gameplay/level/HitAreaInfo.h"
 #include "ui/screens/UIPanel.h"
@@ -79,6 +81,9 @@ public:
     // The pause control: it takes taps only while there is a playing song to pause, so a tap
     // during the start countdown cannot leave the song playing under the pause frame.
     engine::Button* _pauseControl = nullptr;
+    // Screens opened over the pause frame (the settings and the calibration they lead to):
+    // while one shows, Escape leaves the level paused under it.
+    std::array<const engine::GameObject*, 2> _overPauseFrame{};
 
 private:
     void FindChildren();

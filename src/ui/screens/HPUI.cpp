@@ -49,6 +49,12 @@ void HPUI::UpdateHP(std::int32_t newHP) {
     _meaning->SetText(line);
 }
 
+void HPUI::ShowMeaning(bool shown) {
+    if (_meaning != nullptr) {
+        _meaning->GetGameObject().SetActive(shown);
+    }
+}
+
 void HPUI::HandleLevelDestroy() {
     _hpObservation.Release();
 }

@@ -25,6 +25,8 @@ public:
     void Initialize(const gameplay::HP& hp);
     void UpdateHP(std::int32_t newHP);
     void HandleLevelDestroy();
+    // The line alone; the slider stays.
+    void ShowMeaning(bool shown);
 
     // Mistakes left before the level is lost, with each failed hit or miss costing this much.
     [[nodiscard]] static std::int32_t MistakesLeft(std::int32_t hp, std::int32_t damagePerMistake);

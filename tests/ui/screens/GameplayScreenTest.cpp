@@ -291,6 +291,19 @@ TEST_F(GameplayScreenTest, HealthSaysHowManyMistakesAreLeft) {
     EndLevel();
 }
 
+TEST_F(GameplayScreenTest, HealthLineHidesWhileTheTutorialTeaches) {
+    StartLevel();
+    const engine::GameObject& line = screen.hpUI->_meaning->GetGameObject();
+    const engine::GameObject& bar = screen.hpUI->_slider->GetGameObject();
+    ASSERT_TRUE(line.ActiveInHierarchy());
+    screen.controller->ShowTutorialUI();
+    EXPECT_FALSE(line.ActiveInHierarchy()) << "a miss in the tutorial ends nothing";
+    EXPECT_TRUE(bar.ActiveInHierarchy());
+    screen.controller->HandleTutorialFinished();
+    EXPECT_TRUE(line.ActiveInHierarchy());
+    EndLevel();
+}
+
 TEST_F(GameplayScreenTest, MarkerSlidesUpAtALoopAndGoesBackAtTearDown) {
     StartLevel();
     ui::HitAreaUI& marker = *screen.hitAreaUI;
@@ -346,6 +359,11 @@ TEST_F(GameplayScreenTest, PauseControlsEscapeAndFocusLoss) {
     EXPECT_TRUE(frame.ActiveSelf());
     runtime.SendApplicationPause(false);
     EXPECT_TRUE(frame.ActiveSelf()) << "coming back leaves the choice to the player";
+    engine::GameObject& over = runtime.CreateObject("Settings over the pause frame");
+    ui._overPauseFrame = {&over, nullptr};
+    PressKey(engine::Key::Escape);
+    EXPECT_TRUE(frame.ActiveSelf()) << "the screen over the pause frame keeps the level paused";
+    over.SetActive(false);
     screen.giveUpButton->Click();
     EXPECT_FALSE(frame.ActiveSelf());
     EXPECT_EQ(said, (std::vector<std::string>{"paused", "resumed", "paused", "resumed", "paused",
@@ -353,6 +371,7 @@ TEST_F(GameplayScreenTest, PauseControlsEscapeAndFocusLoss) {
     EXPECT_EQ(screen.pauseButton->GetGameObject().Name(), "PauseGame");
     EXPECT_EQ(screen.resumeButton->GetGameObject().Name(), "UnPause");
     EXPECT_EQ(screen.giveUpButton->GetGameObject().Name(), "ForceLoose");
+    EXPECT_EQ(screen.settingsButton->GetGameObject().Name(), "OpenSettings");
     EndLevel();
 }
 
