@@ -27,11 +27,11 @@
 namespace {
 
 using menutest::MenuScene;
-using menutest::SongSpec;
+using menutest::MenuSong;
 using platform::HapticType;
 
-std::vector<SongSpec> Songs(int n) {
-    std::vector<SongSpec> songs;
+std::vector<MenuSong> Songs(int n) {
+    std::vector<MenuSong> songs;
     for (int i = 0; i < n; ++i) {
         songs.push_back({"Song " + std::to_string(i)});
     }
@@ -275,7 +275,7 @@ TEST(SongListNavigation, KeysMoveTheSelectionInViewAndEnterPressesItsControl) {
 }
 
 TEST(SongListNavigation, TheListOpensOnTheLastSongPlayed) {
-    std::vector<SongSpec> songs = Songs(10);
+    std::vector<MenuSong> songs = Songs(10);
     MenuScene scene(songs);
     scene.user->_lastSongPlayed->_name = "Song 9";
     scene.menu.controller->Hide();

@@ -19,7 +19,7 @@
 namespace menutest {
 
 // One catalogue song and the player's record of it.
-struct SongSpec {
+struct MenuSong {
     std::string name;
     bool avaiable = true;
     bool unlockeableByGems = true;
@@ -30,12 +30,12 @@ struct SongSpec {
 // The menu as the game builds it, on a started ad stack, initialised with these songs (the
 // first is the tutorial song) and shown.
 struct MenuScene : adtest::AdScene {
-    explicit MenuScene(const std::vector<SongSpec>& specs, std::int32_t gems = 0, int width = 540,
-                       int height = 960)
+    explicit MenuScene(const std::vector<MenuSong>& catalogue, std::int32_t gems = 0,
+                       int width = 540, int height = 960)
         : wallet(gems) {
         runtime.GetScreen().SetSize(width, height);
         std::vector<std::shared_ptr<data::SongData>> records;
-        for (const SongSpec& s : specs) {
+        for (const MenuSong& s : catalogue) {
             auto song = std::make_shared<gameplay::Song>();
             song->_name = s.name;
             song->_price = s.price;

@@ -16,10 +16,10 @@
 namespace {
 
 using menutest::MenuScene;
-using menutest::SongSpec;
+using menutest::MenuSong;
 using platform::FullscreenFormat;
 
-const std::vector<SongSpec> kCatalogue = {
+const std::vector<MenuSong> kCatalogue = {
     {"First Sprout", true, true, 0, 2},
     {"Sunny Rows", false, true, 150, 0},
     {"Moonlit Greenhouse", false, false, 0, 0},
@@ -136,7 +136,7 @@ TEST(MainMenu, TheSnapshotOfTheRecordsIsACopyInEntryOrder) {
 }
 
 TEST(SongChoser, TheListIsAsTallAsItsRowsPlusTheExtraSize) {
-    std::vector<SongSpec> ten;
+    std::vector<MenuSong> ten;
     for (int i = 0; i < 10; ++i) {
         ten.push_back({"Song " + std::to_string(i)});
     }
