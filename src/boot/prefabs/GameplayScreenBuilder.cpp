@@ -6,6 +6,7 @@
 #include "boot/GameplaySceneBuilder.h"
 #include "boot/PlayfieldLayout.h"
 #include "boot/prefabs/HitErrorBarPrefab.h"
+#include "boot/prefabs/ScreenKit.h"
 #include "engine/loop/Runtime.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/Button.h"
@@ -43,20 +44,14 @@ using engine::layout::Area;
 using engine::layout::Fill;
 
 // Frame fractions of a size in points of the 540×960 reference frame.
-constexpr float X(float points) {
-    return points / 540.0f;
-}
-constexpr float Y(float points) {
-    return points / 960.0f;
-}
+constexpr auto& X = FrameX;
+constexpr auto& Y = FrameY;
 
 constexpr Color kClear{0.0f, 0.0f, 0.0f, 0.0f};
 // The pause frame over the gameplay screen (its canvas at 0), under the countdown.
 constexpr int kPauseSortingOrder = 10;
 
 // The sprite names the renderer draws as soft rounded panels, or as rounds.
-constexpr const char* kPanelSprite = "panel";
-constexpr const char* kRoundSprite = "knob";
 
 // Builds texts whose sizes follow the frame, with the theme's soft shadow when asked.
 class Typesetter {

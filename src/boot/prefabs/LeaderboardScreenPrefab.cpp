@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "boot/prefabs/ScreenKit.h"
 #include "engine/loop/Runtime.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/Button.h"
@@ -21,18 +22,8 @@ using engine::Vector2;
 using engine::layout::Area;
 using engine::layout::Fill;
 
-constexpr float X(float points) {
-    return points / 540.0f;
-}
-constexpr const char* kPanelSprite = "panel";
-
-// The rounded panel art, nine-sliced so its corners keep their radius at any size.
-engine::Image& Panel(GameObject& object, engine::Color color) {
-    engine::Image& image = Fill(object, color);
-    image.spriteName = kPanelSprite;
-    image.type = engine::Image::Type::Sliced;
-    return image;
-}
+constexpr auto& X = FrameX;
+constexpr auto& Panel = SlicedPanel;
 
 // Card fractions of the frame, and of the card for the list of lines.
 constexpr float kCardBottom = 0.16f;

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "boot/prefabs/ScreenKit.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/fx/Material.h"
 #include "engine/loop/Runtime.h"
@@ -46,12 +47,8 @@ using engine::layout::Area;
 using engine::layout::Fill;
 
 // Frame fractions of a size in points of the 540×960 reference frame.
-constexpr float X(float points) {
-    return points / 540.0f;
-}
-constexpr float Y(float points) {
-    return points / 960.0f;
-}
+constexpr auto& X = FrameX;
+constexpr auto& Y = FrameY;
 
 // One song entry: a card of the list's width and this height, points.
 constexpr float kEntryWidth = 540.0f - 2.0f * 16.0f;
@@ -73,17 +70,10 @@ constexpr float kRoundsRight = 16.0f + 148.0f + 12.0f;
 // The rounded display face's average advance, in ems, for guessing a name's width.
 constexpr float kNameAdvanceEm = 0.58f;
 
-constexpr const char* kPanelSprite = "panel";
-constexpr const char* kRoundSprite = "knob";
 constexpr const char* kStarGlyph = "\u2605";
 
 // A soft rounded card, its corners kept round at any size.
-engine::Image& Panel(GameObject& object, Color color) {
-    engine::Image& image = Fill(object, color);
-    image.spriteName = kPanelSprite;
-    image.type = engine::Image::Type::Sliced;
-    return image;
-}
+constexpr auto& Panel = SlicedPanel;
 
 // Texts whose sizes follow the frame.
 class Typesetter {

@@ -29,13 +29,18 @@ engine::Text& ScreenKit::Label(engine::GameObject& parent, std::string name, eng
     return label;
 }
 
+engine::Image& SlicedPanel(engine::GameObject& object, engine::Color color) {
+    engine::Image& image = engine::layout::Fill(object, color);
+    image.spriteName = kPanelSprite;
+    image.type = engine::Image::Type::Sliced;
+    return image;
+}
+
 engine::Button& ScreenKit::Button(engine::GameObject& parent, std::string name, engine::Vector2 min,
                                   engine::Vector2 max, std::string_view caption, engine::Color fill,
                                   engine::Color ink) {
     engine::GameObject& o = engine::layout::Area(parent, std::move(name), min, max);
-    engine::Image& image = engine::layout::Fill(o, fill);
-    image.spriteName = kPanelSprite;
-    image.type = engine::Image::Type::Sliced;  // the corners keep their radius at any size
+    SlicedPanel(o, fill);
     auto& button = o.AddComponent<engine::Button>();
     if (!caption.empty()) {
         Label(o, "Label", {0, 0}, {1, 1}, caption, _theme.button, ink);

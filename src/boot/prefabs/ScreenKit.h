@@ -42,6 +42,10 @@ inline constexpr const char* kPanelSprite = "panel";
 inline constexpr const char* kRoundSprite = "knob";
 inline constexpr const char* kGemSprite = "gem";
 
+// The soft rounded panel art on an object, nine-sliced so its corners keep their radius at any
+// size.
+engine::Image& SlicedPanel(engine::GameObject& object, engine::Color color);
+
 // The pieces the reward screens are made of, in the theme's look, with text sizes that follow
 // the screen's portrait frame.
 class ScreenKit {

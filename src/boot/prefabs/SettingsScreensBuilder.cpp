@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "boot/prefabs/ScreenKit.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/loop/Runtime.h"
 #include "engine/scene/GameObject.h"
@@ -32,24 +33,12 @@ using engine::layout::Fill;
 
 // Over the menu and the gameplay screen, under the house ads.
 constexpr int kSortingOrder = 30;
-constexpr const char* kPanelSprite = "panel";
-constexpr const char* kRoundSprite = "knob";
 
 // A rounded card of any shape: the panel's corners keep their size.
-engine::Image& Card(GameObject& object, Color color) {
-    engine::Image& image = Fill(object, color);
-    image.spriteName = kPanelSprite;
-    image.type = engine::Image::Type::Sliced;
-    return image;
-}
+constexpr auto& Card = SlicedPanel;
 
-// Fractions of the 540x960 frame, from its top for heights.
-constexpr float X(float points) {
-    return points / 540.0f;
-}
-constexpr float FromTop(float points) {
-    return 1.0f - points / 960.0f;
-}
+// Fractions of the 540x960 frame (FromTop for heights).
+constexpr auto& X = FrameX;
 
 // Texts and controls whose type follows the frame's scale.
 class Parts {
