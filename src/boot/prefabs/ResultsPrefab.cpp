@@ -4,7 +4,6 @@
 #include "engine/loop/Runtime.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/Button.h"
-#include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Layout.h"
 #include "engine/ui/PortraitFrame.h"
@@ -50,15 +49,8 @@ engine::Image& CountdownRing(GameObject& parent, const Theme& theme) {
 ResultsScreen BuildResultsScreen(engine::Runtime& runtime, const Theme& theme) {
     ResultsScreen screen;
     runtime.BeginConstruction();
-    GameObject& root = runtime.CreateObject("ResultsUI");
-    root.AddComponent<engine::Canvas>().sortingOrder = kRewardScreensSortingOrder;
+    auto [root, frame, fit] = BuildVeiledScreen(runtime, "ResultsUI", theme);
     screen.root = &root;
-    // Over the whole screen, so the level behind takes no tap and the score reads on it.
-    Fill(root, theme.veil);
-
-    GameObject& frame = Area(root, "Frame", {0, 0}, {1, 1});
-    auto& fit = frame.AddComponent<engine::PortraitFrame>();
-    fit.Fit();
     ScreenKit kit(fit, theme);
 
     kit.Label(frame, "Title", {0.05f, FromTop(292)}, {0.95f, FromTop(216)}, "Level lost",

@@ -7,6 +7,7 @@
 #include "engine/tween/TweenManager.h"
 #include "engine/tween/TweenShortcuts.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Layout.h"
 #include "engine/ui/PortraitFrame.h"
@@ -27,6 +28,16 @@ engine::Text& ScreenKit::Label(engine::GameObject& parent, std::string name, eng
         label.shadowOffset = {offset, -offset};
     }
     return label;
+}
+
+VeiledScreen BuildVeiledScreen(engine::Runtime& runtime, std::string name, const Theme& theme) {
+    engine::GameObject& root = runtime.CreateObject(std::move(name));
+    root.AddComponent<engine::Canvas>().sortingOrder = kRewardScreensSortingOrder;
+    engine::layout::Fill(root, theme.veil);
+    engine::GameObject& frame = engine::layout::Area(root, "Frame", {0, 0}, {1, 1});
+    auto& fit = frame.AddComponent<engine::PortraitFrame>();
+    fit.Fit();
+    return {root, frame, fit};
 }
 
 engine::Image& SlicedPanel(engine::GameObject& object, engine::Color color) {

@@ -14,6 +14,7 @@ class GameObject;
 class Image;
 class PortraitFrame;
 class RectTransform;
+class Runtime;
 class Text;
 }  // namespace engine
 
@@ -41,6 +42,16 @@ inline constexpr float kCardSlidePoints = 32.0f;
 inline constexpr const char* kPanelSprite = "panel";
 inline constexpr const char* kRoundSprite = "knob";
 inline constexpr const char* kGemSprite = "gem";
+
+// A reward screen's objects: its root on its own canvas at the reward screens' order, under a
+// veil over the whole window (the level behind takes no tap, and white type reads on it), and
+// the portrait frame its pieces are laid out in. Call inside the runtime's construction.
+struct VeiledScreen {
+    engine::GameObject& root;
+    engine::GameObject& frame;
+    engine::PortraitFrame& fit;
+};
+VeiledScreen BuildVeiledScreen(engine::Runtime& runtime, std::string name, const Theme& theme);
 
 // The soft rounded panel art on an object, nine-sliced so its corners keep their radius at any
 // size.

@@ -230,14 +230,8 @@ WinScreen BuildWinScreen(engine::Runtime& runtime, engine::Transform& gemsDestin
                          const Theme& theme) {
     WinScreen screen;
     runtime.BeginConstruction();
-    GameObject& root = runtime.CreateObject("WinUI");
-    root.AddComponent<engine::Canvas>().sortingOrder = kRewardScreensSortingOrder;
+    auto [root, frame, fit] = BuildVeiledScreen(runtime, "WinUI", theme);
     screen.root = &root;
-    Fill(root, theme.veil);
-
-    GameObject& frame = Area(root, "Frame", {0, 0}, {1, 1});
-    auto& fit = frame.AddComponent<engine::PortraitFrame>();
-    fit.Fit();
     ScreenKit kit(fit, theme);
 
     kit.Label(frame, "Title", {0.05f, FromTop(226)}, {0.95f, FromTop(160)}, "Level won!",
