@@ -14,8 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/AppOptions.h"
-#include "app/DesktopApp.h"
+#include "ScriptRunFixture.h"
 #include "data/LasSongPlayedData.h"
 #include "data/SaveSystem.h"
 #include "data/SongData.h"
@@ -26,50 +25,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Content() {
-    const char* build = std::getenv("SPROUT_BUILD_DIR");
-    return build != nullptr ? std::string(build) + "/content" : "";
-}
-
-class GameFlow : public testing::Test {
+class GameFlow : public apptest::ScriptRunFixture {
 protected:
-    void SetUp() override {
-        ASSERT_NE(Content(), "") << "run through ctest";
-        setenv("SDL_VIDEODRIVER", "dummy", 1);
-        scripts = fs::current_path() / "tests/app/scripts";
-        home = fs::current_path();
-        dir = fs::temp_directory_path() /
-              ("sprout-game-flow-" + std::to_string(getpid()) + "-" +
-               testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        data = dir / "data";
-        fs::create_directories(data);
-        fs::current_path(dir);
-    }
-    void TearDown() override {
-        fs::current_path(home);
-        fs::remove_all(dir);
-    }
-
     int Sprout(const std::string& script, std::vector<std::string> extra = {}) {
-        const std::string path = (scripts / script).string();
-        std::vector<std::string> words = {
-            "sprout",  "--headless", "--window-size", "135x240",  "--content-dir",
-            Content(), "--data-dir", data.string(),   "--script", path};
-        words.insert(words.end(), extra.begin(), extra.end());
-        std::vector<char*> args;
-        for (std::string& w : words) {
-            args.push_back(w.data());
-        }
-        app::AppOptions options;
-        if (const auto code =
-                app::ParseOptions(static_cast<int>(args.size()), args.data(), options)) {
-            return *code;
-        }
-        testing::internal::CaptureStderr();
-        const int code = app::RunDesktopApp(options);
-        errors = testing::internal::GetCapturedStderr();
-        return code;
+        std::vector<std::string> flags = {"--window-size", "135x240",    "--content-dir",
+                                          Content(),       "--data-dir", data.string()};
+        flags.insert(flags.end(), extra.begin(), extra.end());
+        return Run(script, std::move(flags));
     }
 
     // `sprout-save dump` of the save file, as JSON.
@@ -105,12 +67,6 @@ protected:
     static nlohmann::json State(const std::string& file) {
         return nlohmann::json::parse(std::ifstream(file), nullptr, false);
     }
-
-    fs::path scripts;
-    fs::path home;
-    fs::path dir;
-    fs::path data;
-    std::string errors;
 };
 
 TEST_F(GameFlow, TheFirstStartPlaysTheTutorialAndCountsTheStartOnceItIsDone) {

@@ -13,8 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/AppOptions.h"
-#include "app/DesktopApp.h"
+#include "ScriptRunFixture.h"
 #include "data/SaveSystem.h"
 #include "data/UserData.h"
 #include "platform/PosixFileSystem.h"
@@ -23,71 +22,26 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Content() {
-    const char* build = std::getenv("SPROUT_BUILD_DIR");
-    return build != nullptr ? std::string(build) + "/content" : "";
-}
-
-// Runs sprout on a script of tests/app/scripts in a fresh folder (where its files land), and
-// keeps what it wrote on stderr.
-class ScriptRun : public testing::Test {
+// Quick play and the menu on scripts; the data folder is this run's own.
+class ScriptRun : public apptest::ScriptRunFixture {
 protected:
-    void SetUp() override {
-        ASSERT_NE(Content(), "") << "run through ctest";
-        setenv("SDL_VIDEODRIVER", "dummy", 1);
-        scripts = fs::current_path() / "tests/app/scripts";
-        home = fs::current_path();
-        dir = fs::temp_directory_path() / ("sprout-script-run-" + std::to_string(getpid()));
-        fs::create_directories(dir);
-        fs::current_path(dir);
-    }
-    void TearDown() override {
-        fs::current_path(home);
-        fs::remove_all(dir);
-    }
-
     int Sprout(const std::string& script) {
-        const std::string content = Content();
         return Run(script, {"--quick-play", "First Sprout", "--window-size", "135x240",
-                            "--content-dir", content.c_str(), "--dev"});
+                            "--content-dir", Content(), "--dev"});
     }
 
-    // The menu on a fresh data folder of this run, the house ads filling.
+    // The menu on this run's data folder, the house ads filling.
     int SproutMenu(const std::string& script) {
-        const std::string content = Content();
-        const std::string data = (dir / "data").string();
-        return Run(script, {"--menu", "--ads", "fill", "--data-dir", data.c_str(), "--window-size",
-                            "270x480", "--content-dir", content.c_str()});
+        return Run(script, {"--menu", "--ads", "fill", "--data-dir", data.string(), "--window-size",
+                            "270x480", "--content-dir", Content()});
     }
 
     // The record the run saved.
     [[nodiscard]] std::shared_ptr<data::UserData> Saved() {
         platform::PosixFileSystem files;
-        data::SaveSystem saves((dir / "data").string(), files);
+        data::SaveSystem saves(data.string(), files);
         return saves.LoadData(nullptr);
     }
-
-    int Run(const std::string& script, std::vector<const char*> flags) {
-        const std::string path = (scripts / script).string();
-        std::vector<const char*> args = {"sprout", "--headless"};
-        args.insert(args.end(), flags.begin(), flags.end());
-        args.push_back("--script");
-        args.push_back(path.c_str());
-        app::AppOptions options;
-        if (const auto code = app::ParseOptions(static_cast<int>(args.size()),
-                                                const_cast<char**>(args.data()), options)) {
-            return *code;
-        }
-        testing::internal::CaptureStderr();
-        const int code = app::RunDesktopApp(options);
-        errors = testing::internal::GetCapturedStderr();
-        return code;
-    }
-
-    fs::path scripts;
-    fs::path home;
-    fs::path dir;
-    std::string errors;
 };
 
 TEST_F(ScriptRun, QuickPlayHoldsEveryStep) {
