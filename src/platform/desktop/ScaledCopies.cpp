@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <utility>
 
 namespace platform::desktop {
 
@@ -96,7 +95,7 @@ void ScaledCopies::Drop(std::size_t index) {
         SDL_DestroyTexture(p.texture);
         _pixels -= static_cast<std::int64_t>(p.width) * p.height;
     }
-    p = std::move(_pieces.back());
+    p = _pieces.back();
     _pieces.pop_back();
 }
 
@@ -156,10 +155,6 @@ bool ScaledCopies::Fill(SDL_Rect destination, SDL_Color color) {
 }
 
 void ScaledCopies::Show(const Piece& piece, SDL_Rect destination) {
-    if (piece.pixels.Valid() && _direct.Ready()) {
-        _direct.Over(piece.pixels, SDL_Rect{0, 0, piece.width, piece.height}, destination);
-        return;
-    }
     const SDL_Rect& o = piece.opaque;
     if (o.w <= 0 || o.h <= 0) {
         SDL_SetTextureBlendMode(piece.texture, SDL_BLENDMODE_BLEND);
@@ -222,10 +217,6 @@ bool ScaledCopies::Make(Piece& piece) {
     if (!fill && SDL_RenderReadPixels(_renderer, nullptr, SDL_PIXELFORMAT_ARGB8888,
                                       _readBack.data(), piece.width * 4) == 0) {
         o = OpaqueMiddle(_readBack, piece.width, piece.height);
-        if (piece.pixels.Allocate(PIXMAN_a8r8g8b8, piece.width, piece.height)) {
-            piece.pixels.Store(SDL_Rect{0, 0, piece.width, piece.height}, _readBack.data(),
-                               piece.width * 4);
-        }
     }
     piece.opaque = o;
 

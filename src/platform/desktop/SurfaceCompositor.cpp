@@ -147,10 +147,14 @@ void PixelImage::Store(SDL_Rect at, const void* argb, int pitch) {
 SurfaceCompositor::SurfaceCompositor(SDL_Renderer* renderer) : _renderer(renderer) {
     _solid = pixman_image_create_bits(PIXMAN_a8r8g8b8, 1, 1, &_solidBits, 4);
     _alpha = pixman_image_create_bits(PIXMAN_a8r8g8b8, 1, 1, &_alphaBits, 4);
-    for (pixman_image_t* image : {_solid, _alpha}) {
+    _tint = pixman_image_create_bits(PIXMAN_a8r8g8b8, 1, 1, &_tintBits, 4);
+    for (pixman_image_t* image : {_solid, _alpha, _tint}) {
         if (image != nullptr) {
             pixman_image_set_repeat(image, PIXMAN_REPEAT_NORMAL);
         }
+    }
+    if (_tint != nullptr) {
+        pixman_image_set_component_alpha(_tint, 1);
     }
 }
 
@@ -158,12 +162,14 @@ SurfaceCompositor::~SurfaceCompositor() {
     Unref(_screen);
     Unref(_solid);
     Unref(_alpha);
+    Unref(_tint);
 }
 
 void SurfaceCompositor::SetSurface(SDL_Surface* surface) {
     pixman_format_code_t format = PIXMAN_a8r8g8b8;
     bool usable = surface != nullptr && surface->format != nullptr && _solid != nullptr &&
-                  _alpha != nullptr && !SDL_MUSTLOCK(surface) && surface->pitch % 4 == 0;
+                  _alpha != nullptr && _tint != nullptr && !SDL_MUSTLOCK(surface) &&
+                  surface->pitch % 4 == 0;
     if (usable) {
         if (surface->format->format == SDL_PIXELFORMAT_RGB888) {
             format = PIXMAN_x8r8g8b8;
@@ -194,6 +200,12 @@ void SurfaceCompositor::SetSurface(SDL_Surface* surface) {
     _pitch = surface->pitch;
     _screen = pixman_image_create_bits(format, _width, _height, static_cast<std::uint32_t*>(_pixels),
                                        _pitch);
+    if (_tinted.Width() != _width || _tinted.Height() != _height) {
+        _tinted.Allocate(PIXMAN_a8r8g8b8, _width, _height);
+    }
+    if (!_tinted.Valid()) {
+        Unref(_screen);  // SDL draws it all
+    }
 }
 
 bool SurfaceCompositor::Ready() const {
@@ -236,33 +248,43 @@ void SurfaceCompositor::Fill(SDL_Rect to, SDL_Color color) {
 }
 
 void SurfaceCompositor::Over(const PixelImage& image, SDL_Rect source, SDL_Rect to,
-                             std::uint8_t alpha) {
+                             SDL_Color tint) {
     SDL_Rect part;
-    if (alpha == 0 || !image.Valid() || image.Format() != PIXMAN_a8r8g8b8 || source.w <= 0 ||
+    if (tint.a == 0 || !image.Valid() || image.Format() != PIXMAN_a8r8g8b8 || source.w <= 0 ||
         source.h <= 0 || !Clip(to, part)) {
         return;
     }
-    pixman_image_t* mask = nullptr;
-    if (alpha < 255) {
-        _alphaBits = static_cast<std::uint32_t>(alpha) << 24;
-        mask = _alpha;
+    pixman_image_t* from = image.Plain();
+    int fromX = source.x + part.x - to.x;
+    int fromY = source.y + part.y - to.y;
+    if (source.w != to.w || source.h != to.h) {
+        // The screen's pixel centres mapped into the source rect, as a smoothed stretch
+        // samples.
+        pixman_transform_t scale;
+        pixman_transform_init_identity(&scale);
+        scale.matrix[0][0] = pixman_double_to_fixed(static_cast<double>(source.w) / to.w);
+        scale.matrix[1][1] = pixman_double_to_fixed(static_cast<double>(source.h) / to.h);
+        scale.matrix[0][2] = pixman_int_to_fixed(source.x);
+        scale.matrix[1][2] = pixman_int_to_fixed(source.y);
+        from = image.Scaled();
+        pixman_image_set_transform(from, &scale);
+        fromX = part.x - to.x;
+        fromY = part.y - to.y;
     }
-    const int dx = part.x - to.x;
-    const int dy = part.y - to.y;
-    if (source.w == to.w && source.h == to.h) {
-        pixman_image_composite32(PIXMAN_OP_OVER, image.Plain(), mask, _screen, source.x + dx,
-                                 source.y + dy, 0, 0, part.x, part.y, part.w, part.h);
+    if (tint.r == 255 && tint.g == 255 && tint.b == 255) {
+        pixman_image_t* mask = nullptr;
+        if (tint.a < 255) {
+            _alphaBits = static_cast<std::uint32_t>(tint.a) << 24;
+            mask = _alpha;
+        }
+        pixman_image_composite32(PIXMAN_OP_OVER, from, mask, _screen, fromX, fromY, 0, 0, part.x,
+                                 part.y, part.w, part.h);
         return;
     }
-    // The screen's pixel centres mapped into the source rect, as a smoothed stretch samples.
-    pixman_transform_t scale;
-    pixman_transform_init_identity(&scale);
-    scale.matrix[0][0] = pixman_double_to_fixed(static_cast<double>(source.w) / to.w);
-    scale.matrix[1][1] = pixman_double_to_fixed(static_cast<double>(source.h) / to.h);
-    scale.matrix[0][2] = pixman_int_to_fixed(source.x);
-    scale.matrix[1][2] = pixman_int_to_fixed(source.y);
-    pixman_image_set_transform(image.Scaled(), &scale);
-    pixman_image_composite32(PIXMAN_OP_OVER, image.Scaled(), mask, _screen, dx, dy, 0, 0, part.x,
+    _tintBits = Premultiplied(tint);
+    pixman_image_composite32(PIXMAN_OP_SRC, from, _tint, _tinted.Plain(), fromX, fromY, 0, 0, 0, 0,
+                             part.w, part.h);
+    pixman_image_composite32(PIXMAN_OP_OVER, _tinted.Plain(), nullptr, _screen, 0, 0, 0, 0, part.x,
                              part.y, part.w, part.h);
 }
 

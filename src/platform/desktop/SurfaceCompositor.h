@@ -77,8 +77,10 @@ public:
     // These assume Ready(), and first draw what SDL was given. A fill of a straight colour,
     // unblended when opaque.
     void Fill(SDL_Rect to, SDL_Color color);
-    // `source` of a premultiplied image over `to`, bilinear when the sizes differ, times `alpha`.
-    void Over(const PixelImage& image, SDL_Rect source, SDL_Rect to, std::uint8_t alpha = 255);
+    // `source` of a premultiplied image over `to`, bilinear when the sizes differ, each colour
+    // times the tint's (straight) and alpha times its alpha, as SDL's colour and alpha mods.
+    void Over(const PixelImage& image, SDL_Rect source, SDL_Rect to,
+              SDL_Color tint = {255, 255, 255, 255});
     // `color` (straight) through the coverage of an a8 image, at its size.
     void Tint(const PixelImage& coverage, SDL_Rect source, SDL_Rect to, SDL_Color color);
 
@@ -102,8 +104,13 @@ private:
     // colour is a store, not a new image.
     std::uint32_t _solidBits = 0;
     std::uint32_t _alphaBits = 0;
+    std::uint32_t _tintBits = 0;
     pixman_image_t* _solid = nullptr;
     pixman_image_t* _alpha = nullptr;
+    pixman_image_t* _tint = nullptr;  // component alpha: each colour its own factor
+    // A coloured tint is the image IN the tint here first, then blended: pixman's one-step
+    // component-alpha blend would let each colour's tint into how much of the screen shows.
+    PixelImage _tinted;
 };
 
 }  // namespace platform::desktop
