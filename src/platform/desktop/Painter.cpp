@@ -96,7 +96,7 @@ void Damage::Add(SDL_Rect rect) {
 }
 
 Painter::Painter(SDL_Renderer* renderer, FontFiles fonts)
-    : _renderer(renderer), _direct(renderer), _copies(renderer) {
+    : _renderer(renderer), _direct(renderer), _copies(renderer, _direct) {
     _body.path = std::move(fonts.body);
     _display.path = std::move(fonts.display);
     _display.tabularDigits = true;
@@ -583,29 +583,28 @@ bool Painter::CopyUpright(SDL_Texture* texture, std::span<const engine::Vector2>
     const SDL_Rect from{fromX, fromY, static_cast<int>(u1 * fw - static_cast<float>(fromX)),
                         static_cast<int>(v1 * fh - static_cast<float>(fromY))};
     const bool exact = from.w == to.w && from.h == to.h;
-    // Onto the screen from the texture's own pixels: pixman stretches and tints as it blends,
-    // so no copy is made or kept.
-    const PixelImage* pixels = SurfaceCompositor::PixelsOf(texture);
-    if (pixels != nullptr && _direct.Ready() && (exact || pixels->Format() != PIXMAN_a8)) {
-        Flush();
-        if (pixels->Format() == PIXMAN_a8) {
-            _direct.Tint(*pixels, from, to, color);
-        } else {
-            _direct.Over(*pixels, from, to, color);
-        }
-        ++_drawCalls;
-        AddDamage(to);
-        return true;
-    }
     // Small pieces (most glyphs) copy fast enough; a copy of each would crowd out the big ones.
+    // A copy held still is cheaper to blend than stretching or tinting again, with pixman too.
     constexpr int kFewestPixels = 64 * 64;
     const bool tinted = color.r != 255 || color.g != 255 || color.b != 255 || color.a != 255;
-    if (to.w * to.h < kFewestPixels || (!tinted && exact)) {
-        return false;  // already a plain copy
+    if (to.w * to.h >= kFewestPixels && (tinted || !exact)) {
+        Flush();
+        if (_copies.Draw(texture, from, to, color)) {
+            ++_drawCalls;
+            AddDamage(to);
+            return true;
+        }
+    }
+    // Onto the screen from the texture's own pixels: pixman stretches and tints as it blends.
+    const PixelImage* pixels = SurfaceCompositor::PixelsOf(texture);
+    if (pixels == nullptr || !_direct.Ready() || (!exact && pixels->Format() == PIXMAN_a8)) {
+        return false;
     }
     Flush();
-    if (!_copies.Draw(texture, from, to, color)) {
-        return false;
+    if (pixels->Format() == PIXMAN_a8) {
+        _direct.Tint(*pixels, from, to, color);
+    } else {
+        _direct.Over(*pixels, from, to, color);
     }
     ++_drawCalls;
     AddDamage(to);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 namespace platform::desktop {
 
@@ -74,6 +75,7 @@ void ScaledCopies::Clear() {
             SDL_DestroyTexture(p.texture);
         }
     }
+    _spare.clear();
     _pieces.clear();
     _pixels = 0;
 }
@@ -91,11 +93,23 @@ void ScaledCopies::NextFrame() {
 
 void ScaledCopies::Drop(std::size_t index) {
     Piece& p = _pieces[index];
+    if (p.pixels.Capacity() > 0) {
+        if (_spare.size() == kMaxSpare) {
+            // The smallest makes room.
+            std::swap(*std::min_element(_spare.begin(), _spare.end(),
+                                        [](const PixelImage& a, const PixelImage& b) {
+                                            return a.Capacity() < b.Capacity();
+                                        }),
+                      _spare.back());
+            _spare.pop_back();
+        }
+        _spare.push_back(std::move(p.pixels));
+    }
     if (p.texture != nullptr) {
         SDL_DestroyTexture(p.texture);
         _pixels -= static_cast<std::int64_t>(p.width) * p.height;
     }
-    p = _pieces.back();
+    p = std::move(_pieces.back());
     _pieces.pop_back();
 }
 
@@ -155,6 +169,10 @@ bool ScaledCopies::Fill(SDL_Rect destination, SDL_Color color) {
 }
 
 void ScaledCopies::Show(const Piece& piece, SDL_Rect destination) {
+    if (piece.pixels.Valid() && _direct.Ready()) {
+        _direct.Over(piece.pixels, SDL_Rect{0, 0, piece.width, piece.height}, destination);
+        return;
+    }
     const SDL_Rect& o = piece.opaque;
     if (o.w <= 0 || o.h <= 0) {
         SDL_SetTextureBlendMode(piece.texture, SDL_BLENDMODE_BLEND);
@@ -217,6 +235,23 @@ bool ScaledCopies::Make(Piece& piece) {
     if (!fill && SDL_RenderReadPixels(_renderer, nullptr, SDL_PIXELFORMAT_ARGB8888,
                                       _readBack.data(), piece.width * 4) == 0) {
         o = OpaqueMiddle(_readBack, piece.width, piece.height);
+        // The smallest spare that holds it.
+        auto spare = _spare.end();
+        for (auto it = _spare.begin(); it != _spare.end(); ++it) {
+            if (it->Capacity() >= static_cast<std::size_t>(pixels) &&
+                (spare == _spare.end() || it->Capacity() < spare->Capacity())) {
+                spare = it;
+            }
+        }
+        if (spare != _spare.end()) {
+            piece.pixels = std::move(*spare);
+            *spare = std::move(_spare.back());
+            _spare.pop_back();
+        }
+        if (piece.pixels.Allocate(PIXMAN_a8r8g8b8, piece.width, piece.height)) {
+            piece.pixels.Store(SDL_Rect{0, 0, piece.width, piece.height}, _readBack.data(),
+                               piece.width * 4);
+        }
     }
     piece.opaque = o;
 

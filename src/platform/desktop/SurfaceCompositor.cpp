@@ -71,8 +71,10 @@ void PixelImage::Reset() {
 }
 
 bool PixelImage::Allocate(pixman_format_code_t format, int width, int height) {
-    Reset();
+    Unref(_plain);
+    Unref(_scaled);
     if (width <= 0 || height <= 0 || (format != PIXMAN_a8r8g8b8 && format != PIXMAN_a8)) {
+        Reset();
         return false;
     }
     // pixman wants rows on whole 32-bit words.
@@ -198,8 +200,8 @@ void SurfaceCompositor::SetSurface(SDL_Surface* surface) {
     _width = surface->w;
     _height = surface->h;
     _pitch = surface->pitch;
-    _screen = pixman_image_create_bits(format, _width, _height, static_cast<std::uint32_t*>(_pixels),
-                                       _pitch);
+    _screen = pixman_image_create_bits(format, _width, _height,
+                                       static_cast<std::uint32_t*>(_pixels), _pitch);
     if (_tinted.Width() != _width || _tinted.Height() != _height) {
         _tinted.Allocate(PIXMAN_a8r8g8b8, _width, _height);
     }
