@@ -22,7 +22,7 @@ public:
     ScaledCopies(SDL_Renderer* renderer, SurfaceCompositor& direct)
         : _renderer(renderer), _direct(direct) {
         _pieces.reserve(kMaxPieces);
-        _spare.reserve(kMaxSpare);
+        _free.reserve(kMaxPieces + 1);
     }
     ~ScaledCopies();
     ScaledCopies(const ScaledCopies&) = delete;
@@ -52,8 +52,13 @@ private:
         std::uint64_t lastFrame = 0;
         bool failed = false;
         SDL_Rect opaque{};  // in the copy: every pixel there is opaque, so copied unblended
-        PixelImage pixels;  // the copy on the CPU, premultiplied; not for a fill
+        PixelImage pixels;  // the copy on the CPU, premultiplied, in the arena; not for a fill
+        struct {
+            std::size_t offset = 0;
+            std::size_t length = 0;
+        } span;
     };
+    using Span = decltype(Piece::span);
     static constexpr std::size_t kMaxPieces = 256;
     static constexpr std::int64_t kMaxPixels = 16 * 1024 * 1024;
     static constexpr std::uint64_t kKeptFrames = 60;
@@ -63,16 +68,20 @@ private:
     Piece* Find(SDL_Texture* from, SDL_Rect source, int width, int height, SDL_Color tint);
     bool Make(Piece& piece);
     void CopyInto(const Piece& piece);
+    // The read-back premultiplied into the piece's CPU pixels, when the arena has room.
+    void KeepPixels(Piece& piece);
+    void Release(Span span);
     void Show(const Piece& piece, SDL_Rect destination);
     void Drop(std::size_t index);
 
     SDL_Renderer* _renderer;
     SurfaceCompositor& _direct;
     std::vector<Piece> _pieces;
-    // The CPU pixels of dropped pieces, kept for new ones: a copy made mid-play reuses them
-    // rather than allocating.
-    std::vector<PixelImage> _spare;
-    static constexpr std::size_t kMaxSpare = 16;
+    // The copies' CPU pixels, in one buffer made once, so a copy made mid-play allocates no
+    // pixels; its free spans in order.
+    std::vector<std::uint32_t> _arena;
+    std::vector<Span> _free;
+    static constexpr std::size_t kArenaPixels = 8 * 1024 * 1024;
     std::vector<std::uint32_t> _readBack;
     std::int64_t _pixels = 0;
     std::uint64_t _frame = 0;

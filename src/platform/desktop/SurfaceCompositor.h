@@ -21,8 +21,7 @@ public:
     PixelImage(const PixelImage&) = delete;
     PixelImage& operator=(const PixelImage&) = delete;
 
-    // Storage of its own, all clear, in what it already holds when that is enough; false
-    // (and empty) when pixman refuses it.
+    // Storage of its own, all clear; false (and empty) when pixman refuses it.
     bool Allocate(pixman_format_code_t format, int width, int height);
     // Views of pixels owned elsewhere, which must outlive them; made again only when the
     // pixels move or change size.
@@ -30,8 +29,6 @@ public:
     void Reset();
 
     [[nodiscard]] bool Valid() const { return _plain != nullptr; }
-    // Pixels of storage held (a8r8g8b8).
-    [[nodiscard]] std::size_t Capacity() const { return _storage.capacity(); }
     [[nodiscard]] int Width() const { return _width; }
     [[nodiscard]] int Height() const { return _height; }
     [[nodiscard]] pixman_format_code_t Format() const { return _format; }

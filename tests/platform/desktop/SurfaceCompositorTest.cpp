@@ -62,8 +62,8 @@ protected:
     // The band's raster, `w` x `h` pixels with its top left at (x, top), engine y up.
     void DrawBand(float x, float top, float w, float h, engine::Color tint) {
         const SpriteAtlas::Region r = atlas->Raster(*art, 64.0f);
-        const std::array<engine::Vector2, 4> quad{engine::Vector2{x, top - h}, {x, top},
-                                                  {x + w, top}, {x + w, top - h}};
+        const std::array<engine::Vector2, 4> quad{
+            engine::Vector2{x, top - h}, {x, top}, {x + w, top}, {x + w, top - h}};
         const float u0 = r.uv.x;
         const float v0 = r.uv.y;
         const float u1 = r.uv.x + r.uv.w;
@@ -127,21 +127,32 @@ TEST_F(SurfaceCompositing, DrawsWhatSdlDrawsWithinAFewLevels) {
     const engine::Color faded{1, 1, 1, 0.6f};
     const engine::Color tinted{0.5f, 0.9f, 0.3f, 0.8f};
     const std::vector<Case> cases{
-        {"opaque fill", [this] { painter->FillRect({20, 20, 120, 70}, {0.9f, 0.2f, 0.1f, 1}); },
+        {"opaque fill",
+         [this] {
+             painter->FillRect({20, 20, 120, 70}, {0.9f, 0.2f, 0.1f, 1});
+         },
          0},
         {"translucent fill",
-         [this] { painter->FillRect({20, 20, 120, 70}, {0.9f, 0.8f, 0.1f, 0.5f}); }, 2},
-        {"art at its size", [this] { DrawBand(30, 120, 64, 32, engine::Color::White()); },
+         [this] {
+             painter->FillRect({20, 20, 120, 70}, {0.9f, 0.8f, 0.1f, 0.5f});
+         },
          2},
+        {"art at its size", [this] { DrawBand(30, 120, 64, 32, engine::Color::White()); }, 2},
         {"art faded", [&] { DrawBand(30, 120, 64, 32, faded); }, 2},
         {"art tinted", [&] { DrawBand(30, 120, 64, 32, tinted); }, 3},
-        {"art stretched", [this] { DrawBand(10, 150, 170, 90, engine::Color::White()); }, 3,
+        {"art stretched",
+         [this] { DrawBand(10, 150, 170, 90, engine::Color::White()); },
+         3,
          {10, 10, 170, 90}},
-        {"art stretched and tinted", [&] { DrawBand(10, 150, 170, 90, tinted); }, 4,
+        {"art stretched and tinted",
+         [&] { DrawBand(10, 150, 170, 90, tinted); },
+         4,
          {10, 10, 170, 90}},
-        {"text", [this] {
+        {"text",
+         [this] {
              painter->DrawText("Sprout 42", {10, 60}, 36, {0.6f, 0.2f, 0.9f, 1});
-         }, 2},
+         },
+         2},
     };
     for (const Case& c : cases) {
         const std::vector<Uint32> sdl = Picture(false, c.draw);
@@ -204,7 +215,7 @@ TEST_F(SurfaceCompositing, LeavesTheScreenAloneWhileARenderTargetIsSet) {
     ASSERT_EQ(SDL_RenderReadPixels(sdl, &at, SDL_PIXELFORMAT_ARGB8888, &drawn, 4), 0);
     SDL_SetRenderTarget(sdl, nullptr);
     SDL_RenderFlush(sdl);
-    EXPECT_EQ(drawn, 0xFFFF0000u);  // in the layer
+    EXPECT_EQ(drawn, 0xFFFF0000u);             // in the layer
     EXPECT_EQ(target->PixelAt(60, 60).r, 40);  // not on the screen
     SDL_DestroyTexture(layer);
 }
