@@ -161,6 +161,9 @@ SurfaceCompositor::SurfaceCompositor(SDL_Renderer* renderer) : _renderer(rendere
 }
 
 SurfaceCompositor::~SurfaceCompositor() {
+    for (View& v : _views) {
+        Unref(v.image);
+    }
     Unref(_screen);
     Unref(_solid);
     Unref(_alpha);
@@ -260,15 +263,24 @@ void SurfaceCompositor::Over(const PixelImage& image, SDL_Rect source, SDL_Rect 
     int fromX = source.x + part.x - to.x;
     int fromY = source.y + part.y - to.y;
     if (source.w != to.w || source.h != to.h) {
+        const SDL_Rect bounds{0, 0, image.Width(), image.Height()};
+        SDL_Rect inside;
+        if (SDL_IntersectRect(&source, &bounds, &inside) != SDL_TRUE) {
+            return;
+        }
         // The screen's pixel centres mapped into the source rect, as a smoothed stretch
         // samples.
         pixman_transform_t scale;
         pixman_transform_init_identity(&scale);
         scale.matrix[0][0] = pixman_double_to_fixed(static_cast<double>(source.w) / to.w);
         scale.matrix[1][1] = pixman_double_to_fixed(static_cast<double>(source.h) / to.h);
-        scale.matrix[0][2] = pixman_int_to_fixed(source.x);
-        scale.matrix[1][2] = pixman_int_to_fixed(source.y);
-        from = image.Scaled();
+        from = ViewOf(image, source);
+        if (from == nullptr) {
+            // No view: from the whole image, taking in a little of what lies around.
+            scale.matrix[0][2] = pixman_int_to_fixed(source.x);
+            scale.matrix[1][2] = pixman_int_to_fixed(source.y);
+            from = image.Scaled();
+        }
         pixman_image_set_transform(from, &scale);
         fromX = part.x - to.x;
         fromY = part.y - to.y;
@@ -300,6 +312,41 @@ void SurfaceCompositor::Tint(const PixelImage& coverage, SDL_Rect source, SDL_Re
     pixman_image_composite32(PIXMAN_OP_OVER, _solid, coverage.Plain(), _screen, 0, 0,
                              source.x + part.x - to.x, source.y + part.y - to.y, part.x, part.y,
                              part.w, part.h);
+}
+
+pixman_image_t* SurfaceCompositor::ViewOf(const PixelImage& image, SDL_Rect from) {
+    const SDL_Rect bounds{0, 0, image.Width(), image.Height()};
+    if (SDL_IntersectRect(&from, &bounds, &from) != SDL_TRUE) {
+        return nullptr;
+    }
+    // Keyed by the pixels themselves: a view is used only while someone draws from them.
+    const std::uint8_t* bits = image.Row(from.y) + static_cast<std::ptrdiff_t>(from.x) * 4;
+    ++_uses;
+    View* oldest = &_views[0];
+    for (View& v : _views) {
+        if (v.image != nullptr && v.bits == bits && v.stride == image.Stride() &&
+            v.from.w == from.w && v.from.h == from.h) {
+            v.lastUse = _uses;
+            return v.image;
+        }
+        if (v.lastUse < oldest->lastUse) {
+            oldest = &v;
+        }
+    }
+    Unref(oldest->image);
+    oldest->image = pixman_image_create_bits(
+        PIXMAN_a8r8g8b8, from.w, from.h,
+        reinterpret_cast<std::uint32_t*>(const_cast<std::uint8_t*>(bits)), image.Stride());
+    if (oldest->image == nullptr) {
+        return nullptr;
+    }
+    pixman_image_set_filter(oldest->image, PIXMAN_FILTER_BILINEAR, nullptr, 0);
+    pixman_image_set_repeat(oldest->image, PIXMAN_REPEAT_PAD);
+    oldest->bits = bits;
+    oldest->stride = image.Stride();
+    oldest->from = from;
+    oldest->lastUse = _uses;
+    return oldest->image;
 }
 
 const PixelImage* SurfaceCompositor::PixelsOf(SDL_Texture* texture) {

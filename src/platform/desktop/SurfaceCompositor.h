@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <pixman.h>
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -37,6 +38,7 @@ public:
     }
     [[nodiscard]] pixman_image_t* Plain() const { return _plain; }
     [[nodiscard]] pixman_image_t* Scaled() const { return _scaled; }
+    [[nodiscard]] int Stride() const { return _stride; }
 
     // ARGB rows as SDL keeps them (colours not times alpha) into `at`, premultiplied; an a8
     // image takes their alpha alone.
@@ -89,6 +91,19 @@ public:
     static void Attach(SDL_Texture* texture, const PixelImage* pixels);
 
 private:
+    // A rect of an image as an image of its own whose edges repeat outwards, so a stretch of
+    // it reads nothing beyond it, as SDL's stretch clamps to its source rect (a nine-slice's
+    // middle would otherwise take in its border). Kept while drawn; made on first use.
+    struct View {
+        const std::uint8_t* bits = nullptr;
+        int stride = 0;
+        SDL_Rect from{};
+        pixman_image_t* image = nullptr;
+        std::uint64_t lastUse = 0;
+    };
+    static constexpr std::size_t kViews = 96;
+    pixman_image_t* ViewOf(const PixelImage& image, SDL_Rect from);
+
     // `to` cut to the surface and the clip rect; false when nothing is left. Flushes SDL.
     bool Clip(SDL_Rect to, SDL_Rect& part) const;
     void SetSolid(SDL_Color color);
@@ -111,6 +126,8 @@ private:
     // A coloured tint is the image IN the tint here first, then blended: pixman's one-step
     // component-alpha blend would let each colour's tint into how much of the screen shows.
     PixelImage _tinted;
+    std::array<View, kViews> _views{};
+    std::uint64_t _uses = 0;
 };
 
 }  // namespace platform::desktop
