@@ -359,19 +359,12 @@ void SdlRenderer::DrawSliced(const SpriteAtlas::Art& art,
     const std::array<int, 4> y{whole(down(t[3])), whole(down(t[2])), whole(down(t[1])),
                                whole(down(t[0]))};
     // Where the flat part begins, rounded into it. Only an edge the painter copies at its
-    // exact size is cut short: cutting a stretched one would stretch it another way.
+    // exact size is cut short: cutting a stretched one would stretch it another way. And only
+    // fills of the size the painter fills from a copy of their colour are worth it: SDL blends
+    // a plain fill slower than it copies art.
     constexpr int kCopiedPixels = 64 * 64;
     const bool rows = (x[2] - x[1]) * (y[1] - y[0]) >= kCopiedPixels &&
                       (x[2] - x[1]) * (y[3] - y[2]) >= kCopiedPixels;
-    const bool columns = (x[1] - x[0]) * (y[2] - y[1]) >= kCopiedPixels &&
-                         (x[3] - x[2]) * (y[2] - y[1]) >= kCopiedPixels;
-    const int flatLeft =
-        columns ? std::clamp(static_cast<int>(std::ceil(across(f[0] * unit / width))), x[0], x[1])
-                : x[1];
-    const int flatRight =
-        columns ? std::clamp(static_cast<int>(std::floor(across(1.0f - f[2] * unit / width))), x[2],
-                             x[3])
-                : x[2];
     const int flatTop =
         rows
             ? std::clamp(static_cast<int>(std::ceil(down(1.0f - f[1] * unit / height))), y[0], y[1])
@@ -379,6 +372,24 @@ void SdlRenderer::DrawSliced(const SpriteAtlas::Art& art,
     const int flatBottom =
         rows ? std::clamp(static_cast<int>(std::floor(down(f[3] * unit / height))), y[2], y[3])
              : y[2];
+    const int left =
+        std::clamp(static_cast<int>(std::ceil(across(f[0] * unit / width))), x[0], x[1]);
+    const int right =
+        std::clamp(static_cast<int>(std::floor(across(1.0f - f[2] * unit / width))), x[2], x[3]);
+    const bool columns = (x[1] - x[0]) * (y[2] - y[1]) >= kCopiedPixels &&
+                         (x[3] - x[2]) * (y[2] - y[1]) >= kCopiedPixels &&
+                         (x[1] - left) * (y[2] - y[1]) >= kCopiedPixels &&
+                         (right - x[2]) * (y[2] - y[1]) >= kCopiedPixels;
+    const int flatLeft = columns ? left : x[1];
+    const int flatRight = columns ? right : x[2];
+    if ((x[2] - x[1]) * (flatBottom - flatTop) < kCopiedPixels) {
+        for (std::size_t i = 0; i < 3; ++i) {
+            for (std::size_t j = 0; j < 3; ++j) {
+                piece(s[i], s[i + 1], t[j], t[j + 1], u[i], u[i + 1], v[j], v[j + 1]);
+            }
+        }
+        return;
+    }
     for (const std::size_t i : {0u, 2u}) {
         for (const std::size_t j : {0u, 2u}) {
             piece(s[i], s[i + 1], t[j], t[j + 1], u[i], u[i + 1], v[j], v[j + 1]);
