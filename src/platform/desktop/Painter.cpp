@@ -215,15 +215,15 @@ void Painter::FillPixels(SDL_Rect rect, SDL_Color color) {
     }
     Flush();  // what was batched lies under it
     constexpr int kFewestPixels = 64 * 64;
-    if (color.a < 255 && rect.w * rect.h >= kFewestPixels && _copies.Fill(rect, color)) {
-        ++_drawCalls;
-        AddDamage(rect);
-        return;
+    if (_direct.Ready()) {
+        _direct.Fill(rect, color);
+    } else if (color.a == 255 || rect.w * rect.h < kFewestPixels || !_copies.Fill(rect, color)) {
+        SDL_SetRenderDrawBlendMode(_renderer,
+                                   color.a < 255 ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(_renderer, color.r, color.g, color.b, color.a);
+        SDL_RenderFillRect(_renderer, &rect);
+        SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
     }
-    SDL_SetRenderDrawBlendMode(_renderer, color.a < 255 ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(_renderer, color.r, color.g, color.b, color.a);
-    SDL_RenderFillRect(_renderer, &rect);
-    SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
     ++_drawCalls;
     AddDamage(rect);
 }
