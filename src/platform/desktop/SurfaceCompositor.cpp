@@ -386,8 +386,49 @@ bool SurfaceCompositor::OverTurned(const PixelImage& image,
     turn.matrix[1][1] = pixman_double_to_fixed(l11);
     turn.matrix[1][2] = pixman_double_to_fixed(cy);
     pixman_image_set_transform(view, &turn);
-    // The source is addressed in screen pixels: the transform takes them to the art's.
-    Blend(view, part, part.x, part.y, tint);
+    // Turned, the art covers only part of its box (half of it at 45 degrees, less for a
+    // slender leaf), and pixman samples and blends every pixel it is given; so it goes in bands
+    // of rows, each cut to where the parallelogram crosses it, its soft rim included.
+    const double texel = std::max(std::hypot(e1x, e1y) / std::max(std::hypot(f1x, f1y), 1e-6),
+                                  std::hypot(e2x, e2y) / std::max(std::hypot(f2x, f2y), 1e-6));
+    const double rim = 1.0 + 0.5 * texel;
+    constexpr int kBand = 8;
+    for (int y = part.y; y < part.y + part.h; y += kBand) {
+        const int rows = std::min(kBand, part.y + part.h - y);
+        const double top = y - rim;
+        const double bottom = y + rows + rim;
+        double from = 1e30;
+        double to = -1e30;
+        for (std::size_t i = 0; i < 4; ++i) {
+            const SDL_FPoint p = d[i];
+            const SDL_FPoint q = d[(i + 1) % 4];
+            const double lo = std::max(top, static_cast<double>(std::min(p.y, q.y)));
+            const double hi = std::min(bottom, static_cast<double>(std::max(p.y, q.y)));
+            if (lo > hi) {
+                continue;
+            }
+            const double dy = q.y - p.y;
+            if (std::fabs(dy) < 1e-9) {
+                from = std::min({from, static_cast<double>(p.x), static_cast<double>(q.x)});
+                to = std::max({to, static_cast<double>(p.x), static_cast<double>(q.x)});
+                continue;
+            }
+            for (const double at : {lo, hi}) {
+                const double x = p.x + (q.x - p.x) * (at - p.y) / dy;
+                from = std::min(from, x);
+                to = std::max(to, x);
+            }
+        }
+        if (from > to) {
+            continue;
+        }
+        const int x0 = std::max(part.x, static_cast<int>(std::floor(from - rim)));
+        const int x1 = std::min(part.x + part.w, static_cast<int>(std::ceil(to + rim)));
+        if (x1 > x0) {
+            // The source is addressed in screen pixels: the transform takes them to the art's.
+            Blend(view, SDL_Rect{x0, y, x1 - x0, rows}, x0, y, tint);
+        }
+    }
     return true;
 }
 

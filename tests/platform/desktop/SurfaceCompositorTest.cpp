@@ -178,10 +178,11 @@ TEST_F(SurfaceCompositing, DrawsWhatSdlDrawsWithinAFewLevels) {
 }
 
 // Turned art is pixman's bilinear blend where SDL's triangles take the nearest texel: the two
-// differ along hard edges, but the art must land where SDL puts it, the right way round.
+// differ along hard edges, but the art must land where SDL puts it, the right way round, and
+// none of it may be cut away (it is drawn in bands of rows, each cut to the art's span).
 TEST_F(SurfaceCompositing, TurnedArtLandsWhereSdlDrawsIt) {
     const SpriteAtlas::Region r = atlas->Raster(*art, 64.0f);
-    for (const float degrees : {30.0f, -115.0f}) {
+    for (const float degrees : {30.0f, -115.0f, 90.0f, 3.0f, 62.5f}) {
         const float a = degrees * engine::kDegToRad;
         const engine::Vector2 across{std::cos(a) * 60.0f, std::sin(a) * 60.0f};
         const engine::Vector2 up{-std::sin(a) * 25.0f, std::cos(a) * 25.0f};
@@ -198,6 +199,7 @@ TEST_F(SurfaceCompositing, TurnedArtLandsWhereSdlDrawsIt) {
         const Uint32 sky = sdl.front();
         int inside = 0;
         int off = 0;
+        int missing = 0;
         for (int y = 1; y + 1 < kHeight; ++y) {
             for (int x = 1; x + 1 < kWidth; ++x) {
                 bool covered = true;  // SDL drew this pixel and all around it
@@ -210,10 +212,12 @@ TEST_F(SurfaceCompositing, TurnedArtLandsWhereSdlDrawsIt) {
                 const std::size_t i = static_cast<std::size_t>(y) * kWidth + x;
                 inside += covered ? 1 : 0;
                 off += covered && Difference(sdl[i], direct[i]) > 24 ? 1 : 0;
+                missing += sdl[i] != sky && direct[i] == sky ? 1 : 0;
             }
         }
         EXPECT_GT(inside, 4000) << degrees;
         EXPECT_LE(off, inside / 8) << degrees;
+        EXPECT_EQ(missing, 0) << degrees;
     }
 }
 
