@@ -2,7 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace platform::desktop {
 
@@ -26,6 +31,80 @@ std::uint32_t Premultiplied(SDL_Color c) {
                          (static_cast<std::uint32_t>(c.r) << 16) |
                          (static_cast<std::uint32_t>(c.g) << 8) | c.b);
 }
+
+#if defined(__SSE2__)
+// One row of turned art: premultiplied texels of a `w`x`h` rect (clear beyond it) sampled
+// bilinearly at (u, v) (16.16 texel coordinates of the first pixel's centre, stepping by du, dv),
+// times `tint` (premultiplied, per channel, 0..255; null: none), over `out`. pixman's general
+// affine path fetches and blends in two passes with scalar filtering; this is one, skips clear
+// texels, and weighs with pixman's 7 bits, so the two agree within a level.
+void TurnedRow(std::uint32_t* out, int count, const std::uint8_t* bits, int stride, int w, int h,
+               std::int32_t u, std::int32_t v, std::int32_t du, std::int32_t dv,
+               const __m128i* tint) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i half = _mm_set1_epi32(1 << 13);
+    const __m128i c128 = _mm_set1_epi16(128);
+    const __m128i c255 = _mm_set1_epi16(255);
+    auto texel = [&](int x, int y) -> std::uint32_t {
+        if (x < 0 || y < 0 || x >= w || y >= h) {
+            return 0;
+        }
+        std::uint32_t t;
+        std::memcpy(&t, bits + static_cast<std::ptrdiff_t>(y) * stride + x * 4, 4);
+        return t;
+    };
+    auto div255 = [](__m128i x) {  // x / 255, rounded, for x <= 255 * 255
+        x = _mm_add_epi16(x, _mm_set1_epi16(128));
+        return _mm_srli_epi16(_mm_add_epi16(x, _mm_srli_epi16(x, 8)), 8);
+    };
+    for (int i = 0; i < count; ++i, u += du, v += dv) {
+        // Texel centres sit at half texels.
+        const std::int32_t su = u - 0x8000;
+        const std::int32_t sv = v - 0x8000;
+        const int x = su >> 16;
+        const int y = sv >> 16;
+        if (x < -1 || y < -1 || x >= w || y >= h) {
+            continue;
+        }
+        __m128i top;
+        __m128i bottom;
+        if (x >= 0 && y >= 0 && x + 1 < w && y + 1 < h) {
+            const std::uint8_t* at = bits + static_cast<std::ptrdiff_t>(y) * stride + x * 4;
+            top = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(at));
+            bottom = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(at + stride));
+        } else {
+            top = _mm_set_epi32(0, 0, static_cast<int>(texel(x + 1, y)),
+                                static_cast<int>(texel(x, y)));
+            bottom = _mm_set_epi32(0, 0, static_cast<int>(texel(x + 1, y + 1)),
+                                   static_cast<int>(texel(x, y + 1)));
+        }
+        const __m128i any = _mm_or_si128(top, bottom);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(any, zero)) == 0xffff) {
+            continue;  // all clear
+        }
+        const int fx = (su >> 9) & 0x7f;
+        const int fy = (sv >> 9) & 0x7f;
+        // Down first (16 bits hold 255 x 128), then across through a multiply-add.
+        const __m128i wy = _mm_set1_epi16(static_cast<short>(fy));
+        const __m128i column =
+            _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(top, zero), _mm_sub_epi16(c128, wy)),
+                          _mm_mullo_epi16(_mm_unpacklo_epi8(bottom, zero), wy));
+        const __m128i pairs = _mm_unpacklo_epi16(column, _mm_srli_si128(column, 8));
+        const __m128i wx = _mm_set1_epi32(static_cast<int>((static_cast<std::uint32_t>(fx) << 16) |
+                                                           static_cast<std::uint32_t>(128 - fx)));
+        __m128i s = _mm_srli_epi32(_mm_add_epi32(_mm_madd_epi16(pairs, wx), half), 14);
+        s = _mm_packs_epi32(s, zero);  // b g r a as 16 bits
+        if (tint != nullptr) {
+            s = div255(_mm_mullo_epi16(s, *tint));
+        }
+        const __m128i alpha = _mm_shufflelo_epi16(s, _MM_SHUFFLE(3, 3, 3, 3));
+        const __m128i d = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(out[i])), zero);
+        const __m128i blended =
+            _mm_add_epi16(s, div255(_mm_mullo_epi16(d, _mm_sub_epi16(c255, alpha))));
+        out[i] = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(blended, zero)));
+    }
+}
+#endif
 
 void Unref(pixman_image_t*& image) {
     if (image != nullptr) {
@@ -393,6 +472,20 @@ bool SurfaceCompositor::OverTurned(const PixelImage& image,
                                   std::hypot(e2x, e2y) / std::max(std::hypot(f2x, f2y), 1e-6));
     const double rim = 1.0 + 0.5 * texel;
     constexpr int kBand = 8;
+#if defined(__SSE2__)
+    // Texel coordinates within the rect the view shows (the art's, cut to the image).
+    const SDL_Rect bounds{0, 0, image.Width(), image.Height()};
+    SDL_Rect inside;
+    SDL_IntersectRect(&region, &bounds, &inside);
+    const std::uint8_t* bits = image.Row(inside.y) + static_cast<std::ptrdiff_t>(inside.x) * 4;
+    const double ox = t[0].x - inside.x - (l00 * d[0].x + l01 * d[0].y);
+    const double oy = t[0].y - inside.y - (l10 * d[0].x + l11 * d[0].y);
+    const bool tinted = tint.r != 255 || tint.g != 255 || tint.b != 255 || tint.a != 255;
+    const std::uint32_t t8 = Premultiplied(tint);
+    const __m128i tinting = _mm_set_epi16(
+        0, 0, 0, 0, static_cast<short>(t8 >> 24), static_cast<short>((t8 >> 16) & 0xff),
+        static_cast<short>((t8 >> 8) & 0xff), static_cast<short>(t8 & 0xff));
+#endif
     for (int y = part.y; y < part.y + part.h; y += kBand) {
         const int rows = std::min(kBand, part.y + part.h - y);
         const double top = y - rim;
@@ -424,10 +517,27 @@ bool SurfaceCompositor::OverTurned(const PixelImage& image,
         }
         const int x0 = std::max(part.x, static_cast<int>(std::floor(from - rim)));
         const int x1 = std::min(part.x + part.w, static_cast<int>(std::ceil(to + rim)));
-        if (x1 > x0) {
-            // The source is addressed in screen pixels: the transform takes them to the art's.
-            Blend(view, SDL_Rect{x0, y, x1 - x0, rows}, x0, y, tint);
+        if (x1 <= x0) {
+            continue;
         }
+#if defined(__SSE2__)
+        for (int row = y; row < y + rows; ++row) {
+            const double px = x0 + 0.5;
+            const double py = row + 0.5;
+            auto fixed = [](double f) {
+                return static_cast<std::int32_t>(std::lround(f * 65536.0));
+            };
+            TurnedRow(reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(_pixels) +
+                                                       static_cast<std::ptrdiff_t>(row) * _pitch) +
+                          x0,
+                      x1 - x0, bits, image.Stride(), inside.w, inside.h,
+                      fixed(l00 * px + l01 * py + ox), fixed(l10 * px + l11 * py + oy), fixed(l00),
+                      fixed(l10), tinted ? &tinting : nullptr);
+        }
+#else
+        // The source is addressed in screen pixels: the transform takes them to the art's.
+        Blend(view, SDL_Rect{x0, y, x1 - x0, rows}, x0, y, tint);
+#endif
     }
     return true;
 }
