@@ -39,7 +39,7 @@ std::uint32_t Premultiplied(SDL_Color c) {
 // affine path fetches and blends in two passes with scalar filtering; this is one, skips clear
 // texels, and weighs with pixman's 7 bits, so the two agree within a level.
 void TurnedRow(std::uint32_t* out, int count, const std::uint8_t* bits, int stride, int w, int h,
-               std::int32_t u, std::int32_t v, std::int32_t du, std::int32_t dv,
+               std::int64_t u, std::int64_t v, std::int64_t du, std::int64_t dv,
                const __m128i* tint) {
     const __m128i zero = _mm_setzero_si128();
     const __m128i half = _mm_set1_epi32(1 << 13);
@@ -59,13 +59,13 @@ void TurnedRow(std::uint32_t* out, int count, const std::uint8_t* bits, int stri
     };
     for (int i = 0; i < count; ++i, u += du, v += dv) {
         // Texel centres sit at half texels.
-        const std::int32_t su = u - 0x8000;
-        const std::int32_t sv = v - 0x8000;
-        const int x = su >> 16;
-        const int y = sv >> 16;
-        if (x < -1 || y < -1 || x >= w || y >= h) {
+        const std::int64_t su = u - 0x8000;
+        const std::int64_t sv = v - 0x8000;
+        if (su < -0x10000 || sv < -0x10000 || (su >> 16) >= w || (sv >> 16) >= h) {
             continue;
         }
+        const auto x = static_cast<int>(su >> 16);
+        const auto y = static_cast<int>(sv >> 16);
         __m128i top;
         __m128i bottom;
         if (x >= 0 && y >= 0 && x + 1 < w && y + 1 < h) {
@@ -82,8 +82,8 @@ void TurnedRow(std::uint32_t* out, int count, const std::uint8_t* bits, int stri
         if (_mm_movemask_epi8(_mm_cmpeq_epi8(any, zero)) == 0xffff) {
             continue;  // all clear
         }
-        const int fx = (su >> 9) & 0x7f;
-        const int fy = (sv >> 9) & 0x7f;
+        const auto fx = static_cast<int>((su >> 9) & 0x7f);
+        const auto fy = static_cast<int>((sv >> 9) & 0x7f);
         // Down first (16 bits hold 255 x 128), then across through a multiply-add.
         const __m128i wy = _mm_set1_epi16(static_cast<short>(fy));
         const __m128i column =
@@ -525,7 +525,7 @@ bool SurfaceCompositor::OverTurned(const PixelImage& image,
             const double px = x0 + 0.5;
             const double py = row + 0.5;
             auto fixed = [](double f) {
-                return static_cast<std::int32_t>(std::lround(f * 65536.0));
+                return static_cast<std::int64_t>(std::llround(std::clamp(f, -1e9, 1e9) * 65536.0));
             };
             TurnedRow(reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(_pixels) +
                                                        static_cast<std::ptrdiff_t>(row) * _pitch) +

@@ -179,10 +179,11 @@ TEST_F(SurfaceCompositing, DrawsWhatSdlDrawsWithinAFewLevels) {
 
 // Turned art is pixman's bilinear blend where SDL's triangles take the nearest texel: the two
 // differ along hard edges, but the art must land where SDL puts it, the right way round, and
-// none of it may be cut away (it is drawn in bands of rows, each cut to the art's span).
+// none of it may be cut away (it is drawn in bands of rows, each cut to the art's span). At a
+// right angle SDL blits the art upright into the quad, so that is no reference.
 TEST_F(SurfaceCompositing, TurnedArtLandsWhereSdlDrawsIt) {
     const SpriteAtlas::Region r = atlas->Raster(*art, 64.0f);
-    for (const float degrees : {30.0f, -115.0f, 90.0f, 3.0f, 62.5f}) {
+    for (const float degrees : {30.0f, -115.0f, 87.0f, 3.0f, 62.5f}) {
         const float a = degrees * engine::kDegToRad;
         const engine::Vector2 across{std::cos(a) * 60.0f, std::sin(a) * 60.0f};
         const engine::Vector2 up{-std::sin(a) * 25.0f, std::cos(a) * 25.0f};
@@ -212,7 +213,7 @@ TEST_F(SurfaceCompositing, TurnedArtLandsWhereSdlDrawsIt) {
                 const std::size_t i = static_cast<std::size_t>(y) * kWidth + x;
                 inside += covered ? 1 : 0;
                 off += covered && Difference(sdl[i], direct[i]) > 24 ? 1 : 0;
-                missing += sdl[i] != sky && direct[i] == sky ? 1 : 0;
+                missing += covered && direct[i] == sky ? 1 : 0;
             }
         }
         EXPECT_GT(inside, 4000) << degrees;
