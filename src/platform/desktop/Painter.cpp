@@ -13,6 +13,14 @@ namespace {
 constexpr float kFeather = 0.5f;
 constexpr std::size_t kMaxAtlases = 12;
 
+// A soft dot is solid out to its core, then fades to clear a feather past its radius.
+float DotCore(float radiusPx) {
+    return std::max(radiusPx * 0.5f, radiusPx - 1.0f - radiusPx * 0.4f);
+}
+float DotRadius(std::size_t step) {
+    return 0.5f * std::exp2(static_cast<float>(step) * 0.25f);
+}
+
 SDL_Color ToSdl(engine::Color c, float alphaScale = 1.0f) {
     auto byte = [](float v) {
         return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
@@ -118,6 +126,27 @@ Painter::Painter(SDL_Renderer* renderer, FontFiles fonts)
     SDL_RendererInfo info;
     _software =
         SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    if (_software) {
+        for (std::size_t k = 0; k < kDotSteps; ++k) {
+            const float radius = DotRadius(k);
+            const float core = DotCore(radius);
+            const float outer = radius + kFeather;
+            const int size = static_cast<int>(std::ceil(outer * 2.0f)) + 2;
+            if (!_dots[k].Allocate(PIXMAN_a8, size, size)) {
+                continue;
+            }
+            const float mid = static_cast<float>(size) * 0.5f;
+            for (int y = 0; y < size; ++y) {
+                std::uint8_t* row = _dots[k].Row(y);
+                for (int x = 0; x < size; ++x) {
+                    const float d = std::hypot(static_cast<float>(x) + 0.5f - mid,
+                                               static_cast<float>(y) + 0.5f - mid);
+                    const float a = std::clamp((outer - d) / (outer - core), 0.0f, 1.0f);
+                    row[x] = static_cast<std::uint8_t>(std::lround(a * 255.0f));
+                }
+            }
+        }
+    }
 }
 
 void Painter::NextFrame() {
@@ -384,14 +413,32 @@ void Painter::FillPolygon(std::span<const engine::Vector2> points, engine::Color
 }
 
 void Painter::FillSoftDot(engine::Vector2 centre, float radiusPx, engine::Color color) {
-    if (color.a <= 0.0f || radiusPx <= 0.05f) {
+    if (color.a <= 0.0f || !(radiusPx > 0.05f)) {
         return;
+    }
+    if (_software && _direct.Ready() && radiusPx < DotRadius(kDotSteps - 1) * 1.1f) {
+        const float steps = std::round(4.0f * std::log2(radiusPx / DotRadius(0)));
+        const auto k = static_cast<std::size_t>(std::max(steps, 0.0f));
+        if (k < kDotSteps && _dots[k].Valid()) {
+            const PixelImage& dot = _dots[k];
+            const float grow = (radiusPx + kFeather) / (DotRadius(k) + kFeather);
+            const float side = static_cast<float>(dot.Width()) * grow;
+            const SDL_FPoint at = ToTarget(centre);
+            const SDL_FRect to{at.x - side * 0.5f, at.y - side * 0.5f, side, side};
+            Flush();
+            _direct.TintStretched(dot, to, ToSdl(color));
+            const auto left = static_cast<int>(std::floor(to.x));
+            const auto top = static_cast<int>(std::floor(to.y));
+            AddDamage(SDL_Rect{left, top, static_cast<int>(std::ceil(to.x + side)) - left,
+                               static_cast<int>(std::ceil(to.y + side)) - top});
+            return;
+        }
     }
     UseTexture(nullptr);
     constexpr int kSides = 14;
     const SDL_Color solid = ToSdl(color);
     const SDL_Color clear = ToSdl(color, 0.0f);
-    const float core = std::max(radiusPx * 0.5f, radiusPx - 1.0f - radiusPx * 0.4f);
+    const float core = DotCore(radiusPx);
     const int base = static_cast<int>(_vertices.size());
     AddVertex(centre, solid);
     for (int i = 0; i < kSides; ++i) {

@@ -90,6 +90,9 @@ public:
                     const std::array<SDL_FPoint, 4>& texels, SDL_Color tint);
     // `color` (straight) through the coverage of an a8 image, at its size.
     void Tint(const PixelImage& coverage, SDL_Rect source, SDL_Rect to, SDL_Color color);
+    // `color` (straight) through the coverage of an a8 image stretched over `to` (in
+    // fractional pixels), bilinear, clear beyond it.
+    void TintStretched(const PixelImage& coverage, SDL_FRect to, SDL_Color color);
 
     // The CPU pixels a texture carries, or nullptr.
     [[nodiscard]] static const PixelImage* PixelsOf(SDL_Texture* texture);

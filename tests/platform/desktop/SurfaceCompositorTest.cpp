@@ -222,6 +222,71 @@ TEST_F(SurfaceCompositing, TurnedArtLandsWhereSdlDrawsIt) {
     }
 }
 
+// A soft dot on the surface is a stretched mask of its radius's step. SDL's software triangles
+// draw it as an opaque disc (they drop the fade and the alpha), so the reference is the glow
+// itself: its colour at its alpha out to its core, fading to clear a pixel past its radius.
+TEST_F(SurfaceCompositing, SoftDotsGlowOutToTheirRadius) {
+    struct Case {
+        engine::Vector2 centre;
+        float radius;
+        engine::Color color;
+    };
+    const std::vector<Case> cases{
+        {{40.3f, 50.7f}, 1.3f, {1, 1, 0.95f, 0.8f}},
+        {{100.5f, 80.2f}, 6.6f, {0.4f, 0.9f, 0.5f, 1}},
+        {{120.0f, 90.0f}, 37.0f, {1, 0.5f, 0.2f, 0.6f}},
+        {{195.0f, 5.0f}, 12.0f, {0.2f, 0.6f, 1, 1}},  // partly off the screen
+    };
+    for (const Case& c : cases) {
+        const std::vector<Uint32> direct =
+            Picture(true, [&] { painter->FillSoftDot(c.centre, c.radius, c.color); });
+        const Uint32 sky = direct.front();
+        const float core = std::max(c.radius * 0.5f, c.radius - 1.0f - c.radius * 0.4f);
+        int wrong = 0;
+        double ink = 0;
+        double expectedInk = 0;
+        for (int y = 0; y < kHeight; ++y) {
+            for (int x = 0; x < kWidth; ++x) {
+                // Pixel centres in the painter's space (y up).
+                const float d = std::hypot(static_cast<float>(x) + 0.5f - c.centre.x,
+                                           static_cast<float>(kHeight - y) - 0.5f - c.centre.y);
+                const float glow =
+                    std::clamp((c.radius + 0.5f - d) / (c.radius + 0.5f - core), 0.0f, 1.0f);
+                const Uint32 p = direct[static_cast<std::size_t>(y) * kWidth + x];
+                const Uint32 full =
+                    0xff000000u |
+                    (static_cast<Uint32>(std::lround(((sky >> 16) & 255) * (1 - c.color.a) +
+                                                     c.color.r * 255 * c.color.a))
+                     << 16) |
+                    (static_cast<Uint32>(std::lround(((sky >> 8) & 255) * (1 - c.color.a) +
+                                                     c.color.g * 255 * c.color.a))
+                     << 8) |
+                    static_cast<Uint32>(
+                        std::lround((sky & 255) * (1 - c.color.a) + c.color.b * 255 * c.color.a));
+                ink += Difference(p, sky);
+                expectedInk += glow * Difference(full, sky);
+                if (d < core - 1.0f) {
+                    wrong += Difference(p, full) > 3 ? 1 : 0;
+                } else if (d > c.radius + 1.5f) {
+                    wrong += p != sky ? 1 : 0;
+                }
+            }
+        }
+        EXPECT_EQ(wrong, 0) << c.radius;
+        EXPECT_NEAR(ink, expectedInk, expectedInk * 0.12 + 40) << c.radius;
+    }
+    const float nan = std::nanf("");
+    const std::vector<Case> nowhere{{{nan, 10}, 4, {1, 1, 1, 1}},
+                                    {{10, 10}, nan, {1, 1, 1, 1}},
+                                    {{3e9f, -3e9f}, 4, {1, 1, 1, 1}}};
+    for (const Case& c : nowhere) {
+        const std::vector<Uint32> direct =
+            Picture(true, [&] { painter->FillSoftDot(c.centre, c.radius, c.color); });
+        EXPECT_EQ(std::count(direct.begin(), direct.end(), direct.front()),
+                  static_cast<std::ptrdiff_t>(direct.size()));
+    }
+}
+
 TEST_F(SurfaceCompositing, KeepsToTheClipRect) {
     const SDL_Rect clip{50, 40, 60, 50};
     auto draw = [&] {
