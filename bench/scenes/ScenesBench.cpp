@@ -235,10 +235,10 @@ bool Play(const Scene& scene, RendererChoice renderer, Size size, int frames,
         row.slowest.emplace_back(all[i], i);
     }
     const std::size_t keep = std::max<std::size_t>(1, row.slowest.size() / 100);
-    std::partial_sort(row.slowest.begin(),
-                      row.slowest.begin() + static_cast<std::ptrdiff_t>(
-                                                std::min(keep, row.slowest.size())),
-                      row.slowest.end(), std::greater<>());
+    std::partial_sort(
+        row.slowest.begin(),
+        row.slowest.begin() + static_cast<std::ptrdiff_t>(std::min(keep, row.slowest.size())),
+        row.slowest.end(), std::greater<>());
     row.slowest.resize(std::min(keep, row.slowest.size()));
     row.allocations = counter.Allocated();
     row.calls = counter.Calls();

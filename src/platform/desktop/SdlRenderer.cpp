@@ -23,6 +23,41 @@ namespace platform::desktop {
 namespace {
 
 constexpr std::size_t kMaxOutline = 64;
+// The still layer is shown tile by tile where it has pixels: the side of a tile. At 16 the
+// level's rails and band show about two thirds of the pixels they do at 32, in as many rects.
+constexpr int kStillTile = 16;
+
+// 2^32 / a rounded up, for each alpha: a product and a shift divide by it exactly for every
+// dividend below 2^16, several times faster than a division.
+constexpr std::array<std::uint64_t, 256> kReciprocals = [] {
+    std::array<std::uint64_t, 256> r{};
+    for (std::uint64_t a = 1; a < 256; ++a) {
+        r[a] = (std::uint64_t{1} << 32) / a + 1;
+    }
+    return r;
+}();
+
+// Colours drawn over clear with the standard blend are times their alpha; divided back, each
+// channel rounded to nearest, so a plain blend shows them as they were drawn.
+void Unpremultiply(std::uint32_t* pixels, int stride, int width, int height) {
+    for (int y = 0; y < height; ++y) {
+        std::uint32_t* row = pixels + static_cast<std::ptrdiff_t>(y) * stride;
+        for (int x = 0; x < width; ++x) {
+            const std::uint32_t p = row[x];
+            const std::uint32_t a = p >> 24;
+            if (a == 0 || a == 255) {
+                continue;
+            }
+            const std::uint64_t k = kReciprocals[a];
+            auto un = [a, k](std::uint32_t c) {
+                return std::min<std::uint32_t>(
+                    static_cast<std::uint32_t>(((c * 255 + a / 2) * k) >> 32), 255);
+            };
+            row[x] = (a << 24) | (un((p >> 16) & 0xff) << 16) | (un((p >> 8) & 0xff) << 8) |
+                     un(p & 0xff);
+        }
+    }
+}
 using Outline = std::array<engine::Vector2, kMaxOutline>;
 
 // The shape's outline in local units around its centre, counter-clockwise; returns the count.
@@ -1142,9 +1177,13 @@ bool SdlRenderer::UpdateStill(int width, int height, const engine::Camera& camer
             _still.shown = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_ARGB8888,
                                              SDL_TEXTUREACCESS_STREAMING, width, height);
             _still.failed = _still.shown == nullptr;
-            _still.pixels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height),
-                                 0u);
         }
+        _still.pixels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height),
+                             0u);
+        _still.touched.Reset(width, height, kStillTile);
+        _still.inked.Reset(width, height, kStillTile);
+        _still.vertices.reserve(_still.inked.Capacity() * 4);
+        _still.indices.reserve(_still.inked.Capacity() * 6);
         if (!_still.failed) {
             SDL_SetTextureBlendMode(_still.texture, _premultipliedBlend);
             if (_still.shown != nullptr) {
@@ -1167,32 +1206,40 @@ bool SdlRenderer::UpdateStill(int width, int height, const engine::Camera& camer
     }
     _painter.Flush();
     _painter.TrackDamage(nullptr);
-    if (_software) {
-        // Drawn over clear with the standard blend, the layer holds colours times alpha.
-        const int pitch = width * 4;
-        for (const SDL_Rect& r : _still.damage.Rects()) {
-            std::uint32_t* first =
-                _still.pixels.data() + static_cast<std::size_t>(r.y) * width + r.x;
-            SDL_RenderReadPixels(_renderer, &r, SDL_PIXELFORMAT_ARGB8888, first, pitch);
-            for (int y = 0; y < r.h; ++y) {
-                std::uint32_t* row = first + static_cast<std::size_t>(y) * width;
-                for (int x = 0; x < r.w; ++x) {
-                    const std::uint32_t p = row[x];
-                    const std::uint32_t a = p >> 24;
-                    if (a == 0 || a == 255) {
-                        continue;
-                    }
-                    auto un = [a](std::uint32_t c) {
-                        return std::min<std::uint32_t>((c * 255 + a / 2) / a, 255);
-                    };
-                    row[x] = (a << 24) | (un((p >> 16) & 0xff) << 16) | (un((p >> 8) & 0xff) << 8) |
-                             un(p & 0xff);
-                }
+    // Read back whole tiles where the sprites drew (the rest is clear), to show only the tiles
+    // with a pixel that is not: thin rails leave most of what they span clear.
+    _still.touched.Clear();
+    for (const SDL_Rect& r : _still.damage.Rects()) {
+        _still.touched.Mark(r);
+    }
+    _still.touched.Merge();
+    _still.inked.Clear();
+    const int pitch = width * 4;
+    for (const SDL_Rect& r : _still.touched.Rects()) {
+        std::uint32_t* at = _still.pixels.data() + static_cast<std::size_t>(r.y) * width + r.x;
+        if (SDL_RenderReadPixels(_renderer, &r, SDL_PIXELFORMAT_ARGB8888, at, pitch) != 0) {
+            if (_software) {
+                _still.failed = true;  // nothing to show it from: drawn straight from now on
+                break;
             }
-            SDL_UpdateTexture(_still.shown, &r, first, pitch);
+            _still.inked.Mark(r);  // a GPU shows its own pixels, only more of them
+            continue;
+        }
+        _still.inked.MarkInk(_still.pixels.data(), width, r);
+    }
+    _still.inked.Merge();
+    if (_software && !_still.failed) {
+        // Only what is shown is divided and uploaded.
+        for (const SDL_Rect& r : _still.inked.Rects()) {
+            std::uint32_t* at = _still.pixels.data() + static_cast<std::size_t>(r.y) * width + r.x;
+            Unpremultiply(at, width, r.w, r.h);
+            SDL_UpdateTexture(_still.shown, &r, at, pitch);
         }
     }
     SDL_SetRenderTarget(_renderer, nullptr);
+    if (_still.failed) {
+        return false;
+    }
     _still.valid = true;
     _still.first = first;
     _still.area = most;
@@ -1204,15 +1251,47 @@ bool SdlRenderer::UpdateStill(int width, int height, const engine::Camera& camer
 void SdlRenderer::DrawStill(engine::Vector2 shake) {
     // The painter's batch so far lies under the layer.
     _painter.Flush();
-    SDL_Texture* shown = _still.shown != nullptr ? _still.shown : _still.texture;
     // Shaken with the world by whole pixels, as the cached background is.
     const int dx = static_cast<int>(std::lround(shake.x));
     const int dy = -static_cast<int>(std::lround(shake.y));
-    for (const SDL_Rect& r : _still.damage.Rects()) {
-        const SDL_Rect to{r.x + dx, r.y + dy, r.w, r.h};
-        SDL_RenderCopy(_renderer, shown, &r, &to);
-        ++_drawCalls;
+    const std::span<const SDL_Rect> rects = _still.inked.Rects();
+    if (_still.shown != nullptr) {
+        for (const SDL_Rect& r : rects) {
+            const SDL_Rect to{r.x + dx, r.y + dy, r.w, r.h};
+            SDL_RenderCopy(_renderer, _still.shown, &r, &to);
+            ++_drawCalls;
+        }
+        return;
     }
+    // A GPU draws them as one batch: a call per rect costs more there than the pixels.
+    if (rects.empty()) {
+        return;
+    }
+    _still.vertices.clear();
+    _still.indices.clear();
+    const float kx = 1.0f / static_cast<float>(_still.width);
+    const float ky = 1.0f / static_cast<float>(_still.height);
+    for (const SDL_Rect& r : rects) {
+        const auto base = static_cast<int>(_still.vertices.size());
+        const auto x0 = static_cast<float>(r.x);
+        const auto y0 = static_cast<float>(r.y);
+        const auto x1 = static_cast<float>(r.x + r.w);
+        const auto y1 = static_cast<float>(r.y + r.h);
+        const auto fx = static_cast<float>(dx);
+        const auto fy = static_cast<float>(dy);
+        const SDL_Color white{255, 255, 255, 255};
+        _still.vertices.push_back({{x0 + fx, y0 + fy}, white, {x0 * kx, y0 * ky}});
+        _still.vertices.push_back({{x1 + fx, y0 + fy}, white, {x1 * kx, y0 * ky}});
+        _still.vertices.push_back({{x1 + fx, y1 + fy}, white, {x1 * kx, y1 * ky}});
+        _still.vertices.push_back({{x0 + fx, y1 + fy}, white, {x0 * kx, y1 * ky}});
+        for (const int i : {0, 1, 2, 0, 2, 3}) {
+            _still.indices.push_back(base + i);
+        }
+    }
+    SDL_RenderGeometry(_renderer, _still.texture, _still.vertices.data(),
+                       static_cast<int>(_still.vertices.size()), _still.indices.data(),
+                       static_cast<int>(_still.indices.size()));
+    ++_drawCalls;
 }
 
 void SdlRenderer::PaintSky(const SDL_Rect& area, int targetHeight, engine::Color bottom,

@@ -498,6 +498,13 @@ TEST_F(DesktopRender, StillSpritesOverAMovingOneUnderAMovingSkyDrawAsFromScratch
     EXPECT_LE(MaxDifference(shown, fromScratch()), 2);
     const Vector2 onRail = ScreenOf({0, 4, 0});
     EXPECT_TRUE(Near(At(onRail), 255, 0, 0));
+    // A rail moved by a few pixels is drawn into its layer again: none of where it was shows
+    // from the tiles the two share.
+    rail.GetTransform().SetPosition({0.1f, 0, 0});
+    for (int i = 31; i < 50; ++i) {
+        step(i);
+    }
+    EXPECT_LE(MaxDifference(Pixels(*target), fromScratch()), 2);
 }
 
 // The notes' layer is cleared only where the last frame drew: a note that moves leaves no
