@@ -41,9 +41,11 @@ TEST(TileCover, CoversEveryInkedPixelOnceWithFewRects) {
     const Case cases[] = {
         {"nothing", {}, 0},
         {"a thin rail down the whole layer", {{40, 0, 3, kHeight}}, 1},
-        {"two rails: one run pair per row, all rows the same", {{5, 0, 2, kHeight}, {70, 0, 2, 50}},
+        {"two rails: one run pair per row, all rows the same",
+         {{5, 0, 2, kHeight}, {70, 0, 2, 50}},
          3},
-        {"a band across two rails", {{20, 0, 2, kHeight}, {60, 0, 2, kHeight}, {0, 33, kWidth, 4}},
+        {"a band across two rails",
+         {{20, 0, 2, kHeight}, {60, 0, 2, kHeight}, {0, 33, kWidth, 4}},
          5},
         {"a faint pixel in the cut corner", {{99, 69, 1, 1}}, 1},
     };
