@@ -159,7 +159,6 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, FontFiles fonts)
     _still.drawn.reserve(1024);
     _signatures.reserve(1024);
     _areas.reserve(1024);
-    _bounds.reserve(1024);
     _previous.reserve(1024);
     _steady.reserve(1024);
     _texts.reserve(512);
@@ -172,7 +171,7 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, FontFiles fonts)
 }
 
 SdlRenderer::~SdlRenderer() {
-    for (SDL_Texture* t : {_background.texture, _still.texture, _still.shown, _still.under}) {
+    for (SDL_Texture* t : {_background.texture, _still.texture, _still.shown}) {
         if (t != nullptr) {
             SDL_DestroyTexture(t);
         }
@@ -792,8 +791,7 @@ void SdlRenderer::DrawWorldFrom(engine::Runtime& runtime, const engine::Camera& 
 }
 
 std::uint64_t SdlRenderer::Signature(const engine::Camera& camera,
-                                     const engine::SpriteRenderer& sprite, float& area,
-                                     SDL_FRect& bounds) {
+                                     const engine::SpriteRenderer& sprite, float& area) {
     std::uint64_t h = 1469598103934665603ull;  // FNV-1a
     auto mix = [&h](const void* data, std::size_t size) {
         const auto* bytes = static_cast<const unsigned char*>(data);
@@ -819,7 +817,6 @@ std::uint64_t SdlRenderer::Signature(const engine::Camera& camera,
         firstCorner = false;
     }
     area = sprite.color.a > 0.0f || sprite.outlineWidth > 0.0f ? (x1 - x0) * (y1 - y0) : 0.0f;
-    bounds = {x0, y0, x1 - x0, y1 - y0};
     mix(&sprite.color, sizeof sprite.color);
     mix(&sprite.outlineColor, sizeof sprite.outlineColor);
     mix(&sprite.outlineWidth, sizeof sprite.outlineWidth);
@@ -920,7 +917,6 @@ void SdlRenderer::Render(engine::Runtime& runtime) {
     UpdateBackground(width, height, mainOnScreen ? main : nullptr);
     _stillShown = mainOnScreen && UpdateStill(width, height, *main);
     _shake = shake;
-    _underShown = _stillShown && UpdateUnder(width, height);
     _uiItems.clear();
     runtime.UI().BuildDrawList(_uiItems);
     // Under an opaque backdrop over the whole screen (the menu's) neither the sky nor the world
@@ -1019,13 +1015,10 @@ void SdlRenderer::UpdateBackground(int width, int height, const engine::Camera* 
     const std::size_t n = camera != nullptr ? _items.size() : 0;
     _signatures.clear();
     _areas.clear();
-    _bounds.clear();
     for (std::size_t i = 0; i < n; ++i) {
         float area = 0.0f;
-        SDL_FRect bounds{};
-        _signatures.push_back(Signature(*camera, *_items[i].sprite, area, bounds));
+        _signatures.push_back(Signature(*camera, *_items[i].sprite, area));
         _areas.push_back(area);
-        _bounds.push_back(bounds);
     }
     _steady.resize(n);
     for (std::size_t i = 0; i < n; ++i) {
@@ -1084,35 +1077,9 @@ void SdlRenderer::UpdateBackground(int width, int height, const engine::Camera* 
     _background.look = look;
     _background.sky = _worldRect;
     _background.valid = true;
-    ++_background.made;
     _background.drawn.assign(_signatures.begin(),
                              _signatures.begin() + static_cast<std::ptrdiff_t>(settled));
     _backgroundItems = settled;
-}
-
-void SdlRenderer::CopyShaken(SDL_Texture* texture, SDL_Texture* edges, int dx, int dy) {
-    const int width = _background.width;
-    const int height = _background.height;
-    if (dx == 0 && dy == 0) {
-        SDL_RenderCopy(_renderer, texture, nullptr, nullptr);
-        ++_drawCalls;
-        return;
-    }
-    const SDL_Rect moved{dx, dy, width, height};
-    SDL_RenderCopy(_renderer, texture, nullptr, &moved);
-    ++_drawCalls;
-    if (dx != 0) {
-        const SDL_Rect edge =
-            dx > 0 ? SDL_Rect{0, 0, dx, height} : SDL_Rect{width + dx, 0, -dx, height};
-        SDL_RenderCopy(_renderer, edges, &edge, &edge);
-        ++_drawCalls;
-    }
-    if (dy != 0) {
-        const SDL_Rect edge =
-            dy > 0 ? SDL_Rect{0, 0, width, dy} : SDL_Rect{0, height + dy, width, -dy};
-        SDL_RenderCopy(_renderer, edges, &edge, &edge);
-        ++_drawCalls;
-    }
 }
 
 void SdlRenderer::DrawSky(float h, engine::Vector2 shake) {
@@ -1122,29 +1089,28 @@ void SdlRenderer::DrawSky(float h, engine::Vector2 shake) {
         // shows the background's own edge, still.
         const int dx = static_cast<int>(std::lround(shake.x));
         const int dy = -static_cast<int>(std::lround(shake.y));
-        if (!_underShown) {
-            CopyShaken(_background.texture, _background.texture, dx, dy);
+        const int width = _background.width;
+        const int height = _background.height;
+        if (dx == 0 && dy == 0) {
+            SDL_RenderCopy(_renderer, _background.texture, nullptr, nullptr);
+            ++_drawCalls;
             return;
         }
-        // The still layer comes with the background, but where sprites move under it: there
-        // the background alone, and the layer over them once they are drawn.
-        const SDL_Rect& o = _over;
-        const int w = _background.width;
-        const int hh = _background.height;
-        const std::array<SDL_Rect, 4> around{
-            SDL_Rect{0, 0, w, o.y}, SDL_Rect{0, o.y + o.h, w, hh - o.y - o.h},
-            SDL_Rect{0, o.y, o.x, o.h}, SDL_Rect{o.x + o.w, o.y, w - o.x - o.w, o.h}};
-        for (const SDL_Rect& part : around) {
-            if (part.w > 0 && part.h > 0) {
-                SDL_RenderSetClipRect(_renderer, &part);
-                CopyShaken(_still.under, _background.texture, dx, dy);
-            }
+        const SDL_Rect moved{dx, dy, width, height};
+        SDL_RenderCopy(_renderer, _background.texture, nullptr, &moved);
+        ++_drawCalls;
+        if (dx != 0) {
+            const SDL_Rect edge =
+                dx > 0 ? SDL_Rect{0, 0, dx, height} : SDL_Rect{width + dx, 0, -dx, height};
+            SDL_RenderCopy(_renderer, _background.texture, &edge, &edge);
+            ++_drawCalls;
         }
-        if (o.w > 0 && o.h > 0) {
-            SDL_RenderSetClipRect(_renderer, &o);
-            CopyShaken(_background.texture, _background.texture, dx, dy);
+        if (dy != 0) {
+            const SDL_Rect edge =
+                dy > 0 ? SDL_Rect{0, 0, width, dy} : SDL_Rect{0, height + dy, width, -dy};
+            SDL_RenderCopy(_renderer, _background.texture, &edge, &edge);
+            ++_drawCalls;
         }
-        SDL_RenderSetClipRect(_renderer, nullptr);
         return;
     }
     engine::Color bottom;
@@ -1152,66 +1118,6 @@ void SdlRenderer::DrawSky(float h, engine::Vector2 shake) {
     float stars = 0.0f;
     SkyLook(bottom, top, stars);
     PaintSky(_worldRect, static_cast<int>(h), bottom, top, stars);
-}
-
-bool SdlRenderer::UpdateUnder(int width, int height) {
-    if (!_software || _still.shown == nullptr || !_background.valid || _background.failed ||
-        _still.underFailed || _background.width != width || _background.height != height) {
-        return false;
-    }
-    // Where the sprites drawn between the background and the layer may land this frame,
-    // shaken as the painter shakes them, a pixel of feather and rounding around.
-    constexpr float kMargin = 2.0f;
-    float x0 = 0.0f;
-    float y0 = 0.0f;
-    float x1 = 0.0f;
-    float y1 = 0.0f;
-    bool any = false;
-    for (std::size_t i = _backgroundItems; i < _still.first && i < _bounds.size(); ++i) {
-        const SDL_FRect& b = _bounds[i];
-        x0 = any ? std::min(x0, b.x) : b.x;
-        y0 = any ? std::min(y0, b.y) : b.y;
-        x1 = any ? std::max(x1, b.x + b.w) : b.x + b.w;
-        y1 = any ? std::max(y1, b.y + b.h) : b.y + b.h;
-        any = true;
-    }
-    _over = SDL_Rect{0, 0, 0, 0};
-    if (any) {
-        const auto fh = static_cast<float>(height);
-        const float left = std::max(std::floor(x0 + _shake.x - kMargin), 0.0f);
-        const float right = std::min(std::ceil(x1 + _shake.x + kMargin), static_cast<float>(width));
-        const float top = std::max(std::floor(fh - (y1 + _shake.y) - kMargin), 0.0f);
-        const float bottom = std::min(std::ceil(fh - (y0 + _shake.y) + kMargin), fh);
-        if (left < right && top < bottom) {
-            _over = SDL_Rect{static_cast<int>(left), static_cast<int>(top),
-                             static_cast<int>(right - left), static_cast<int>(bottom - top)};
-        }
-    }
-    if (_still.under != nullptr && _still.underBackground == _background.made &&
-        _still.underStill == _still.made) {
-        return true;
-    }
-    if (_still.under == nullptr) {
-        _still.under = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_ARGB8888,
-                                         SDL_TEXTUREACCESS_TARGET, width, height);
-        _still.underFailed = _still.under == nullptr;
-        if (_still.underFailed) {
-            return false;  // the layer is shown over the background every frame
-        }
-        SDL_SetTextureBlendMode(_still.under, SDL_BLENDMODE_NONE);
-    }
-    // Exactly what a frame shows where nothing lies between the two.
-    SDL_SetRenderTarget(_renderer, _still.under);
-    SDL_RenderCopy(_renderer, _background.texture, nullptr, nullptr);
-    ++_drawCalls;
-    for (const SDL_Rect& r : _still.inked.Rects()) {
-        SDL_RenderCopy(_renderer, _still.shown, &r, &r);
-        ++_drawCalls;
-    }
-    SDL_SetRenderTarget(_renderer, nullptr);
-    _still.underBackground = _background.made;
-    _still.underStill = _still.made;
-    return true;
 }
 
 bool SdlRenderer::UpdateStill(int width, int height, const engine::Camera& camera) {
@@ -1256,13 +1162,11 @@ bool SdlRenderer::UpdateStill(int width, int height, const engine::Camera& camer
         return false;
     }
     if (_still.width != width || _still.height != height) {
-        for (SDL_Texture* t : {_still.texture, _still.shown, _still.under}) {
+        for (SDL_Texture* t : {_still.texture, _still.shown}) {
             if (t != nullptr) {
                 SDL_DestroyTexture(t);
             }
         }
-        _still.under = nullptr;
-        _still.underFailed = false;
         _still.width = width;
         _still.height = height;
         _still.texture = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_ARGB8888,
@@ -1337,7 +1241,6 @@ bool SdlRenderer::UpdateStill(int width, int height, const engine::Camera& camer
         return false;
     }
     _still.valid = true;
-    ++_still.made;
     _still.first = first;
     _still.area = most;
     const auto from = _signatures.begin() + static_cast<std::ptrdiff_t>(first);
@@ -1354,12 +1257,8 @@ void SdlRenderer::DrawStill(engine::Vector2 shake) {
     const std::span<const SDL_Rect> rects = _still.inked.Rects();
     if (_still.shown != nullptr) {
         for (const SDL_Rect& r : rects) {
-            SDL_Rect to{r.x + dx, r.y + dy, r.w, r.h};
-            if (_underShown && SDL_IntersectRect(&to, &_over, &to) != SDL_TRUE) {
-                continue;  // shown with the background
-            }
-            const SDL_Rect from{to.x - dx, to.y - dy, to.w, to.h};
-            SDL_RenderCopy(_renderer, _still.shown, &from, &to);
+            const SDL_Rect to{r.x + dx, r.y + dy, r.w, r.h};
+            SDL_RenderCopy(_renderer, _still.shown, &r, &to);
             ++_drawCalls;
         }
         return;

@@ -119,11 +119,9 @@ private:
     // `still`: the still layer stands in for its sprites.
     void DrawWorldFrom(engine::Runtime& runtime, const engine::Camera& camera, std::size_t first,
                        bool still = false);
-    // What a sprite's drawing depends on: where it lands on screen, its look, which it is;
-    // `bounds`: around its corners on screen (pixels, y up).
+    // What a sprite's drawing depends on: where it lands on screen, its look, which it is.
     [[nodiscard]] static std::uint64_t Signature(const engine::Camera& camera,
-                                                 const engine::SpriteRenderer& sprite, float& area,
-                                                 SDL_FRect& bounds);
+                                                 const engine::SpriteRenderer& sprite, float& area);
     void ReleaseUnusedTargets();
     void DrawRawImage(const engine::UIDrawItem& item);
     // The sky's colours this frame (the material's, else the plain sky's) and its stars (0 to 1).
@@ -137,9 +135,6 @@ private:
                   float stars);
     // The background (moved by the world's shake), else the sky painted.
     void DrawSky(float height, engine::Vector2 shake);
-    // `texture` copied over the screen by whole pixels (dx, dy); what that uncovers at the edges
-    // shows `edges` unmoved.
-    void CopyShaken(SDL_Texture* texture, SDL_Texture* edges, int dx, int dy);
     void DrawSprite(const engine::Camera& camera, const engine::SpriteRenderer& sprite);
     void DrawNamedSprite(const engine::Camera& camera, const engine::SpriteRenderer& sprite);
     // Rasterises the art of every sprite of the loaded scenes, shown or not, whenever the
@@ -193,7 +188,6 @@ private:
         bool valid = false;
         bool failed = false;
         std::vector<std::uint64_t> drawn;  // signatures of the sprites in it, in order
-        std::uint64_t made = 0;            // counts the times it was drawn
     };
     Background _background;
     // The longest run of _items past the background that has held still (the rails and band
@@ -217,20 +211,8 @@ private:
         std::vector<std::uint32_t> pixels;  // the read-back
         std::vector<SDL_Vertex> vertices;   // a GPU's batch of the shown rects
         std::vector<int> indices;
-        std::uint64_t made = 0;  // counts the times it was drawn
-        // The software renderer's background with the layer shown over it, drawn when either
-        // changes: where nothing moves under the layer, one opaque copy shows both, and the
-        // layer is blended only over what moves (`over`, the moving sprites' screen rect).
-        SDL_Texture* under = nullptr;
-        std::uint64_t underBackground = 0;  // the `made` of each it was drawn from
-        std::uint64_t underStill = 0;
-        bool underFailed = false;
     };
     StillLayer _still;
-    bool _underShown = false;  // this frame shows the background and layer from `under`
-    SDL_Rect _over{};          // where the still layer is blended this frame (pixels, y down)
-    // Whether this frame can show `under`, made again if it is stale; sets _over.
-    bool UpdateUnder(int width, int height);
     bool _stillShown = false;  // this frame's world shows the still layer
     engine::Vector2 _shake;    // this frame's, of the world
     // Keeps the still layer to this frame's sprites; false when there is none to show.
@@ -238,7 +220,6 @@ private:
     void DrawStill(engine::Vector2 shake);
     std::vector<std::uint64_t> _signatures;   // of this frame's _items
     std::vector<float> _areas;                // of this frame's _items on screen, in pixels
-    std::vector<SDL_FRect> _bounds;           // of this frame's _items on screen, y up
     std::vector<std::uint64_t> _previous;     // of the last frame's
     std::vector<std::uint32_t> _steady;       // frames each place of _items has not changed
     std::size_t _backgroundItems = 0;         // _items drawn by the background this frame

@@ -21,7 +21,6 @@
 #include "engine/view/Screen.h"
 #include "engine/view/SpriteRenderer.h"
 #include "platform/desktop/DesktopWindow.h"
-#include "platform/desktop/ScreenEffects.h"
 #include "platform/desktop/SdlRenderer.h"
 
 using namespace engine;
@@ -508,61 +507,6 @@ TEST_F(DesktopRender, StillSpritesOverAMovingOneUnderAMovingSkyDrawAsFromScratch
     }
     const std::vector<Uint32> moved = Pixels(*target);
     EXPECT_LE(MaxDifference(moved, fromScratch()), 2);
-}
-
-// Still sprites over a moving one under a still sky: the layer comes with the background where
-// nothing moves under it and is blended over what moves. Unshaken, every frame must look as
-// drawn from scratch; shaken, as where the sky moves and the layer is shown whole (a drawing
-// from scratch shakes by fractions of a pixel, the kept layers by whole ones).
-TEST_F(DesktopRender, StillSpritesOverAMovingOneUnderAStillSkyDrawAsFromScratch) {
-    // Flat: a painted sky does not shake, a kept one does, and a gradient would show that.
-    const Color bottom{0.2f, 0.4f, 0.8f, 1};
-    const Color top = bottom;
-    renderer->SetSky(bottom, top);
-    // Square, so its edges where the rail crosses them reach the rect it moves in.
-    SpriteRenderer& plant =
-        AddSprite("plant", {0, 0, 0}, {2, 3}, {0.3f, 0.8f, 0.3f, 0.8f}, SpriteShape::Rectangle, 0);
-    AddSprite("rail", {0, 0, 0}, {0.3f, 12}, {1, 1, 1, 0.5f}, SpriteShape::Rectangle, 1);
-    AddSprite("band", {0, -3, 0}, {5, 1}, {0.9f, 0.9f, 1, 0.7f}, SpriteShape::RoundedRectangle, 2);
-    SdlRenderer movingSky(target->Renderer(), kFont);
-    movingSky.SetPresent(false);
-    auto fromScratch = [&] {
-        SdlRenderer fresh(target->Renderer(), kFont);
-        fresh.SetPresent(false);
-        fresh.SetSky(bottom, top);
-        runtime.SetRenderer(&fresh);
-        runtime.Tick(1.0f / 60.0f);
-        runtime.SetRenderer(renderer.get());
-        return Pixels(*target);
-    };
-    int worst = 0;
-    int worstShaken = 0;
-    for (int i = 0; i < 50; ++i) {
-        const bool shaken = i >= 35;
-        if (i == 35) {
-            renderer->Effects().Shake(0.2f, 0.1f);
-            movingSky.Effects().Shake(0.2f, 0.1f);
-        }
-        // Across the rail and onto the band, and back.
-        const float x = -2.0f + 0.12f * static_cast<float>(i % 35);
-        plant.GetTransform().SetPosition({x, -0.08f * static_cast<float>(i % 35), 0});
-        runtime.Tick(1.0f / 60.0f);
-        const std::vector<Uint32> shown = Pixels(*target);
-        // The other's sky never holds, by less than a level of its colour.
-        Color wobble = bottom;
-        wobble.r += (i % 2 == 0 ? 0.3f : 0.0f) / 255.0f;
-        movingSky.SetSky(wobble, top);
-        runtime.SetRenderer(&movingSky);
-        runtime.Tick(1.0f / 60.0f);
-        runtime.SetRenderer(renderer.get());
-        const std::vector<Uint32> reference = shaken ? Pixels(*target) : fromScratch();
-        if (i >= 12) {
-            int& most = shaken ? worstShaken : worst;
-            most = std::max(most, MaxDifference(shown, reference));
-        }
-    }
-    EXPECT_LE(worst, 2);
-    EXPECT_LE(worstShaken, 2);
 }
 
 // The notes' layer is cleared only where the last frame drew: a note that moves leaves no
