@@ -1304,6 +1304,23 @@ void SdlRenderer::PaintSky(const SDL_Rect& area, int targetHeight, engine::Color
     SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
     const int rows = static_cast<int>(h);
     constexpr int kRowsPerBand = 2;
+    // Bands of one colour in a row are one fill: a gradient over the screen has a few hundred
+    // colours at most, where a call per band is one per two rows.
+    SDL_Color run{};
+    int runFrom = 0;
+    auto fill = [&](int to) {
+        if (to <= runFrom) {
+            return;
+        }
+        const SDL_Rect band{area.x, area.y + runFrom, area.w, to - runFrom};
+        if (_software) {
+            SDL_SetRenderDrawColor(_renderer, run.r, run.g, run.b, run.a);
+            SDL_RenderFillRect(_renderer, &band);
+            ++_drawCalls;
+        } else {
+            _painter.FillFlat(band, run);  // one batch for a GPU, not a call per band
+        }
+    };
     for (int y = 0; y < rows; y += kRowsPerBand) {
         const float t = rows > 1 ? (static_cast<float>(y) + 0.5f * kRowsPerBand) / h : 0.0f;
         auto channel = [t](float from, float to) {
@@ -1313,15 +1330,13 @@ void SdlRenderer::PaintSky(const SDL_Rect& area, int targetHeight, engine::Color
         // Target rows grow downwards: row 0 is the top of the sky.
         const SDL_Color c{channel(bottom.r, top.r), channel(bottom.g, top.g),
                           channel(bottom.b, top.b), 255};
-        const SDL_Rect band{area.x, area.y + y, area.w, std::min(kRowsPerBand, area.h - y)};
-        if (_software) {
-            SDL_SetRenderDrawColor(_renderer, c.r, c.g, c.b, c.a);
-            SDL_RenderFillRect(_renderer, &band);
-            ++_drawCalls;
-        } else {
-            _painter.FillFlat(band, c);  // one batch for a GPU, not a call per band
+        if (y == 0 || c.r != run.r || c.g != run.g || c.b != run.b) {
+            fill(y);
+            run = c;
+            runFrom = y;
         }
     }
+    fill(std::min(rows, area.h));
     SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
     if (stars <= 0.0f) {
         return;
