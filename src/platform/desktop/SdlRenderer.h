@@ -65,6 +65,10 @@ public:
     // Where the art is read from: <directory>/<sprite name>.svg. Drops what was read before.
     void SetArtDirectory(std::string directory);
     [[nodiscard]] SpriteAtlas& Atlas() { return *_atlas; }
+    // The surface the software renderer draws the screen on: a headless target's own, or the
+    // window's (SDL_GetWindowSurface, asked each frame: it changes on resize). The large copies
+    // and fills then go straight onto it. nullptr (a GPU): through SDL alone.
+    void SetScreenSurface(SDL_Surface* surface) { _painter.SetScreenSurface(surface); }
     // Whether Render presents (a window) or leaves the picture for a read-back (headless).
     void SetPresent(bool present) { _present = present; }
     // The pixels behind a render texture (made at its size, remade when it changes); nullptr
@@ -209,6 +213,7 @@ private:
         TileCover touched;                  // the tiles its sprites drew over: read back
         TileCover inked;                    // those with a pixel that is not clear: shown
         std::vector<std::uint32_t> pixels;  // the read-back
+        PixelImage direct;                  // `pixels` for pixman
         std::vector<SDL_Vertex> vertices;   // a GPU's batch of the shown rects
         std::vector<int> indices;
     };

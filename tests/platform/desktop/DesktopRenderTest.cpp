@@ -44,6 +44,7 @@ protected:
         runtime.GetScreen().SetSize(kWidth, kHeight);
         renderer = std::make_unique<SdlRenderer>(target->Renderer(), kFont);
         renderer->SetPresent(false);
+        renderer->SetScreenSurface(target->Surface());
         renderer->SetSky({0, 0, 0, 1}, {0, 0, 0, 1});
         runtime.SetRenderer(renderer.get());
         GameObject& cam = runtime.CreateObject("camera");
@@ -415,6 +416,7 @@ TEST_F(DesktopRender, StillSpritesKeptInTheBackgroundDrawAsFromScratch) {
     auto fromScratch = [&] {
         SdlRenderer fresh(target->Renderer(), kFont);
         fresh.SetPresent(false);
+        fresh.SetScreenSurface(target->Surface());
         fresh.SetSky(bottom, top);
         runtime.SetRenderer(&fresh);
         runtime.Tick(1.0f / 60.0f);
@@ -457,14 +459,14 @@ TEST_F(DesktopRender, StillSpritesKeptInTheBackgroundDrawAsFromScratch) {
         const std::vector<Uint32> shown = Pixels(*target);
         EXPECT_NE(shown, before) << change.what;
         // Until what changed is kept again, the still sprites left come from their own layer,
-        // whose soft edges the software renderer rounds by a level or two.
-        EXPECT_LE(MaxDifference(shown, fromScratch()), 2) << change.what;
+        // drawn by SDL where the screen is drawn by pixman: soft edges round by a few levels.
+        EXPECT_LE(MaxDifference(shown, fromScratch()), 3) << change.what;
     }
 }
 
 // While the sky cross-fades, the still sprites over a moving one come from a layer of their own:
-// every frame must look as drawn from scratch (the software renderer rounds the layer's soft
-// edges by a level or two), and a kept sprite that changes must show at once.
+// every frame must look as drawn from scratch (SDL's layer and pixman's screen round soft
+// edges a few levels apart), and a kept sprite that changes must show at once.
 TEST_F(DesktopRender, StillSpritesOverAMovingOneUnderAMovingSkyDrawAsFromScratch) {
     Color bottom{0.2f, 0.4f, 0.8f, 1};
     const Color top{0.6f, 0.8f, 1.0f, 1};
@@ -476,6 +478,7 @@ TEST_F(DesktopRender, StillSpritesOverAMovingOneUnderAMovingSkyDrawAsFromScratch
     auto fromScratch = [&] {
         SdlRenderer fresh(target->Renderer(), kFont);
         fresh.SetPresent(false);
+        fresh.SetScreenSurface(target->Surface());
         fresh.SetSky(bottom, top);
         runtime.SetRenderer(&fresh);
         runtime.Tick(1.0f / 60.0f);
@@ -491,12 +494,15 @@ TEST_F(DesktopRender, StillSpritesOverAMovingOneUnderAMovingSkyDrawAsFromScratch
     for (int i = 0; i < 30; ++i) {
         step(i);
     }
-    const std::vector<Uint32> settled = Pixels(*target);  // before the fresh frame draws
-    EXPECT_LE(MaxDifference(settled, fromScratch()), 2);
+    // Read before the fresh frame draws. Blended through pixman from its read-back, the layer's
+    // soft edges round by up to four levels against drawing them straight.
+    constexpr int kLayerRounding = 4;
+    const std::vector<Uint32> settled = Pixels(*target);
+    EXPECT_LE(MaxDifference(settled, fromScratch()), kLayerRounding);
     rail.color = {1, 0, 0, 1};
     step(30);
     const std::vector<Uint32> shown = Pixels(*target);
-    EXPECT_LE(MaxDifference(shown, fromScratch()), 2);
+    EXPECT_LE(MaxDifference(shown, fromScratch()), 3);
     const Vector2 onRail = ScreenOf({0, 4, 0});
     EXPECT_TRUE(Near(At(onRail), 255, 0, 0));
     // A rail moved by a few pixels is drawn into its layer again: none of where it was shows
@@ -506,7 +512,7 @@ TEST_F(DesktopRender, StillSpritesOverAMovingOneUnderAMovingSkyDrawAsFromScratch
         step(i);
     }
     const std::vector<Uint32> moved = Pixels(*target);
-    EXPECT_LE(MaxDifference(moved, fromScratch()), 2);
+    EXPECT_LE(MaxDifference(moved, fromScratch()), kLayerRounding);
 }
 
 // The notes' layer is cleared only where the last frame drew: a note that moves leaves no
@@ -567,6 +573,7 @@ TEST_F(DesktopRender, AKeptTextLayoutFollowsItsStringSizeAndScale) {
     auto fromScratch = [&] {
         SdlRenderer fresh(target->Renderer(), kFont);
         fresh.SetPresent(false);
+        fresh.SetScreenSurface(target->Surface());
         fresh.SetSky({0, 0, 0, 1}, {0, 0, 0, 1});
         runtime.SetRenderer(&fresh);
         runtime.Tick(1.0f / 60.0f);
