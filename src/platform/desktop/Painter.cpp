@@ -209,6 +209,25 @@ void Painter::FillFlat(SDL_Rect rect, SDL_Color color) {
     NoteDamage(static_cast<std::size_t>(base));
 }
 
+void Painter::FillPixels(SDL_Rect rect, SDL_Color color) {
+    if (rect.w <= 0 || rect.h <= 0 || color.a == 0) {
+        return;
+    }
+    Flush();  // what was batched lies under it
+    constexpr int kFewestPixels = 64 * 64;
+    if (_direct.Ready()) {
+        _direct.Fill(rect, color);
+    } else if (color.a == 255 || rect.w * rect.h < kFewestPixels || !_copies.Fill(rect, color)) {
+        SDL_SetRenderDrawBlendMode(_renderer,
+                                   color.a < 255 ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(_renderer, color.r, color.g, color.b, color.a);
+        SDL_RenderFillRect(_renderer, &rect);
+        SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
+    }
+    ++_drawCalls;
+    AddDamage(rect);
+}
+
 namespace {
 // Signed twice-area of a polygon: positive when counter-clockwise.
 float TwiceArea(std::span<const engine::Vector2> points) {
@@ -530,6 +549,33 @@ void Painter::DrawTexturedPolygon(SDL_Texture* texture, std::span<const engine::
                          points[0].y == points[3].y && points[1].y == points[2].y;
     if (upright && _software && CopyUpright(texture, points, uvs, c)) {
         return;
+    }
+    // Turned art onto the screen: pixman's bilinear blend of the art beats SDL's triangles.
+    if (n == 4 && !upright && _software && _direct.Ready()) {
+        const PixelImage* pixels = SurfaceCompositor::PixelsOf(texture);
+        if (pixels != nullptr && pixels->Format() == PIXMAN_a8r8g8b8) {
+            std::array<SDL_FPoint, 4> corners{};
+            std::array<SDL_FPoint, 4> texels{};
+            for (std::size_t i = 0; i < 4; ++i) {
+                corners[i] = ToTarget(points[i]);
+                texels[i] = {uvs[i].x * static_cast<float>(pixels->Width()),
+                             uvs[i].y * static_cast<float>(pixels->Height())};
+            }
+            Flush();
+            if (_direct.OverTurned(*pixels, corners, texels, c)) {
+                ++_drawCalls;
+                const auto x = static_cast<int>(
+                    std::floor(std::min({corners[0].x, corners[1].x, corners[2].x, corners[3].x})));
+                const auto y = static_cast<int>(
+                    std::floor(std::min({corners[0].y, corners[1].y, corners[2].y, corners[3].y})));
+                const auto r = static_cast<int>(
+                    std::ceil(std::max({corners[0].x, corners[1].x, corners[2].x, corners[3].x})));
+                const auto b = static_cast<int>(
+                    std::ceil(std::max({corners[0].y, corners[1].y, corners[2].y, corners[3].y})));
+                AddDamage(SDL_Rect{x, y, r - x, b - y});
+                return;
+            }
+        }
     }
     const int base = static_cast<int>(_vertices.size());  // after the copy's flush
     for (std::size_t k = 0; k < n; ++k) {

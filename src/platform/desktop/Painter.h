@@ -110,6 +110,10 @@ public:
     // An opaque rect of one colour with no feather, on pixel edges (y down): batched geometry
     // where the device draws it as fast as a fill.
     void FillFlat(SDL_Rect rect, SDL_Color color);
+    // A rect of one colour on pixel edges (y down), opaque or not, with no feather: the flat
+    // middle of a card between the pieces of its art. For the software renderer, where a
+    // fill blends several times faster than a copy of art does.
+    void FillPixels(SDL_Rect rect, SDL_Color color);
     // Once per frame, before drawing it: ages the software renderer's exact-size copies.
     void NextFrame();
     // The textures drawn from may be gone (the art was made again): forget their copies.
@@ -133,6 +137,7 @@ public:
     [[nodiscard]] std::uint64_t DrawCalls() const { return _drawCalls; }
 
     [[nodiscard]] int Width() const { return _width; }
+    [[nodiscard]] engine::Vector2 Offset() const { return _offset; }
     [[nodiscard]] int Height() const { return _height; }
 
 private:
