@@ -108,7 +108,9 @@ public:
                  TextAlign align = TextAlign::Left);
     // An opaque rect of one colour with no feather, on pixel edges (y down): batched geometry
     // where the device draws it as fast as a fill.
-    void FillFlat(SDL_Rect rect, SDL_Color color);
+    void FillFlat(SDL_Rect rect, SDL_Color color) { FillFlat(rect, color, color); }
+    // The same, its colour running from `top` at the rect's top edge to `bottom` at its bottom.
+    void FillFlat(SDL_Rect rect, SDL_Color top, SDL_Color bottom);
     // Once per frame, before drawing it: ages the software renderer's exact-size copies.
     void NextFrame();
     // The textures drawn from may be gone (the art was made again): forget their copies.
