@@ -1279,8 +1279,12 @@ void SdlRenderer::PaintSky(const SDL_Rect& area, int targetHeight, engine::Color
     } else {
         // The gradient is linear in y, as a quad's vertex colours run: one quad, unshaken. A
         // band per row pair is as many thin triangles, each a setup that Mesa's llvmpipe pays
-        // dearly for.
+        // dearly for. Unblended, it need not read the pixels it covers.
+        _painter.Flush();
+        SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
         _painter.FillFlat(area, ToBytes(top), ToBytes(bottom));
+        _painter.Flush();
+        SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
     }
     if (stars <= 0.0f) {
         return;
