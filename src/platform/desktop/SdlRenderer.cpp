@@ -1255,28 +1255,7 @@ void SdlRenderer::PaintSky(const SDL_Rect& area, int targetHeight, engine::Color
                            engine::Color top, float stars) {
     const auto w = static_cast<float>(area.w);
     const auto h = static_cast<float>(area.h);
-    if (_software) {
-        // Row by row in solid colour, unshaken and without blending: on the software renderer
-        // of headless frames this is a fill, where a shaded polygon over the screen costs a
-        // third of the frame. The rows' colours are the gradient's.
-        SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
-        const int rows = static_cast<int>(h);
-        constexpr int kRowsPerBand = 2;
-        for (int y = 0; y < rows; y += kRowsPerBand) {
-            const float t = rows > 1 ? (static_cast<float>(y) + 0.5f * kRowsPerBand) / h : 0.0f;
-            auto channel = [t](float from, float to) {
-                return static_cast<Uint8>(
-                    std::lround(std::clamp(to + (from - to) * t, 0.0f, 1.0f) * 255.0f));
-            };
-            // Target rows grow downwards: row 0 is the top of the sky.
-            SDL_SetRenderDrawColor(_renderer, channel(bottom.r, top.r), channel(bottom.g, top.g),
-                                   channel(bottom.b, top.b), 255);
-            const SDL_Rect band{area.x, area.y + y, area.w, std::min(kRowsPerBand, area.h - y)};
-            SDL_RenderFillRect(_renderer, &band);
-            ++_drawCalls;
-        }
-        SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
-    } else {
+    if (!_software) {
         // The gradient is linear in y, as a quad's vertex colours run: one quad, unshaken. A
         // band per row pair is as many thin triangles, each a setup that Mesa's llvmpipe pays
         // dearly for. Unblended, it need not read the pixels it covers.
@@ -1286,6 +1265,29 @@ void SdlRenderer::PaintSky(const SDL_Rect& area, int targetHeight, engine::Color
         _painter.Flush();
         SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
     }
+    // Row by row in solid colour, unshaken and without blending: on the software renderer of
+    // headless frames this is a fill, where a shaded polygon over the screen costs a third of
+    // the frame. The rows' colours are the gradient's.
+    SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
+    const int rows = static_cast<int>(h);
+    constexpr int kRowsPerBand = 2;
+    for (int y = 0; _software && y < rows; y += kRowsPerBand) {
+        const float t = rows > 1 ? (static_cast<float>(y) + 0.5f * kRowsPerBand) / h : 0.0f;
+        auto channel = [t](float from, float to) {
+            return static_cast<Uint8>(
+                std::lround(std::clamp(to + (from - to) * t, 0.0f, 1.0f) * 255.0f));
+        };
+        // Target rows grow downwards: row 0 is the top of the sky.
+        const SDL_Color c{channel(bottom.r, top.r), channel(bottom.g, top.g),
+                          channel(bottom.b, top.b), 255};
+        const SDL_Rect band{area.x, area.y + y, area.w, std::min(kRowsPerBand, area.h - y)};
+        if (_software) {
+            SDL_SetRenderDrawColor(_renderer, c.r, c.g, c.b, c.a);
+            SDL_RenderFillRect(_renderer, &band);
+            ++_drawCalls;
+        }
+    }
+    SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
     if (stars <= 0.0f) {
         return;
     }
