@@ -129,8 +129,7 @@ TEST_F(GpuDrawing, AMovingNoteOnItsOwnTextureLeavesNoTrail) {
     notesCamera.targetTexture = &texture;
     GameObject& canvas = runtime.CreateObject("Canvas");
     canvas.AddComponent<Canvas>();
-    auto& view =
-        runtime.CreateObject("NotesView", &canvas.GetTransform()).AddComponent<RawImage>();
+    auto& view = runtime.CreateObject("NotesView", &canvas.GetTransform()).AddComponent<RawImage>();
     view.texture = &texture;
     view.GetRectTransform().SetAnchors({0, 0}, {1, 1});
     view.GetRectTransform().SetSizeDelta({0, 0});
