@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
     build-essential cmake pkg-config clang clang-format libclang-rt-14-dev
     libgtest-dev libgmock-dev libbenchmark-dev
-    libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev
+    libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libpixman-1-dev
     libsndfile1-dev libsamplerate0-dev libaubio-dev
     nlohmann-json3-dev libcli11-dev fonts-dejavu-core fonts-comfortaa
     mono-mcs mono-runtime

@@ -405,6 +405,13 @@ bool DesktopHost::Frame(FrameHook* hook) {
         SDL_PumpEvents();
         SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
     }
+    // The software renderer's screen, written straight where it can be; a window's surface is
+    // asked for every frame (a resize makes a new one), never a GPU window's.
+    if (s.target != nullptr) {
+        s.renderer->SetScreenSurface(s.target->Surface());
+    } else if (s.window != nullptr && s.rendererName == "software") {
+        s.renderer->SetScreenSurface(SDL_GetWindowSurface(s.window->Window()));
+    }
     const double start = Now();
     s.runtime.Tick(dt);
     drawn += Now() - start;

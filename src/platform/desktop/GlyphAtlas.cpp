@@ -145,6 +145,15 @@ bool GlyphAtlas::Place(SDL_Surface* picture, Glyph& glyph) {
                 SDL_UpdateTexture(page, nullptr, clear.data(), _pageSize * 4);
                 SDL_SetTextureBlendMode(page, SDL_BLENDMODE_BLEND);
                 SDL_SetTextureScaleMode(page, SDL_ScaleModeLinear);
+                SDL_RendererInfo info{};
+                if (SDL_GetRendererInfo(_renderer, &info) == 0 &&
+                    (info.flags & SDL_RENDERER_SOFTWARE) != 0) {
+                    auto coverage = std::make_unique<PixelImage>();
+                    if (coverage->Allocate(PIXMAN_a8, _pageSize, _pageSize)) {
+                        SurfaceCompositor::Attach(page, coverage.get());
+                        _coverage.push_back(std::move(coverage));
+                    }
+                }
                 _pages.push_back(page);
                 _shelfX = 0;
                 _shelfY = 0;
@@ -154,6 +163,10 @@ bool GlyphAtlas::Place(SDL_Surface* picture, Glyph& glyph) {
             const SDL_Rect at{_shelfX + kPad, _shelfY + kPad, w, h};
             SDL_LockSurface(argb);
             placed = SDL_UpdateTexture(_pages.back(), &at, argb->pixels, argb->pitch) == 0;
+            if (placed && SurfaceCompositor::PixelsOf(_pages.back()) != nullptr) {
+                // Attached above, so the coverage is this atlas's own.
+                _coverage.back()->Store(at, argb->pixels, argb->pitch);
+            }
             SDL_UnlockSurface(argb);
             if (placed) {
                 glyph.page = _pages.back();

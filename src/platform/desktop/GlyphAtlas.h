@@ -10,6 +10,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/desktop/SurfaceCompositor.h"
+
 namespace platform::desktop {
 
 // One face at one pixel size. A glyph is rasterised the first time it is asked for, into a page
@@ -72,6 +74,8 @@ private:
     int _digitAdvance = 0;
     int _pageSize = 0;
     std::vector<SDL_Texture*> _pages;
+    // On the software renderer each page's coverage (the glyphs are white), for pixman.
+    std::vector<std::unique_ptr<PixelImage>> _coverage;
     int _shelfX = 0;  // next free spot on the current page's open shelf
     int _shelfY = 0;
     std::array<Entry, 256> _latin{};

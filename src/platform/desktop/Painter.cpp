@@ -95,7 +95,8 @@ void Damage::Add(SDL_Rect rect) {
     _rects[_count++] = rect;
 }
 
-Painter::Painter(SDL_Renderer* renderer, FontFiles fonts) : _renderer(renderer), _copies(renderer) {
+Painter::Painter(SDL_Renderer* renderer, FontFiles fonts)
+    : _renderer(renderer), _direct(renderer), _copies(renderer, _direct) {
     _body.path = std::move(fonts.body);
     _display.path = std::move(fonts.display);
     _display.tabularDigits = true;
@@ -286,8 +287,15 @@ void Painter::FillPolygon(std::span<const engine::Vector2> points, engine::Color
                 static_cast<int>(std::min(ca.x, cb.x)), static_cast<int>(std::min(ca.y, cb.y)),
                 static_cast<int>(std::fabs(cb.x - ca.x)), static_cast<int>(std::fabs(cb.y - ca.y))};
             constexpr int kFewestPixels = 64 * 64;
-            if (whole.w * whole.h >= kFewestPixels) {
+            if (_direct.Ready() && whole.w > 0 && whole.h > 0) {
                 Flush();  // what was batched lies under it
+                damageFrom = 0;
+                _direct.Fill(whole, solid);
+                filled = true;
+                ++_drawCalls;
+                AddDamage(whole);
+            } else if (whole.w * whole.h >= kFewestPixels) {
+                Flush();
                 damageFrom = 0;
                 filled = _copies.Fill(whole, solid);
                 if (filled) {
@@ -314,10 +322,18 @@ void Painter::FillPolygon(std::span<const engine::Vector2> points, engine::Color
             damageFrom = 0;
             const SDL_FRect r{std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x),
                               std::fabs(b.y - a.y)};
-            SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
-            SDL_SetRenderDrawColor(_renderer, solid.r, solid.g, solid.b, solid.a);
-            SDL_RenderFillRectF(_renderer, &r);
-            SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
+            if (_direct.Ready()) {
+                // Cut to pixels as SDL cuts a filled rect.
+                _direct.Fill(SDL_Rect{static_cast<int>(r.x), static_cast<int>(r.y),
+                                      std::max(static_cast<int>(r.w), 1),
+                                      std::max(static_cast<int>(r.h), 1)},
+                             solid);
+            } else {
+                SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
+                SDL_SetRenderDrawColor(_renderer, solid.r, solid.g, solid.b, solid.a);
+                SDL_RenderFillRectF(_renderer, &r);
+                SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
+            }
             ++_drawCalls;
             AddDamage(SDL_Rect{static_cast<int>(std::floor(r.x)), static_cast<int>(std::floor(r.y)),
                                static_cast<int>(std::ceil(r.w)) + 1,
@@ -554,9 +570,7 @@ bool Painter::CopyUpright(SDL_Texture* texture, std::span<const engine::Vector2>
     }
     const SDL_Rect to{static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1 - x0),
                       static_cast<int>(y1 - y0)};
-    // Small pieces (most glyphs) copy fast enough; a copy of each would crowd out the big ones.
-    constexpr int kFewestPixels = 64 * 64;
-    if (to.w * to.h < kFewestPixels) {
+    if (to.w <= 0 || to.h <= 0) {
         return false;
     }
     int tw = 0;
@@ -569,13 +583,29 @@ bool Painter::CopyUpright(SDL_Texture* texture, std::span<const engine::Vector2>
     const int fromY = static_cast<int>(v0 * fh);
     const SDL_Rect from{fromX, fromY, static_cast<int>(u1 * fw - static_cast<float>(fromX)),
                         static_cast<int>(v1 * fh - static_cast<float>(fromY))};
+    const bool exact = from.w == to.w && from.h == to.h;
+    // Small pieces (most glyphs) copy fast enough; a copy of each would crowd out the big ones.
+    // A copy held still is cheaper to blend than stretching or tinting again, with pixman too.
+    constexpr int kFewestPixels = 64 * 64;
     const bool tinted = color.r != 255 || color.g != 255 || color.b != 255 || color.a != 255;
-    if (!tinted && from.w == to.w && from.h == to.h) {
-        return false;  // already a plain copy
+    if (to.w * to.h >= kFewestPixels && (tinted || !exact)) {
+        Flush();
+        if (_copies.Draw(texture, from, to, color)) {
+            ++_drawCalls;
+            AddDamage(to);
+            return true;
+        }
+    }
+    // Onto the screen from the texture's own pixels: pixman stretches and tints as it blends.
+    const PixelImage* pixels = SurfaceCompositor::PixelsOf(texture);
+    if (pixels == nullptr || !_direct.Ready() || (!exact && pixels->Format() == PIXMAN_a8)) {
+        return false;
     }
     Flush();
-    if (!_copies.Draw(texture, from, to, color)) {
-        return false;
+    if (pixels->Format() == PIXMAN_a8) {
+        _direct.Tint(*pixels, from, to, color);
+    } else {
+        _direct.Over(*pixels, from, to, color);
     }
     ++_drawCalls;
     AddDamage(to);
@@ -747,12 +777,32 @@ void Painter::DrawRun(const GlyphRun& run, engine::Vector2 anchor, engine::Color
     }
     const SDL_Color c = ToSdl(color);
     const float baseline = anchor.y + run.baseline;
+    const bool direct = _software && _direct.Ready();
     for (const GlyphRun::Quad& q : run.quads) {
-        UseTexture(q.page);
         // On whole pixels, as the glyph was rasterised: crisp, and on the software renderer a
         // rectangle copy rather than two textured triangles.
         const float x = std::round(left + q.pen + q.x + _offset.x) - _offset.x;
         const float top = std::round(baseline + q.top + _offset.y) - _offset.y;
+        const PixelImage* pixels = direct ? SurfaceCompositor::PixelsOf(q.page) : nullptr;
+        if (pixels != nullptr && pixels->Format() == PIXMAN_a8) {
+            const auto pw = static_cast<float>(pixels->Width());
+            const auto ph = static_cast<float>(pixels->Height());
+            const SDL_Rect from{static_cast<int>(std::lround(q.u0 * pw)),
+                                static_cast<int>(std::lround(q.v0 * ph)),
+                                static_cast<int>(std::lround((q.u1 - q.u0) * pw)),
+                                static_cast<int>(std::lround((q.v1 - q.v0) * ph))};
+            // At the size it was rasterised (not popping): tinted through its coverage.
+            if (static_cast<float>(from.w) == q.w && static_cast<float>(from.h) == q.h) {
+                Flush();
+                const SDL_FPoint at = ToTarget({x, top});
+                const SDL_Rect to{static_cast<int>(std::lround(at.x)),
+                                  static_cast<int>(std::lround(at.y)), from.w, from.h};
+                _direct.Tint(*pixels, from, to, c);
+                AddDamage(to);
+                continue;
+            }
+        }
+        UseTexture(q.page);
         const int base = static_cast<int>(_vertices.size());
         AddVertex({x, top}, c, {q.u0, q.v0});
         AddVertex({x + q.w, top}, c, {q.u1, q.v0});

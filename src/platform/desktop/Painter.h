@@ -14,6 +14,7 @@
 #include "engine/ui/Font.h"
 #include "platform/desktop/GlyphAtlas.h"
 #include "platform/desktop/ScaledCopies.h"
+#include "platform/desktop/SurfaceCompositor.h"
 
 namespace platform::desktop {
 
@@ -115,6 +116,10 @@ public:
     void NextFrame();
     // The textures drawn from may be gone (the art was made again): forget their copies.
     void DropCopies();
+    // The surface the software renderer draws the screen on (nullptr: none, or a GPU): large
+    // copies, fills and text then go onto it through pixman while no render target is set.
+    void SetScreenSurface(SDL_Surface* surface) { _direct.SetSurface(surface); }
+    [[nodiscard]] SurfaceCompositor& Direct() { return _direct; }
     // Every primitive from now on adds where it landed to `damage`; nullptr stops.
     void TrackDamage(Damage* damage) { _damage = damage; }
     [[nodiscard]] float MeasureText(std::string_view utf8, float sizePx,
@@ -136,7 +141,8 @@ private:
     void UseTexture(SDL_Texture* texture);
     void AddVertex(engine::Vector2 p, SDL_Color c, SDL_FPoint uv = {0, 0});
     // On the software renderer, an upright textured quad that is stretched or tinted drawn
-    // from its exact-size copy; false when it has none (yet).
+    // from its exact-size copy, else straight onto the screen when its texture's pixels are on
+    // the CPU and its tint is one pixman draws exactly; false when neither (yet).
     bool CopyUpright(SDL_Texture* texture, std::span<const engine::Vector2> points,
                      std::span<const SDL_FPoint> uvs, SDL_Color color);
     // The vertices from `first` on, as damage.
@@ -176,6 +182,7 @@ private:
     GlyphRun _run;  // DrawText's
     Damage* _damage = nullptr;
     bool _software = false;  // SDL's software renderer
+    SurfaceCompositor _direct;
     ScaledCopies _copies;
     std::uint64_t _drawCalls = 0;
 };

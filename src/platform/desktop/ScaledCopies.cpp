@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 namespace platform::desktop {
 
@@ -74,6 +75,10 @@ void ScaledCopies::Clear() {
             SDL_DestroyTexture(p.texture);
         }
     }
+    _free.clear();
+    if (!_arena.empty()) {
+        _free.push_back({0, _arena.size()});
+    }
     _pieces.clear();
     _pixels = 0;
 }
@@ -91,11 +96,15 @@ void ScaledCopies::NextFrame() {
 
 void ScaledCopies::Drop(std::size_t index) {
     Piece& p = _pieces[index];
+    if (p.pixels.Valid()) {
+        p.pixels.Reset();
+        Release(p.span);
+    }
     if (p.texture != nullptr) {
         SDL_DestroyTexture(p.texture);
         _pixels -= static_cast<std::int64_t>(p.width) * p.height;
     }
-    p = _pieces.back();
+    p = std::move(_pieces.back());
     _pieces.pop_back();
 }
 
@@ -155,6 +164,10 @@ bool ScaledCopies::Fill(SDL_Rect destination, SDL_Color color) {
 }
 
 void ScaledCopies::Show(const Piece& piece, SDL_Rect destination) {
+    if (piece.pixels.Valid() && _direct.Ready()) {
+        _direct.Over(piece.pixels, SDL_Rect{0, 0, piece.width, piece.height}, destination);
+        return;
+    }
     const SDL_Rect& o = piece.opaque;
     if (o.w <= 0 || o.h <= 0) {
         SDL_SetTextureBlendMode(piece.texture, SDL_BLENDMODE_BLEND);
@@ -187,6 +200,8 @@ bool ScaledCopies::Make(Piece& piece) {
     // A fill is one colour without an alpha channel, shown with its alpha as the texture's:
     // SDL blends that faster again than a copy with alpha in every pixel.
     const bool fill = piece.from == nullptr;
+    // Pixels on the CPU only for a copy drawn onto the screen's surface, not into a target.
+    const bool onSurface = _direct.Ready();
     SDL_Texture* copy =
         SDL_CreateTexture(_renderer, fill ? SDL_PIXELFORMAT_RGB888 : SDL_PIXELFORMAT_ARGB8888,
                           SDL_TEXTUREACCESS_TARGET, piece.width, piece.height);
@@ -217,6 +232,9 @@ bool ScaledCopies::Make(Piece& piece) {
     if (!fill && SDL_RenderReadPixels(_renderer, nullptr, SDL_PIXELFORMAT_ARGB8888,
                                       _readBack.data(), piece.width * 4) == 0) {
         o = OpaqueMiddle(_readBack, piece.width, piece.height);
+        if (onSurface) {
+            KeepPixels(piece);
+        }
     }
     piece.opaque = o;
 
@@ -226,6 +244,51 @@ bool ScaledCopies::Make(Piece& piece) {
     piece.texture = copy;
     _pixels += pixels;
     return true;
+}
+
+void ScaledCopies::KeepPixels(Piece& piece) {
+    const auto pixels =
+        static_cast<std::size_t>(piece.width) * static_cast<std::size_t>(piece.height);
+    if (_arena.empty()) {
+        _arena.assign(kArenaPixels, 0u);  // once, at the first copy drawn onto the screen
+        _free.push_back({0, _arena.size()});
+    }
+    // The first free span that holds it; none: the copy is shown through SDL.
+    for (std::size_t i = 0; i < _free.size(); ++i) {
+        Span& f = _free[i];
+        if (f.length < pixels) {
+            continue;
+        }
+        const Span taken{f.offset, pixels};
+        if (!piece.pixels.Borrow(PIXMAN_a8r8g8b8, piece.width, piece.height,
+                                 _arena.data() + taken.offset, piece.width * 4)) {
+            return;
+        }
+        f.offset += pixels;
+        f.length -= pixels;
+        if (f.length == 0) {
+            _free.erase(_free.begin() + static_cast<std::ptrdiff_t>(i));
+        }
+        piece.span = taken;
+        piece.pixels.Store(SDL_Rect{0, 0, piece.width, piece.height}, _readBack.data(),
+                           piece.width * 4);
+        return;
+    }
+}
+
+void ScaledCopies::Release(Span span) {
+    // Kept in order and joined with its neighbours, so freed room is found again whole.
+    auto at = std::lower_bound(_free.begin(), _free.end(), span,
+                               [](const Span& a, const Span& b) { return a.offset < b.offset; });
+    at = _free.insert(at, span);
+    if (at + 1 != _free.end() && at->offset + at->length == (at + 1)->offset) {
+        at->length += (at + 1)->length;
+        _free.erase(at + 1);
+    }
+    if (at != _free.begin() && (at - 1)->offset + (at - 1)->length == at->offset) {
+        (at - 1)->length += at->length;
+        _free.erase(at);
+    }
 }
 
 void ScaledCopies::CopyInto(const Piece& piece) {

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/desktop/SurfaceCompositor.h"
+
 namespace platform::desktop {
 
 // For SDL's software renderer: pieces of textures copied at exactly the size and tint they are
@@ -12,11 +14,15 @@ namespace platform::desktop {
 // several times more per pixel, and a smoothed stretch with blending also takes a buffer of its
 // own each time. A piece is made once it has been drawn in two frames running (a tween that
 // changes its size every frame makes none), kept while it is drawn, and dropped a second after
-// it was last drawn. A piece whose every pixel is opaque is copied without blending.
+// it was last drawn. A piece whose every pixel is opaque is copied without blending. A piece
+// keeps its pixels premultiplied on the CPU too, and onto the screen's surface it is drawn
+// from those with pixman.
 class ScaledCopies {
 public:
-    explicit ScaledCopies(SDL_Renderer* renderer) : _renderer(renderer) {
+    ScaledCopies(SDL_Renderer* renderer, SurfaceCompositor& direct)
+        : _renderer(renderer), _direct(direct) {
         _pieces.reserve(kMaxPieces);
+        _free.reserve(kMaxPieces + 1);
     }
     ~ScaledCopies();
     ScaledCopies(const ScaledCopies&) = delete;
@@ -46,7 +52,13 @@ private:
         std::uint64_t lastFrame = 0;
         bool failed = false;
         SDL_Rect opaque{};  // in the copy: every pixel there is opaque, so copied unblended
+        PixelImage pixels;  // the copy on the CPU, premultiplied, in the arena; not for a fill
+        struct {
+            std::size_t offset = 0;
+            std::size_t length = 0;
+        } span;
     };
+    using Span = decltype(Piece::span);
     static constexpr std::size_t kMaxPieces = 256;
     static constexpr std::int64_t kMaxPixels = 16 * 1024 * 1024;
     static constexpr std::uint64_t kKeptFrames = 60;
@@ -56,11 +68,20 @@ private:
     Piece* Find(SDL_Texture* from, SDL_Rect source, int width, int height, SDL_Color tint);
     bool Make(Piece& piece);
     void CopyInto(const Piece& piece);
+    // The read-back premultiplied into the piece's CPU pixels, when the arena has room.
+    void KeepPixels(Piece& piece);
+    void Release(Span span);
     void Show(const Piece& piece, SDL_Rect destination);
     void Drop(std::size_t index);
 
     SDL_Renderer* _renderer;
+    SurfaceCompositor& _direct;
     std::vector<Piece> _pieces;
+    // The copies' CPU pixels, in one buffer made once, so a copy made mid-play allocates no
+    // pixels; its free spans in order.
+    std::vector<std::uint32_t> _arena;
+    std::vector<Span> _free;
+    static constexpr std::size_t kArenaPixels = 8 * 1024 * 1024;
     std::vector<std::uint32_t> _readBack;
     std::int64_t _pixels = 0;
     std::uint64_t _frame = 0;

@@ -1226,6 +1226,20 @@ bool SdlRenderer::UpdateStill(int width, int height, const engine::Camera& camer
                 }
             }
             SDL_UpdateTexture(_still.shown, &r, first, pitch);
+            // Times alpha again (exactly what it was), for pixman to draw from.
+            for (int y = 0; y < r.h; ++y) {
+                std::uint32_t* row = first + static_cast<std::size_t>(y) * width;
+                for (int x = 0; x < r.w; ++x) {
+                    const std::uint32_t p = row[x];
+                    const std::uint32_t a = p >> 24;
+                    if (a == 0 || a == 255) {
+                        continue;
+                    }
+                    auto times = [a](std::uint32_t c) { return (c * a + 127) / 255; };
+                    row[x] = (a << 24) | (times((p >> 16) & 0xff) << 16) |
+                             (times((p >> 8) & 0xff) << 8) | times(p & 0xff);
+                }
+            }
         }
     }
     SDL_SetRenderTarget(_renderer, nullptr);
@@ -1244,9 +1258,20 @@ void SdlRenderer::DrawStill(engine::Vector2 shake) {
     // Shaken with the world by whole pixels, as the cached background is.
     const int dx = static_cast<int>(std::lround(shake.x));
     const int dy = -static_cast<int>(std::lround(shake.y));
+    // The read-back holds the layer times alpha, as pixman blends it.
+    SurfaceCompositor& direct = _painter.Direct();
+    const bool onSurface = _still.shown != nullptr && direct.Ready() &&
+                           _still.pixels.size() == static_cast<std::size_t>(_still.width) *
+                                                       static_cast<std::size_t>(_still.height) &&
+                           _still.direct.Borrow(PIXMAN_a8r8g8b8, _still.width, _still.height,
+                                                _still.pixels.data(), _still.width * 4);
     for (const SDL_Rect& r : _still.damage.Rects()) {
         const SDL_Rect to{r.x + dx, r.y + dy, r.w, r.h};
-        SDL_RenderCopy(_renderer, shown, &r, &to);
+        if (onSurface) {
+            direct.Over(_still.direct, r, to);
+        } else {
+            SDL_RenderCopy(_renderer, shown, &r, &to);
+        }
         ++_drawCalls;
     }
 }
@@ -1269,6 +1294,9 @@ void SdlRenderer::PaintSky(const SDL_Rect& area, int targetHeight, engine::Color
     // headless frames this is a fill, where a shaded polygon over the screen costs a third of
     // the frame. The rows' colours are the gradient's.
     SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
+    if (_software) {
+        _painter.Flush();  // pixman's rows would go under what was batched
+    }
     const int rows = static_cast<int>(h);
     constexpr int kRowsPerBand = 2;
     for (int y = 0; _software && y < rows; y += kRowsPerBand) {
@@ -1281,7 +1309,10 @@ void SdlRenderer::PaintSky(const SDL_Rect& area, int targetHeight, engine::Color
         const SDL_Color c{channel(bottom.r, top.r), channel(bottom.g, top.g),
                           channel(bottom.b, top.b), 255};
         const SDL_Rect band{area.x, area.y + y, area.w, std::min(kRowsPerBand, area.h - y)};
-        if (_software) {
+        if (_software && _painter.Direct().Ready()) {
+            _painter.Direct().Fill(band, c);
+            ++_drawCalls;
+        } else if (_software) {
             SDL_SetRenderDrawColor(_renderer, c.r, c.g, c.b, c.a);
             SDL_RenderFillRect(_renderer, &band);
             ++_drawCalls;

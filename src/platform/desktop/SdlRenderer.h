@@ -64,6 +64,10 @@ public:
     // Where the art is read from: <directory>/<sprite name>.svg. Drops what was read before.
     void SetArtDirectory(std::string directory);
     [[nodiscard]] SpriteAtlas& Atlas() { return *_atlas; }
+    // The surface the software renderer draws the screen on: a headless target's own, or the
+    // window's (SDL_GetWindowSurface, asked each frame: it changes on resize). The large copies
+    // and fills then go straight onto it. nullptr (a GPU): through SDL alone.
+    void SetScreenSurface(SDL_Surface* surface) { _painter.SetScreenSurface(surface); }
     // Whether Render presents (a window) or leaves the picture for a read-back (headless).
     void SetPresent(bool present) { _present = present; }
     // The pixels behind a render texture (made at its size, remade when it changes); nullptr
@@ -206,6 +210,7 @@ private:
         std::vector<std::uint64_t> drawn;  // signatures of the sprites in it, in order
         Damage damage;
         std::vector<std::uint32_t> pixels;  // the software renderer's read-back
+        PixelImage direct;                  // `pixels` for pixman
     };
     StillLayer _still;
     bool _stillShown = false;  // this frame's world shows the still layer

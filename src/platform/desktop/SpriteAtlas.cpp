@@ -134,6 +134,7 @@ struct SpriteAtlas::Art {
 
 struct SpriteAtlas::Page {
     SDL_Texture* texture = nullptr;
+    PixelImage pixels;  // on the software renderer: the page premultiplied, for pixman
     int x = 0;
     int y = 0;
     int shelfHeight = 0;
@@ -327,6 +328,11 @@ bool SpriteAtlas::Pack(int width, int height, SDL_Texture*& texture, SDL_Rect& a
     SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
     auto page = std::make_unique<Page>();
     page->texture = t;
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(_renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0 &&
+        page->pixels.Allocate(PIXMAN_a8r8g8b8, _pageSize, _pageSize)) {
+        SurfaceCompositor::Attach(t, &page->pixels);
+    }
     _pages.push_back(std::move(page));
     return fit(*_pages.back());
 }
@@ -347,6 +353,13 @@ bool SpriteAtlas::Upload(SDL_Surface* raster, Region& region) {
     SDL_Rect inner{kPadding, kPadding, raster->w, raster->h};
     const bool ok = SDL_BlitSurface(raster, nullptr, padded, &inner) == 0 &&
                     SDL_UpdateTexture(texture, &at, padded->pixels, padded->pitch) == 0;
+    if (ok) {
+        for (const auto& page : _pages) {
+            if (page->texture == texture) {
+                page->pixels.Store(at, padded->pixels, padded->pitch);
+            }
+        }
+    }
     SDL_FreeSurface(padded);
     if (!ok) {
         return false;

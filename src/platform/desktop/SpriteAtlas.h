@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/desktop/SurfaceCompositor.h"
+
 namespace platform::desktop {
 
 // The game's vector art, `<directory>/<name>.svg`, rasterised with SDL2_image at the pixel size

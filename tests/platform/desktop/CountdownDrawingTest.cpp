@@ -30,6 +30,7 @@ protected:
         renderer = std::make_unique<platform::desktop::SdlRenderer>(
             target->Renderer(), platform::desktop::FontFiles{kBody, kDisplay});
         renderer->SetPresent(false);
+        renderer->SetScreenSurface(target->Surface());
         renderer->SetSky({1, 1, 1, 1}, {1, 1, 1, 1});
         renderer->SetArtDirectory("content/art");  // tests run in the source tree
         runtime.SetRenderer(renderer.get());

@@ -44,6 +44,7 @@ protected:
         runtime.GetScreen().SetSize(kWidth, kHeight);
         renderer = std::make_unique<SdlRenderer>(target->Renderer(), kFont);
         renderer->SetPresent(false);
+        renderer->SetScreenSurface(target->Surface());
         renderer->SetSky({0, 0, 0, 1}, {0, 0, 0, 1});
         runtime.SetRenderer(renderer.get());
         GameObject& cam = runtime.CreateObject("camera");
@@ -415,6 +416,7 @@ TEST_F(DesktopRender, StillSpritesKeptInTheBackgroundDrawAsFromScratch) {
     auto fromScratch = [&] {
         SdlRenderer fresh(target->Renderer(), kFont);
         fresh.SetPresent(false);
+        fresh.SetScreenSurface(target->Surface());
         fresh.SetSky(bottom, top);
         runtime.SetRenderer(&fresh);
         runtime.Tick(1.0f / 60.0f);
@@ -457,14 +459,14 @@ TEST_F(DesktopRender, StillSpritesKeptInTheBackgroundDrawAsFromScratch) {
         const std::vector<Uint32> shown = Pixels(*target);
         EXPECT_NE(shown, before) << change.what;
         // Until what changed is kept again, the still sprites left come from their own layer,
-        // whose soft edges the software renderer rounds by a level or two.
-        EXPECT_LE(MaxDifference(shown, fromScratch()), 2) << change.what;
+        // drawn by SDL where the screen is drawn by pixman: soft edges round by a few levels.
+        EXPECT_LE(MaxDifference(shown, fromScratch()), 3) << change.what;
     }
 }
 
 // While the sky cross-fades, the still sprites over a moving one come from a layer of their own:
-// every frame must look as drawn from scratch (the software renderer rounds the layer's soft
-// edges by a level or two), and a kept sprite that changes must show at once.
+// every frame must look as drawn from scratch (SDL's layer and pixman's screen round soft
+// edges a few levels apart), and a kept sprite that changes must show at once.
 TEST_F(DesktopRender, StillSpritesOverAMovingOneUnderAMovingSkyDrawAsFromScratch) {
     Color bottom{0.2f, 0.4f, 0.8f, 1};
     const Color top{0.6f, 0.8f, 1.0f, 1};
@@ -476,6 +478,7 @@ TEST_F(DesktopRender, StillSpritesOverAMovingOneUnderAMovingSkyDrawAsFromScratch
     auto fromScratch = [&] {
         SdlRenderer fresh(target->Renderer(), kFont);
         fresh.SetPresent(false);
+        fresh.SetScreenSurface(target->Surface());
         fresh.SetSky(bottom, top);
         runtime.SetRenderer(&fresh);
         runtime.Tick(1.0f / 60.0f);
@@ -491,11 +494,11 @@ TEST_F(DesktopRender, StillSpritesOverAMovingOneUnderAMovingSkyDrawAsFromScratch
     for (int i = 0; i < 30; ++i) {
         step(i);
     }
-    EXPECT_LE(MaxDifference(Pixels(*target), fromScratch()), 2);
+    EXPECT_LE(MaxDifference(Pixels(*target), fromScratch()), 3);
     rail.color = {1, 0, 0, 1};
     step(30);
     const std::vector<Uint32> shown = Pixels(*target);
-    EXPECT_LE(MaxDifference(shown, fromScratch()), 2);
+    EXPECT_LE(MaxDifference(shown, fromScratch()), 3);
     const Vector2 onRail = ScreenOf({0, 4, 0});
     EXPECT_TRUE(Near(At(onRail), 255, 0, 0));
 }
@@ -558,6 +561,7 @@ TEST_F(DesktopRender, AKeptTextLayoutFollowsItsStringSizeAndScale) {
     auto fromScratch = [&] {
         SdlRenderer fresh(target->Renderer(), kFont);
         fresh.SetPresent(false);
+        fresh.SetScreenSurface(target->Surface());
         fresh.SetSky({0, 0, 0, 1}, {0, 0, 0, 1});
         runtime.SetRenderer(&fresh);
         runtime.Tick(1.0f / 60.0f);

@@ -42,6 +42,7 @@ protected:
         runtime.GetScreen().SetSize(kWidth, kHeight);
         renderer = std::make_unique<SdlRenderer>(target->Renderer(), kFont);
         renderer->SetPresent(false);
+        renderer->SetScreenSurface(target->Surface());
         renderer->SetArtDirectory(SPROUT_TEST_ART_DIR);
         runtime.SetRenderer(renderer.get());
         runtime.BeginConstruction();

@@ -59,6 +59,7 @@ protected:
         runtime.GetScreen().SetSize(kWidth, kHeight);
         renderer = std::make_unique<SdlRenderer>(target->Renderer(), kFont);
         renderer->SetPresent(false);
+        renderer->SetScreenSurface(target->Surface());
         renderer->SetSky({0, 0, 0, 1}, {0, 0, 0, 1});
         renderer->SetArtDirectory(dir.string());
         runtime.SetRenderer(renderer.get());

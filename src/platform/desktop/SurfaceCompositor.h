@@ -1,0 +1,133 @@
+#pragma once
+
+#include <SDL.h>
+#include <pixman.h>
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace platform::desktop {
+
+// Pixels kept on the CPU for pixman: premultiplied ARGB (a8r8g8b8) or alpha alone (a8), in
+// storage of their own or borrowed. Two pixman views share the bits, one drawn at its size and
+// one through a scale: pixman frees a transform that is set to the identity, so switching one
+// view between the two would allocate on every draw.
+class PixelImage {
+public:
+    PixelImage() = default;
+    ~PixelImage();
+    PixelImage(PixelImage&& other) noexcept;
+    PixelImage& operator=(PixelImage&& other) noexcept;
+    PixelImage(const PixelImage&) = delete;
+    PixelImage& operator=(const PixelImage&) = delete;
+
+    // Storage of its own, all clear; false (and empty) when pixman refuses it.
+    bool Allocate(pixman_format_code_t format, int width, int height);
+    // Views of pixels owned elsewhere, which must outlive them; made again only when the
+    // pixels move or change size.
+    bool Borrow(pixman_format_code_t format, int width, int height, void* bits, int strideBytes);
+    void Reset();
+
+    [[nodiscard]] bool Valid() const { return _plain != nullptr; }
+    [[nodiscard]] int Width() const { return _width; }
+    [[nodiscard]] int Height() const { return _height; }
+    [[nodiscard]] pixman_format_code_t Format() const { return _format; }
+    [[nodiscard]] std::uint8_t* Row(int y) const {
+        return _bits + static_cast<std::ptrdiff_t>(y) * _stride;
+    }
+    [[nodiscard]] pixman_image_t* Plain() const { return _plain; }
+    [[nodiscard]] pixman_image_t* Scaled() const { return _scaled; }
+    [[nodiscard]] int Stride() const { return _stride; }
+
+    // ARGB rows as SDL keeps them (colours not times alpha) into `at`, premultiplied; an a8
+    // image takes their alpha alone.
+    void Store(SDL_Rect at, const void* argb, int pitch);
+
+private:
+    bool MakeViews(pixman_format_code_t format, int width, int height, void* bits, int stride);
+
+    std::vector<std::uint32_t> _storage;
+    std::uint8_t* _bits = nullptr;
+    int _width = 0;
+    int _height = 0;
+    int _stride = 0;
+    pixman_format_code_t _format = PIXMAN_a8r8g8b8;
+    pixman_image_t* _plain = nullptr;
+    pixman_image_t* _scaled = nullptr;
+};
+
+// The software renderer's screen written straight with pixman, whose SIMD paths blend,
+// fill, tint and scale several times faster than SDL's pixel-at-a-time blits. Only while SDL
+// draws on that surface (no render target), after SDL has drawn what it was given, inside the
+// renderer's clip rect. A texture whose pixels are kept on the CPU carries them as its user
+// data (PixelsOf).
+class SurfaceCompositor {
+public:
+    explicit SurfaceCompositor(SDL_Renderer* renderer);
+    ~SurfaceCompositor();
+    SurfaceCompositor(const SurfaceCompositor&) = delete;
+    SurfaceCompositor& operator=(const SurfaceCompositor&) = delete;
+
+    // The surface the renderer draws the screen on; nullptr (a GPU, or none known) turns the
+    // direct path off. A surface of another size than the renderer's output or of a format
+    // other than 32-bit RGB is not used.
+    void SetSurface(SDL_Surface* surface);
+    // Whether drawing now lands on the surface.
+    [[nodiscard]] bool Ready() const;
+
+    // These assume Ready(), and first draw what SDL was given. A fill of a straight colour,
+    // unblended when opaque.
+    void Fill(SDL_Rect to, SDL_Color color);
+    // `source` of a premultiplied image over `to`, bilinear when the sizes differ, each colour
+    // times the tint's (straight) and alpha times its alpha, as SDL's colour and alpha mods.
+    void Over(const PixelImage& image, SDL_Rect source, SDL_Rect to,
+              SDL_Color tint = {255, 255, 255, 255});
+    // `color` (straight) through the coverage of an a8 image, at its size.
+    void Tint(const PixelImage& coverage, SDL_Rect source, SDL_Rect to, SDL_Color color);
+
+    // The CPU pixels a texture carries, or nullptr.
+    [[nodiscard]] static const PixelImage* PixelsOf(SDL_Texture* texture);
+    static void Attach(SDL_Texture* texture, const PixelImage* pixels);
+
+private:
+    // A rect of an image as an image of its own whose edges repeat outwards, so a stretch of
+    // it reads nothing beyond it, as SDL's stretch clamps to its source rect (a nine-slice's
+    // middle would otherwise take in its border). Kept while drawn; made on first use.
+    struct View {
+        const std::uint8_t* bits = nullptr;
+        int stride = 0;
+        SDL_Rect from{};
+        pixman_image_t* image = nullptr;
+        std::uint64_t lastUse = 0;
+    };
+    static constexpr std::size_t kViews = 96;
+    pixman_image_t* ViewOf(const PixelImage& image, SDL_Rect from);
+
+    // `to` cut to the surface and the clip rect; false when nothing is left. Flushes SDL.
+    bool Clip(SDL_Rect to, SDL_Rect& part) const;
+    void SetSolid(SDL_Color color);
+
+    SDL_Renderer* _renderer;
+    SDL_Surface* _surface = nullptr;
+    void* _pixels = nullptr;
+    int _width = 0;
+    int _height = 0;
+    int _pitch = 0;
+    pixman_image_t* _screen = nullptr;
+    // One-pixel repeating images: pixman reads their pixel at every composite, so a new
+    // colour is a store, not a new image.
+    std::uint32_t _solidBits = 0;
+    std::uint32_t _alphaBits = 0;
+    std::uint32_t _tintBits = 0;
+    pixman_image_t* _solid = nullptr;
+    pixman_image_t* _alpha = nullptr;
+    pixman_image_t* _tint = nullptr;  // component alpha: each colour its own factor
+    // A coloured tint is the image IN the tint here first, then blended: pixman's one-step
+    // component-alpha blend would let each colour's tint into how much of the screen shows.
+    PixelImage _tinted;
+    std::array<View, kViews> _views{};
+    std::uint64_t _uses = 0;
+};
+
+}  // namespace platform::desktop
