@@ -74,9 +74,13 @@ void FlickTheList(app::DesktopHost& host, std::int64_t frame) {
 void LeaveWin(app::DesktopHost& host, std::int64_t frame) {
     constexpr std::int64_t kEvery = 150;
     static engine::Vector2 pressed;
+    // Made in the warm-up of each run (its storage is the harness's, not the game's) and kept.
+    static std::unique_ptr<app::script::ShownUi> shown;
+    if (frame == 0 || shown == nullptr) {
+        shown = std::make_unique<app::script::ShownUi>(host.GetRuntime());
+    }
     if (frame % kEvery == 0) {
-        app::script::ShownUi shown(host.GetRuntime());
-        if (engine::Selectable* button = shown.FindWidget("No thanks")) {
+        if (engine::Selectable* button = shown->FindWidget("No thanks")) {
             pressed = app::script::ShownUi::Centre(*button);
             host.QueueTouch(pressed, engine::TouchPhase::Began, 0);
         }

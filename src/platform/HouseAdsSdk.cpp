@@ -100,12 +100,13 @@ std::size_t HouseAdsSdk::FindOrAdd(HouseAdKind kind, std::string_view id) {
     HouseAdUnit unit;
     unit.kind = kind;
     unit.adUnitId = id;
+    _infos.push_back(std::make_unique<AdInfo>(AdInfo{unit.adUnitId, kNetworkName, 0.0}));
     _units.push_back(std::move(unit));
     return _units.size() - 1;
 }
 
-AdInfo HouseAdsSdk::InfoOf(std::size_t unit) const {
-    return AdInfo{_units[unit].adUnitId, kNetworkName, 0.0};
+const AdInfo& HouseAdsSdk::InfoOf(std::size_t unit) const {
+    return *_infos[unit];
 }
 
 void HouseAdsSdk::StartLoad(std::size_t unit) {
@@ -193,10 +194,11 @@ AdErrorCode HouseAdsSdk::DrawLoadError() {
     return kFlakyCodes[_random.Range(0, static_cast<std::int32_t>(std::size(kFlakyCodes)))];
 }
 
-// Callbacks may load or show again and so add units: work by index and copy what is raised.
+// Callbacks may load or show again and so add units: work by index; what is raised lives apart
+// from the units, so a unit added meanwhile moves nothing it refers to.
 void HouseAdsSdk::FinishLoad(std::size_t unit) {
     const HouseAdKind kind = _units[unit].kind;
-    const AdInfo info = InfoOf(unit);
+    const AdInfo& info = InfoOf(unit);
     AdErrorCode error = AdErrorCode::Unspecified;
     bool filled = false;
     if (info.adUnitIdentifier.empty()) {
@@ -245,7 +247,7 @@ void HouseAdsSdk::Tick(float dtSeconds) {
         std::vector<std::pair<std::size_t, AdErrorCode>> failures;
         failures.swap(_displayFailures);
         for (const auto& [unit, code] : failures) {
-            const AdInfo info = InfoOf(unit);
+            const AdInfo& info = InfoOf(unit);
             Callbacks(FormatOf(_units[unit].kind))
                 .OnAdDisplayFailedEvent.Raise(info.adUnitIdentifier, AdErrorInfo{code, {}}, info);
         }
@@ -280,7 +282,7 @@ void HouseAdsSdk::AdvanceShowing(float dtSeconds) {
     const std::size_t unit = _showing->unit;
     FullscreenAdCallbacks& callbacks = Callbacks(FormatOf(_units[unit].kind));
     if (!_showing->announced) {
-        const AdInfo info = InfoOf(unit);
+        const AdInfo& info = InfoOf(unit);
         _showing->announced = true;
         Touch();
         if (_settings.displayFailureRate > 0.0f && _random.Value() < _settings.displayFailureRate) {
@@ -302,7 +304,7 @@ void HouseAdsSdk::AdvanceShowing(float dtSeconds) {
     if (!_showing->rewardGranted && _showing->elapsedSeconds >= _settings.countdownSeconds &&
         PaysReward(_units[unit].kind)) {
         // Made only here: the ad info holds strings, and this runs every frame of the ad.
-        const AdInfo info = InfoOf(unit);
+        const AdInfo& info = InfoOf(unit);
         _showing->rewardGranted = true;
         Touch();
         callbacks.OnAdReceivedRewardEvent.Raise(info.adUnitIdentifier, AdReward{"Reward", 1}, info);
@@ -314,7 +316,7 @@ void HouseAdsSdk::Close() {
         return;
     }
     const std::size_t unit = _showing->unit;
-    const AdInfo info = InfoOf(unit);
+    const AdInfo& info = InfoOf(unit);
     _units[unit].state = HouseAdState::Idle;
     _showing.reset();
     Touch();
@@ -325,7 +327,7 @@ void HouseAdsSdk::Click() {
     if (!_showing || !_showing->announced) {
         return;
     }
-    const AdInfo info = InfoOf(_showing->unit);
+    const AdInfo& info = InfoOf(_showing->unit);
     Callbacks(FormatOf(_units[_showing->unit].kind))
         .OnAdClickedEvent.Raise(info.adUnitIdentifier, info);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -128,7 +129,9 @@ private:
     void FinishLoad(std::size_t unit);
     void AdvanceShowing(float dtSeconds);
     [[nodiscard]] AdErrorCode DrawLoadError();
-    [[nodiscard]] AdInfo InfoOf(std::size_t unit) const;
+    // Made once per unit and kept where a callback that adds units cannot move it, so raising
+    // it copies no strings.
+    [[nodiscard]] const AdInfo& InfoOf(std::size_t unit) const;
     void Touch() { ++_revision; }
 
     HouseAdsSettings _settings;
@@ -139,6 +142,7 @@ private:
     float _initializeSecondsLeft = 0.0f;
     bool _debuggerOpen = false;
     std::vector<HouseAdUnit> _units;
+    std::vector<std::unique_ptr<AdInfo>> _infos;  // of each unit
     std::optional<Showing> _showing;
     // Display failures of shows that could not start, reported at the next Tick.
     std::vector<std::pair<std::size_t, AdErrorCode>> _displayFailures;

@@ -192,6 +192,19 @@ TEST(HouseAdsSdk, AnAdOnScreenAllocatesNothingWhileItCountsDown) {
     EXPECT_NE(sdk.ShowingUnit(), nullptr);  // still counting down
 }
 
+// Loads finish while the game plays (the win screen asks for its ads as it shows): raising one
+// copies no names.
+TEST(HouseAdsSdk, ALoadThatFinishesDuringPlayAllocatesNothing) {
+    HouseAdsSdk sdk;
+    Started(sdk);
+    sdk.Load(FullscreenFormat::Interstitial, HouseAdsSdk::kPlaceholderInterstitialId);
+    bench::AllocationScope scope;
+    Advance(sdk, 1.0f);
+    EXPECT_EQ(scope.Count(), 0u);
+    EXPECT_TRUE(
+        sdk.IsReady(FullscreenFormat::Interstitial, HouseAdsSdk::kPlaceholderInterstitialId));
+}
+
 TEST(HouseAdsSdk, ShowsThatCannotStartReportADisplayFailureAtTheNextTick) {
     HouseAdsSdk sdk;
     Recorder heard(Started(sdk));

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "engine/core/Log.h"
 
@@ -77,10 +78,11 @@ Vector3 PunchOffset(const TweenRecord& r, float p) {
 TweenManager::TweenManager() {
     _records.reserve(kInitialRecords);
     _free.reserve(kInitialRecords);
+    _roomy.reserve(kInitialRecords);
     _active.reserve(kInitialRecords);
     for (std::size_t i = 0; i < kInitialRecords; ++i) {
         _records.push_back(std::make_unique<TweenRecord>());
-        _records.back()->items.reserve(8);
+        _records.back()->items.reserve(kItemsReserved);
     }
     for (std::size_t i = kInitialRecords; i-- > 0;) {
         _free.push_back(static_cast<std::uint32_t>(i));
@@ -105,12 +107,14 @@ const TweenRecord* TweenManager::Find(std::uint32_t index, std::uint32_t generat
 }
 
 std::uint32_t TweenManager::Allocate(TweenRecord::Kind kind) {
-    if (_free.empty()) {
+    if (_free.empty() && _roomy.empty()) {
         _records.push_back(std::make_unique<TweenRecord>());
         _free.push_back(static_cast<std::uint32_t>(_records.size() - 1));
     }
-    const std::uint32_t index = _free.back();
-    _free.pop_back();
+    // Records with room for many items wait for a sequence that needs it (MakeRoom).
+    std::vector<std::uint32_t>& from = _free.empty() ? _roomy : _free;
+    const std::uint32_t index = from.back();
+    from.pop_back();
     TweenRecord& r = *_records[index];
     r.kind = kind;
     r.ease = kind == TweenRecord::Kind::Sequence ? Ease::Linear : Ease::OutQuad;
@@ -165,7 +169,7 @@ void TweenManager::Release(std::uint32_t index) {
     r.targetObject = nullptr;
     r.link = nullptr;
     r.lastInsertSeconds = 0.0f;
-    _free.push_back(index);
+    (r.items.capacity() > kItemsReserved ? _roomy : _free).push_back(index);
 }
 
 Tween TweenManager::Create(TweenRecord::Plugin plugin, int components,
@@ -234,6 +238,36 @@ Sequence TweenManager::NewSequence() {
     return Sequence(this, index, _records[index]->generation);
 }
 
+void TweenManager::MakeRoom(TweenRecord& sequence) {
+    if (sequence.items.size() < sequence.items.capacity()) {
+        return;
+    }
+    // A sequence that outgrows its items takes the room of a free record that grew before (a
+    // reward's burst of gems joined again at each showing), rather than growing its own.
+    std::size_t most = _roomy.size();
+    for (std::size_t i = 0; i < _roomy.size(); ++i) {
+        const std::size_t room = _records[_roomy[i]]->items.capacity();
+        if (room > sequence.items.size() &&
+            (most == _roomy.size() || room > _records[_roomy[most]]->items.capacity())) {
+            most = i;
+        }
+    }
+    if (most == _roomy.size()) {
+        return;
+    }
+    TweenRecord& donor = *_records[_roomy[most]];
+    for (TweenRecord::Item& item : sequence.items) {
+        donor.items.push_back(std::move(item));
+    }
+    sequence.items.clear();
+    std::swap(sequence.items, donor.items);
+    if (donor.items.capacity() <= kItemsReserved) {
+        _free.push_back(_roomy[most]);
+        _roomy[most] = _roomy.back();
+        _roomy.pop_back();
+    }
+}
+
 void TweenManager::AddToSequence(Sequence& sequence, Tween tween, float atSeconds, bool join) {
     TweenRecord* s = sequence.Record();
     TweenRecord* child = tween.Record();
@@ -263,7 +297,9 @@ void TweenManager::AddToSequence(Sequence& sequence, Tween tween, float atSecond
     auto at =
         std::upper_bound(s->items.begin(), s->items.end(), atSeconds,
                          [](float t, const TweenRecord::Item& i) { return t < i.startSeconds; });
-    s->items.insert(at, std::move(item));
+    const std::ptrdiff_t place = at - s->items.begin();
+    MakeRoom(*s);
+    s->items.insert(s->items.begin() + place, std::move(item));
     s->lastInsertSeconds = atSeconds;
     s->durationSeconds = std::max(s->durationSeconds, atSeconds + child->TotalSeconds());
     child->parent = sequence._index;
@@ -280,6 +316,7 @@ void TweenManager::AddCallback(Sequence& sequence, InlineFunction<void()> fn, fl
         Log::Warning("Callback not added: a sequence is fixed once it runs.");
         return;
     }
+    MakeRoom(*s);
     TweenRecord::Item item;
     item.callback = std::move(fn);
     if (prepend) {

@@ -103,6 +103,7 @@ private:
     friend struct detail::TweenShortcutAccess;
 
     static constexpr std::size_t kInitialRecords = 256;
+    static constexpr std::size_t kItemsReserved = 8;  // per record, made at start
 
     // Used by the handles.
     [[nodiscard]] TweenRecord* Find(std::uint32_t index, std::uint32_t generation);
@@ -173,6 +174,9 @@ private:
     void MoveSequence(std::uint32_t index, float fullSeconds);
     void PlayTimeline(std::uint32_t index, float fromSeconds, float toSeconds, bool includeFrom);
     void RewindTimeline(std::uint32_t index);
+    // Before an item is added: a full sequence takes over the room of a free record that has
+    // more, when there is one.
+    void MakeRoom(detail::TweenRecord& sequence);
     void Apply(TweenRecord& r, float progress);
     void ResetNested(std::uint32_t index);
 
@@ -181,6 +185,7 @@ private:
 
     std::vector<std::unique_ptr<TweenRecord>> _records;
     std::vector<std::uint32_t> _free;
+    std::vector<std::uint32_t> _roomy;   // free records whose items outgrew kItemsReserved
     std::vector<std::uint32_t> _active;  // top-level tweens in creation order
     int _busy = 0;                       // >0 while callbacks may run: kills are deferred
     bool _hasKilled = false;

@@ -210,6 +210,25 @@ void Painter::FillFlat(SDL_Rect rect, SDL_Color top, SDL_Color bottom) {
     NoteDamage(static_cast<std::size_t>(base));
 }
 
+void Painter::FillPixels(SDL_Rect rect, SDL_Color color) {
+    if (rect.w <= 0 || rect.h <= 0 || color.a == 0) {
+        return;
+    }
+    Flush();  // what was batched lies under it
+    constexpr int kFewestPixels = 64 * 64;
+    if (_direct.Ready()) {
+        _direct.Fill(rect, color);
+    } else if (color.a == 255 || rect.w * rect.h < kFewestPixels || !_copies.Fill(rect, color)) {
+        SDL_SetRenderDrawBlendMode(_renderer,
+                                   color.a < 255 ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(_renderer, color.r, color.g, color.b, color.a);
+        SDL_RenderFillRect(_renderer, &rect);
+        SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
+    }
+    ++_drawCalls;
+    AddDamage(rect);
+}
+
 namespace {
 // Signed twice-area of a polygon: positive when counter-clockwise.
 float TwiceArea(std::span<const engine::Vector2> points) {

@@ -112,6 +112,10 @@ public:
     void FillFlat(SDL_Rect rect, SDL_Color color) { FillFlat(rect, color, color); }
     // The same, its colour running from `top` at the rect's top edge to `bottom` at its bottom.
     void FillFlat(SDL_Rect rect, SDL_Color top, SDL_Color bottom);
+    // A rect of one colour on pixel edges (y down), opaque or not, with no feather: the flat
+    // middle of a card between the pieces of its art. For the software renderer, where a
+    // fill blends several times faster than a copy of art does.
+    void FillPixels(SDL_Rect rect, SDL_Color color);
     // Once per frame, before drawing it: ages the software renderer's exact-size copies.
     void NextFrame();
     // The textures drawn from may be gone (the art was made again): forget their copies.
@@ -135,6 +139,7 @@ public:
     [[nodiscard]] std::uint64_t DrawCalls() const { return _drawCalls; }
 
     [[nodiscard]] int Width() const { return _width; }
+    [[nodiscard]] engine::Vector2 Offset() const { return _offset; }
     [[nodiscard]] int Height() const { return _height; }
 
 private:

@@ -254,6 +254,13 @@ std::array<engine::Vector2, 4> Upright(std::array<engine::Vector2, 4> q) {
     return q;
 }
 
+SDL_Color ToBytes(engine::Color c) {
+    auto byte = [](float v) {
+        return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+    };
+    return SDL_Color{byte(c.r), byte(c.g), byte(c.b), byte(c.a)};
+}
+
 SDL_FPoint RegionUv(const SpriteAtlas::Region& region, float fx, float fy) {
     return {region.uv.x + fx * region.uv.w, region.uv.y + fy * region.uv.h};
 }
@@ -314,20 +321,110 @@ void SdlRenderer::DrawSliced(const SpriteAtlas::Art& art,
     const std::array<float, 4> t{0.0f, b[3] * unit / height, 1.0f - b[1] * unit / height, 1.0f};
     const std::array<float, 4> u{0.0f, b[0] / artW, 1.0f - b[2] / artW, 1.0f};
     const std::array<float, 4> v{1.0f, 1.0f - b[3] / artH, b[1] / artH, 0.0f};
-    for (std::size_t i = 0; i < 3; ++i) {
-        for (std::size_t j = 0; j < 3; ++j) {
-            if (s[i + 1] - s[i] <= 1e-5f || t[j + 1] - t[j] <= 1e-5f) {
-                continue;
+    auto piece = [&](float s0, float s1, float t0, float t1, float u0, float u1, float v0,
+                     float v1) {
+        if (s1 - s0 <= 1e-5f || t1 - t0 <= 1e-5f) {
+            return;
+        }
+        const std::array<engine::Vector2, 4> cell{QuadPoint(quad, s0, t0), QuadPoint(quad, s0, t1),
+                                                  QuadPoint(quad, s1, t1), QuadPoint(quad, s1, t0)};
+        const std::array<SDL_FPoint, 4> uvs{RegionUv(region, u0, v0), RegionUv(region, u0, v1),
+                                            RegionUv(region, u1, v1), RegionUv(region, u1, v0)};
+        _painter.DrawTexturedPolygon(region.texture, cell, uvs, color);
+    };
+    const bool upright = quad[0].x == quad[1].x && quad[0].y == quad[3].y;
+    if (!_software || !region.flatMiddle || !upright) {
+        for (std::size_t i = 0; i < 3; ++i) {
+            for (std::size_t j = 0; j < 3; ++j) {
+                piece(s[i], s[i + 1], t[j], t[j + 1], u[i], u[i + 1], v[j], v[j + 1]);
             }
-            const std::array<engine::Vector2, 4> cell{
-                QuadPoint(quad, s[i], t[j]), QuadPoint(quad, s[i], t[j + 1]),
-                QuadPoint(quad, s[i + 1], t[j + 1]), QuadPoint(quad, s[i + 1], t[j])};
-            const std::array<SDL_FPoint, 4> uvs{
-                RegionUv(region, u[i], v[j]), RegionUv(region, u[i], v[j + 1]),
-                RegionUv(region, u[i + 1], v[j + 1]), RegionUv(region, u[i + 1], v[j])};
-            _painter.DrawTexturedPolygon(region.texture, cell, uvs, color);
+        }
+        return;
+    }
+    // On the software renderer a card's middle is filled: it is one colour, and so are the
+    // parts of its edges next to it, where a copy of art blends every pixel several times
+    // slower. The edges are drawn as always (so their rims look as they did) but only up to
+    // the flat part, which the fill covers. In the target's pixels, y down:
+    const engine::Vector2 offset = _painter.Offset();
+    const auto targetHeight = static_cast<float>(_painter.Height());
+    auto across = [&](float fraction) { return QuadPoint(quad, fraction, 0.0f).x + offset.x; };
+    auto down = [&](float fraction) {
+        return targetHeight - (QuadPoint(quad, 0.0f, fraction).y + offset.y);
+    };
+    auto whole = [](float px) { return static_cast<int>(std::round(px)); };
+    const SpriteAtlas::Borders& f = region.flat;
+    const std::array<int, 4> x{whole(across(s[0])), whole(across(s[1])), whole(across(s[2])),
+                               whole(across(s[3]))};
+    // t grows upwards: y[0] is the quad's top edge.
+    const std::array<int, 4> y{whole(down(t[3])), whole(down(t[2])), whole(down(t[1])),
+                               whole(down(t[0]))};
+    // Where the flat part begins, rounded into it. Only an edge the painter copies at its
+    // exact size is cut short: cutting a stretched one would stretch it another way. And only
+    // fills of the size the painter fills from a copy of their colour are worth it: SDL blends
+    // a plain fill slower than it copies art.
+    constexpr int kCopiedPixels = 64 * 64;
+    const bool rows = (x[2] - x[1]) * (y[1] - y[0]) >= kCopiedPixels &&
+                      (x[2] - x[1]) * (y[3] - y[2]) >= kCopiedPixels;
+    const int flatTop =
+        rows
+            ? std::clamp(static_cast<int>(std::ceil(down(1.0f - f[1] * unit / height))), y[0], y[1])
+            : y[1];
+    const int flatBottom =
+        rows ? std::clamp(static_cast<int>(std::floor(down(f[3] * unit / height))), y[2], y[3])
+             : y[2];
+    const int left =
+        std::clamp(static_cast<int>(std::ceil(across(f[0] * unit / width))), x[0], x[1]);
+    const int right =
+        std::clamp(static_cast<int>(std::floor(across(1.0f - f[2] * unit / width))), x[2], x[3]);
+    const bool columns = (x[1] - x[0]) * (y[2] - y[1]) >= kCopiedPixels &&
+                         (x[3] - x[2]) * (y[2] - y[1]) >= kCopiedPixels &&
+                         (x[1] - left) * (y[2] - y[1]) >= kCopiedPixels &&
+                         (right - x[2]) * (y[2] - y[1]) >= kCopiedPixels;
+    const int flatLeft = columns ? left : x[1];
+    const int flatRight = columns ? right : x[2];
+    if ((x[2] - x[1]) * (flatBottom - flatTop) < kCopiedPixels) {
+        for (std::size_t i = 0; i < 3; ++i) {
+            for (std::size_t j = 0; j < 3; ++j) {
+                piece(s[i], s[i + 1], t[j], t[j + 1], u[i], u[i + 1], v[j], v[j + 1]);
+            }
+        }
+        return;
+    }
+    for (const std::size_t i : {0u, 2u}) {
+        for (const std::size_t j : {0u, 2u}) {
+            piece(s[i], s[i + 1], t[j], t[j + 1], u[i], u[i + 1], v[j], v[j + 1]);
         }
     }
+    SDL_Rect clip{};
+    const bool clipped = SDL_RenderIsClipEnabled(_renderer) == SDL_TRUE;
+    SDL_RenderGetClipRect(_renderer, &clip);
+    auto clippedPiece = [&](SDL_Rect to, std::size_t i, std::size_t j) {
+        SDL_Rect shown = to;
+        if (clipped && SDL_IntersectRect(&to, &clip, &shown) != SDL_TRUE) {
+            return;
+        }
+        if (shown.w <= 0 || shown.h <= 0) {
+            return;
+        }
+        _painter.Flush();
+        SDL_RenderSetClipRect(_renderer, &shown);
+        piece(s[i], s[i + 1], t[j], t[j + 1], u[i], u[i + 1], v[j], v[j + 1]);
+        _painter.Flush();
+    };
+    clippedPiece({x[1], y[0], x[2] - x[1], flatTop - y[0]}, 1, 2);
+    clippedPiece({x[1], flatBottom, x[2] - x[1], y[3] - flatBottom}, 1, 0);
+    clippedPiece({x[0], y[1], flatLeft - x[0], y[2] - y[1]}, 0, 1);
+    clippedPiece({flatRight, y[1], x[3] - flatRight, y[2] - y[1]}, 2, 1);
+    SDL_RenderSetClipRect(_renderer, clipped ? &clip : nullptr);
+    // The colour as the copy would have it: the art's times the tint, as SDL modulates.
+    const SDL_Color tint = ToBytes(color);
+    const SDL_Color m = region.middle;
+    auto times = [](Uint8 a, Uint8 b) { return static_cast<Uint8>(a * b / 255); };
+    const SDL_Color middle{times(m.r, tint.r), times(m.g, tint.g), times(m.b, tint.b),
+                           times(m.a, tint.a)};
+    _painter.FillPixels({x[1], flatTop, x[2] - x[1], flatBottom - flatTop}, middle);
+    _painter.FillPixels({flatLeft, y[1], x[1] - flatLeft, y[2] - y[1]}, middle);
+    _painter.FillPixels({x[2], y[1], flatRight - x[2], y[2] - y[1]}, middle);
 }
 
 namespace {
@@ -356,13 +453,6 @@ engine::Color TargetTint(engine::Color c, bool premultiplied) {
     const float a = std::clamp(c.a, 0.0f, 1.0f);
     const float k = premultiplied ? a : 1.0f;
     return {c.r * k, c.g * k, c.b * k, a};
-}
-
-SDL_Color ToBytes(engine::Color c) {
-    auto byte = [](float v) {
-        return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
-    };
-    return SDL_Color{byte(c.r), byte(c.g), byte(c.b), byte(c.a)};
 }
 
 // Rich-text tags (<b>, <color=#fff>, ...) are dropped; the text between them is kept.

@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 #include "engine/core/Log.h"
 
@@ -104,6 +105,81 @@ bool HasSize(const std::string& svg) {
     const float width = Numbers(svg, open, close, "width")[0];
     const float height = Numbers(svg, open, close, "height")[0];
     return (box[2] > 0.0f && box[3] > 0.0f) || (width > 0.0f && height > 0.0f);
+}
+
+// Whether the middle of a nine-slice of this raster is one colour, and which, and how far that
+// colour reaches into each edge (the flat region's borders, in the art's units). Read with a
+// pixel of margin all round: a smoothed stretch takes its edge from the neighbouring texels.
+bool FlatMiddle(SDL_Surface* raster, const SpriteAtlas::Borders& slice, float artWidth,
+                float artHeight, SpriteAtlas::Region& region) {
+    if (raster == nullptr || raster->format->BytesPerPixel != 4 || artWidth <= 0.0f ||
+        artHeight <= 0.0f || SDL_MUSTLOCK(raster)) {
+        return false;
+    }
+    const int w = raster->w;
+    const int h = raster->h;
+    const float kx = static_cast<float>(w) / artWidth;
+    const float ky = static_cast<float>(h) / artHeight;
+    int x0 = std::max(static_cast<int>(std::floor(slice[0] * kx)) - 1, 0);
+    int y0 = std::max(static_cast<int>(std::floor(slice[1] * ky)) - 1, 0);
+    int x1 = std::min(static_cast<int>(std::ceil((artWidth - slice[2]) * kx)) + 1, w);
+    int y1 = std::min(static_cast<int>(std::ceil((artHeight - slice[3]) * ky)) + 1, h);
+    if (x0 >= x1 || y0 >= y1) {
+        return false;
+    }
+    const auto* bytes = static_cast<const Uint8*>(raster->pixels);
+    const auto pixel = [&](int x, int y) {
+        Uint32 p = 0;
+        std::memcpy(&p, bytes + static_cast<std::ptrdiff_t>(y) * raster->pitch + x * 4, 4);
+        return p;
+    };
+    const Uint32 first = pixel(x0, y0);
+    const auto rowFlat = [&](int y, int from, int to) {
+        for (int x = from; x < to; ++x) {
+            if (pixel(x, y) != first) {
+                return false;
+            }
+        }
+        return true;
+    };
+    const auto columnFlat = [&](int x, int from, int to) {
+        for (int y = from; y < to; ++y) {
+            if (pixel(x, y) != first) {
+                return false;
+            }
+        }
+        return true;
+    };
+    for (int y = y0; y < y1; ++y) {
+        if (!rowFlat(y, x0, x1)) {
+            return false;
+        }
+    }
+    // Grown along the middle's own band only: the corners are left to the art.
+    const int middleX0 = x0;
+    const int middleX1 = x1;
+    while (y0 > 0 && rowFlat(y0 - 1, middleX0, middleX1)) {
+        --y0;
+    }
+    while (y1 < h && rowFlat(y1, middleX0, middleX1)) {
+        ++y1;
+    }
+    const int bandY0 = std::max(static_cast<int>(std::floor(slice[1] * ky)) - 1, 0);
+    const int bandY1 = std::min(static_cast<int>(std::ceil((artHeight - slice[3]) * ky)) + 1, h);
+    while (x0 > 0 && columnFlat(x0 - 1, bandY0, bandY1)) {
+        --x0;
+    }
+    while (x1 < w && columnFlat(x1, bandY0, bandY1)) {
+        ++x1;
+    }
+    SDL_GetRGBA(first, raster->format, &region.middle.r, &region.middle.g, &region.middle.b,
+                &region.middle.a);
+    // A pixel inside what is flat, for the same smoothing.
+    region.flat = {std::min(slice[0], static_cast<float>(x0 + 1) / kx),
+                   std::min(slice[1], static_cast<float>(y0 + 1) / ky),
+                   std::min(slice[2], artWidth - static_cast<float>(x1 - 1) / kx),
+                   std::min(slice[3], artHeight - static_cast<float>(y1 - 1) / ky)};
+    return true;
 }
 
 SDL_Surface* Rasterise(const std::string& svg, int widthPx) {
@@ -241,13 +317,18 @@ SpriteAtlas::Region SpriteAtlas::Raster(const Art& art, float widthPx) {
     SDL_Surface* raster = Rasterise(art.svg, width);
     Region region;
     const bool uploaded = raster != nullptr && Upload(raster, region);
-    SDL_FreeSurface(raster);
     if (!uploaded) {
+        SDL_FreeSurface(raster);
         // Kept as a step too, so a size that does not fit is not tried again every frame.
         const Region fallback = nearest != nullptr ? nearest->region : Placeholder();
         art.steps.push_back({width, fallback});
         return fallback;
     }
+    const Borders& b = art.slice;
+    if (b[0] > 0.0f || b[1] > 0.0f || b[2] > 0.0f || b[3] > 0.0f) {
+        region.flatMiddle = FlatMiddle(raster, b, art.width, art.height, region);
+    }
+    SDL_FreeSurface(raster);
     ++_rasterisations;
     art.steps.push_back({width, region});
     return region;

@@ -31,6 +31,13 @@ public:
         SDL_FRect uv{};
         int widthPx = 0;
         int heightPx = 0;
+        // Set when every pixel of the nine-slice's middle, and a pixel around it, is `middle`:
+        // that middle may then be filled with its colour instead of copied. So may the parts
+        // of the edges next to it that are that colour too: the borders left of what is flat
+        // (in the art's units, each at most the slice's own) are `flat`.
+        bool flatMiddle = false;
+        SDL_Color middle{};
+        Borders flat{};
     };
 
     SpriteAtlas(SDL_Renderer* renderer, std::string directory);

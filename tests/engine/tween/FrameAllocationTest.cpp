@@ -159,4 +159,48 @@ TEST(FrameAllocationTest, StartingTweensDuringPlayReusesThePool) {
     EXPECT_EQ(scope.Count(), 0u);
 }
 
+// A reward's burst: many tweens joined into one sequence, whose end sends each piece on alone,
+// with other tweens and a small sequence starting around it. Built again at every showing, it
+// finds the room its items grew to the first time, whatever else started in between.
+TEST(FrameAllocationTest, ABurstOfJoinedTweensBuiltAgainFindsTheRoomItGrew) {
+    Runtime runtime;
+    GameObject& root = runtime.CreateObject("reward");
+    std::vector<Transform*> gems;
+    for (int i = 0; i < 60; ++i) {
+        gems.push_back(&runtime.CreateObject("gem", &root.GetTransform()).GetTransform());
+    }
+    Sequence burst;
+    Sequence caption;
+    auto show = [&] {
+        burst = NewSequence(root.GetTransform());
+        for (Transform* gem : gems) {
+            burst.Join(TweenPosition(*gem, {1.0f, 2.0f, 0.0f}, 0.3f));
+        }
+        burst.OnComplete([&gems] {
+            for (Transform* gem : gems) {
+                TweenPosition(*gem, {0.0f, 0.0f, 0.0f}, 0.2f);
+            }
+        });
+    };
+    auto play = [&] {
+        show();
+        for (int frame = 0; frame < 60; ++frame) {
+            if (frame == 25) {
+                // Still running when the next burst is built, on the record the last burst
+                // grew, were records handed out as they came back.
+                caption.Kill();
+                caption = NewSequence(root.GetTransform());
+                caption.Append(TweenScale(root.GetTransform(), 1.2f, 1.5f));
+            }
+            runtime.Tick(1.0f / 60.0f);
+        }
+    };
+    play();  // the first showing grows the room
+    bench::AllocationScope scope;
+    for (int showing = 0; showing < 3; ++showing) {
+        play();
+    }
+    EXPECT_EQ(scope.Count(), 0u);
+}
+
 }  // namespace

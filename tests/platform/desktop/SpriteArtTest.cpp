@@ -41,6 +41,18 @@ constexpr const char* kFrame =
     R"(<rect width="36" height="36" fill="#FF0000"/>)"
     R"(<rect x="10" y="10" width="16" height="16" fill="#00FF00"/></svg>)";
 
+// A translucent card with a soft shadow, sliced wide enough that its edges are drawn from exact
+// copies; and the same card with a faint dot in its middle, so its middle is not one colour.
+#define SPROUT_CARD(dot)                                                                       \
+    R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 140 140" data-slice="60">)"        \
+    R"(<rect x="2" y="4" width="136" height="134" rx="34" fill="#1E2A44" opacity="0.1"/>)"     \
+    R"(<rect x="6" y="4" width="128" height="128" rx="30" fill="#FFFFFF" opacity="0.9"/>)" dot \
+    "</svg>"
+constexpr const char* kCard = SPROUT_CARD("");
+constexpr const char* kDottedCard =
+    SPROUT_CARD(R"(<rect x="68" y="68" width="4" height="4" fill="#E0E0E0" opacity="0.9"/>)");
+#undef SPROUT_CARD
+
 // A world and a canvas drawn off screen, with art written to a folder of its own.
 class SpriteArt : public ::testing::Test {
 protected:
@@ -50,6 +62,8 @@ protected:
         fs::create_directories(dir);
         Write("white", kWhite);
         Write("frame", kFrame);
+        Write("card", kCard);
+        Write("dotted_card", kDottedCard);
         Write("circle_knob", kWhite);
         Write("broken", "<svg this is not");
         Write("empty", "");
@@ -271,6 +285,49 @@ TEST_F(SpriteArt, SlicedImagesKeepTheirBordersAndStretchTheMiddle) {
         EXPECT_TRUE(Near(At({c.x, r.y + 2}), 255, 0, 0)) << r.width;
         EXPECT_TRUE(Near(At({c.x, r.yMax() - 8}), 0, 255, 0)) << r.width;
     }
+}
+
+// A card whose middle is one colour is filled there on the software renderer, and its edges are
+// drawn only up to the fill: the picture must be the one its art gives (the same card with a
+// dot in the middle is drawn from its art alone), without a seam. Compared from the third frame,
+// once the painter copies the cut edges at their size (before, a cut edge is stretched on its
+// own for a frame or two), and on the left half: the atlas places the two arts apart, and a
+// texel's rounding there can move their right edges by a level or two of their own.
+TEST_F(SpriteArt, ACardsFlatMiddleLooksAsItsArtDrawsIt) {
+    AddImage("", {0, 0, kWidth, kHeight}, {0.95f, 0.55f, 0.2f, 1});  // what shows through
+    const Rect at{5, 80, 260, 320};
+    Image& card = AddImage("card", at, {0.3f, 0.8f, 0.5f, 0.85f});
+    card.type = Image::Type::Sliced;
+    auto shot = [this] {
+        std::vector<SDL_Color> out;
+        for (int y = 0; y < kHeight; ++y) {
+            for (int x = 0; x < kWidth; ++x) {
+                out.push_back(target->PixelAt(x, y));
+            }
+        }
+        return out;
+    };
+    for (int i = 0; i < 3; ++i) {
+        Frame();
+    }
+    const std::vector<SDL_Color> filled = shot();
+    card.spriteName = "dotted_card";
+    for (int i = 0; i < 3; ++i) {
+        Frame();
+    }
+    const std::vector<SDL_Color> art = shot();
+    int most = 0;
+    const auto half = static_cast<int>(at.Center().x) - 60;  // clear of the dot's blur
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < half; ++x) {
+            const auto i = static_cast<std::size_t>(y * kWidth + x);
+            most = std::max({most, std::abs(filled[i].r - art[i].r),
+                             std::abs(filled[i].g - art[i].g), std::abs(filled[i].b - art[i].b)});
+        }
+    }
+    EXPECT_LE(most, 2);
+    // The fill is the card's colour over what shows through: 0.85 × 0.9 of it.
+    EXPECT_TRUE(Near(target->PixelAt(40, 240), 113, 185, 107));
 }
 
 // Looks come from the art, not from the name: an image called like a knob with square art is
