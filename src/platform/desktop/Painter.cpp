@@ -551,6 +551,33 @@ void Painter::DrawTexturedPolygon(SDL_Texture* texture, std::span<const engine::
     if (upright && _software && CopyUpright(texture, points, uvs, c)) {
         return;
     }
+    // Turned art onto the screen: pixman's bilinear blend of the art beats SDL's triangles.
+    if (n == 4 && !upright && _software && _direct.Ready()) {
+        const PixelImage* pixels = SurfaceCompositor::PixelsOf(texture);
+        if (pixels != nullptr && pixels->Format() == PIXMAN_a8r8g8b8) {
+            std::array<SDL_FPoint, 4> corners{};
+            std::array<SDL_FPoint, 4> texels{};
+            for (std::size_t i = 0; i < 4; ++i) {
+                corners[i] = ToTarget(points[i]);
+                texels[i] = {uvs[i].x * static_cast<float>(pixels->Width()),
+                             uvs[i].y * static_cast<float>(pixels->Height())};
+            }
+            Flush();
+            if (_direct.OverTurned(*pixels, corners, texels, c)) {
+                ++_drawCalls;
+                const auto x = static_cast<int>(
+                    std::floor(std::min({corners[0].x, corners[1].x, corners[2].x, corners[3].x})));
+                const auto y = static_cast<int>(
+                    std::floor(std::min({corners[0].y, corners[1].y, corners[2].y, corners[3].y})));
+                const auto r = static_cast<int>(
+                    std::ceil(std::max({corners[0].x, corners[1].x, corners[2].x, corners[3].x})));
+                const auto b = static_cast<int>(
+                    std::ceil(std::max({corners[0].y, corners[1].y, corners[2].y, corners[3].y})));
+                AddDamage(SDL_Rect{x, y, r - x, b - y});
+                return;
+            }
+        }
+    }
     const int base = static_cast<int>(_vertices.size());  // after the copy's flush
     for (std::size_t k = 0; k < n; ++k) {
         const std::size_t i = (first + k) % n;

@@ -1,6 +1,7 @@
 #include "platform/desktop/SurfaceCompositor.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 namespace platform::desktop {
@@ -285,6 +286,11 @@ void SurfaceCompositor::Over(const PixelImage& image, SDL_Rect source, SDL_Rect 
         fromX = part.x - to.x;
         fromY = part.y - to.y;
     }
+    Blend(from, part, fromX, fromY, tint);
+}
+
+void SurfaceCompositor::Blend(pixman_image_t* from, SDL_Rect part, int fromX, int fromY,
+                              SDL_Color tint) {
     if (tint.r == 255 && tint.g == 255 && tint.b == 255) {
         pixman_image_t* mask = nullptr;
         if (tint.a < 255) {
@@ -302,6 +308,89 @@ void SurfaceCompositor::Over(const PixelImage& image, SDL_Rect source, SDL_Rect 
                              part.y, part.w, part.h);
 }
 
+bool SurfaceCompositor::OverTurned(const PixelImage& image,
+                                   const std::array<SDL_FPoint, 4>& corners,
+                                   const std::array<SDL_FPoint, 4>& texels, SDL_Color tint) {
+    const SDL_FPoint* d = corners.data();
+    const SDL_FPoint* t = texels.data();
+    // Opposite corners share a midpoint; art drawn by an orthographic camera always does.
+    constexpr float kSlack = 0.25f;
+    if (std::fabs(d[0].x + d[2].x - d[1].x - d[3].x) > kSlack ||
+        std::fabs(d[0].y + d[2].y - d[1].y - d[3].y) > kSlack ||
+        std::fabs(t[0].x + t[2].x - t[1].x - t[3].x) > kSlack ||
+        std::fabs(t[0].y + t[2].y - t[1].y - t[3].y) > kSlack || !image.Valid() ||
+        image.Format() != PIXMAN_a8r8g8b8) {
+        return false;
+    }
+    // Screen to texels: q = d0 + a e1 + b e2 shows t0 + a f1 + b f2.
+    const double e1x = d[1].x - d[0].x;
+    const double e1y = d[1].y - d[0].y;
+    const double e2x = d[3].x - d[0].x;
+    const double e2y = d[3].y - d[0].y;
+    const double det = e1x * e2y - e2x * e1y;
+    if (std::fabs(det) < 1e-6) {
+        return true;  // no area: nothing to draw
+    }
+    const double f1x = t[1].x - t[0].x;
+    const double f1y = t[1].y - t[0].y;
+    const double f2x = t[3].x - t[0].x;
+    const double f2y = t[3].y - t[0].y;
+    // L = [f1 f2] * inverse([e1 e2]).
+    const double i00 = e2y / det;
+    const double i01 = -e2x / det;
+    const double i10 = -e1y / det;
+    const double i11 = e1x / det;
+    const double l00 = f1x * i00 + f2x * i10;
+    const double l01 = f1x * i01 + f2x * i11;
+    const double l10 = f1y * i00 + f2y * i10;
+    const double l11 = f1y * i01 + f2y * i11;
+    // Only the art's own texels: around them is clear, the edge's soft pixel included.
+    float u0 = t[0].x;
+    float v0 = t[0].y;
+    float u1 = t[0].x;
+    float v1 = t[0].y;
+    float x0 = d[0].x;
+    float y0 = d[0].y;
+    float x1 = d[0].x;
+    float y1 = d[0].y;
+    for (std::size_t i = 1; i < 4; ++i) {
+        u0 = std::min(u0, t[i].x);
+        v0 = std::min(v0, t[i].y);
+        u1 = std::max(u1, t[i].x);
+        v1 = std::max(v1, t[i].y);
+        x0 = std::min(x0, d[i].x);
+        y0 = std::min(y0, d[i].y);
+        x1 = std::max(x1, d[i].x);
+        y1 = std::max(y1, d[i].y);
+    }
+    const SDL_Rect region{static_cast<int>(std::lround(u0)), static_cast<int>(std::lround(v0)),
+                          static_cast<int>(std::lround(u1) - std::lround(u0)),
+                          static_cast<int>(std::lround(v1) - std::lround(v0))};
+    const auto left = static_cast<int>(std::floor(x0));
+    const auto top = static_cast<int>(std::floor(y0));
+    const SDL_Rect box{left, top, static_cast<int>(std::ceil(x1)) - left,
+                       static_cast<int>(std::ceil(y1)) - top};
+    SDL_Rect part;
+    pixman_image_t* view = ViewOf(image, region, PIXMAN_REPEAT_NONE);
+    if (tint.a == 0 || region.w <= 0 || region.h <= 0 || view == nullptr || !Clip(box, part)) {
+        return true;
+    }
+    const double cx = t[0].x - region.x - (l00 * d[0].x + l01 * d[0].y);
+    const double cy = t[0].y - region.y - (l10 * d[0].x + l11 * d[0].y);
+    pixman_transform_t turn;
+    pixman_transform_init_identity(&turn);
+    turn.matrix[0][0] = pixman_double_to_fixed(l00);
+    turn.matrix[0][1] = pixman_double_to_fixed(l01);
+    turn.matrix[0][2] = pixman_double_to_fixed(cx);
+    turn.matrix[1][0] = pixman_double_to_fixed(l10);
+    turn.matrix[1][1] = pixman_double_to_fixed(l11);
+    turn.matrix[1][2] = pixman_double_to_fixed(cy);
+    pixman_image_set_transform(view, &turn);
+    // The source is addressed in screen pixels: the transform takes them to the art's.
+    Blend(view, part, part.x, part.y, tint);
+    return true;
+}
+
 void SurfaceCompositor::Tint(const PixelImage& coverage, SDL_Rect source, SDL_Rect to,
                              SDL_Color color) {
     SDL_Rect part;
@@ -314,7 +403,8 @@ void SurfaceCompositor::Tint(const PixelImage& coverage, SDL_Rect source, SDL_Re
                              part.w, part.h);
 }
 
-pixman_image_t* SurfaceCompositor::ViewOf(const PixelImage& image, SDL_Rect from) {
+pixman_image_t* SurfaceCompositor::ViewOf(const PixelImage& image, SDL_Rect from,
+                                          pixman_repeat_t repeat) {
     const SDL_Rect bounds{0, 0, image.Width(), image.Height()};
     if (SDL_IntersectRect(&from, &bounds, &from) != SDL_TRUE) {
         return nullptr;
@@ -325,7 +415,7 @@ pixman_image_t* SurfaceCompositor::ViewOf(const PixelImage& image, SDL_Rect from
     View* oldest = &_views[0];
     for (View& v : _views) {
         if (v.image != nullptr && v.bits == bits && v.stride == image.Stride() &&
-            v.from.w == from.w && v.from.h == from.h) {
+            v.from.w == from.w && v.from.h == from.h && v.repeat == repeat) {
             v.lastUse = _uses;
             return v.image;
         }
@@ -341,7 +431,8 @@ pixman_image_t* SurfaceCompositor::ViewOf(const PixelImage& image, SDL_Rect from
         return nullptr;
     }
     pixman_image_set_filter(oldest->image, PIXMAN_FILTER_BILINEAR, nullptr, 0);
-    pixman_image_set_repeat(oldest->image, PIXMAN_REPEAT_PAD);
+    pixman_image_set_repeat(oldest->image, repeat);
+    oldest->repeat = repeat;
     oldest->bits = bits;
     oldest->stride = image.Stride();
     oldest->from = from;

@@ -83,6 +83,11 @@ public:
     // times the tint's (straight) and alpha times its alpha, as SDL's colour and alpha mods.
     void Over(const PixelImage& image, SDL_Rect source, SDL_Rect to,
               SDL_Color tint = {255, 255, 255, 255});
+    // Premultiplied art over a parallelogram (rotated art): `corners` on the screen and the
+    // texels they show, in order around it, bilinear, tinted as Over. False (nothing drawn)
+    // when the corners are no parallelogram.
+    bool OverTurned(const PixelImage& image, const std::array<SDL_FPoint, 4>& corners,
+                    const std::array<SDL_FPoint, 4>& texels, SDL_Color tint);
     // `color` (straight) through the coverage of an a8 image, at its size.
     void Tint(const PixelImage& coverage, SDL_Rect source, SDL_Rect to, SDL_Color color);
 
@@ -93,16 +98,21 @@ public:
 private:
     // A rect of an image as an image of its own whose edges repeat outwards, so a stretch of
     // it reads nothing beyond it, as SDL's stretch clamps to its source rect (a nine-slice's
-    // middle would otherwise take in its border). Kept while drawn; made on first use.
+    // middle would otherwise take in its border); or clear beyond it, for turned art. Kept
+    // while drawn; made on first use.
     struct View {
         const std::uint8_t* bits = nullptr;
         int stride = 0;
         SDL_Rect from{};
+        pixman_repeat_t repeat = PIXMAN_REPEAT_PAD;
         pixman_image_t* image = nullptr;
         std::uint64_t lastUse = 0;
     };
     static constexpr std::size_t kViews = 96;
-    pixman_image_t* ViewOf(const PixelImage& image, SDL_Rect from);
+    pixman_image_t* ViewOf(const PixelImage& image, SDL_Rect from,
+                           pixman_repeat_t repeat = PIXMAN_REPEAT_PAD);
+    // The image (premultiplied) through `transform`, from screen to its pixels, over `part`.
+    void Blend(pixman_image_t* from, SDL_Rect part, int fromX, int fromY, SDL_Color tint);
 
     // `to` cut to the surface and the clip rect; false when nothing is left. Flushes SDL.
     bool Clip(SDL_Rect to, SDL_Rect& part) const;

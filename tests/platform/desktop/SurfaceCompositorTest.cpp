@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -173,6 +174,46 @@ TEST_F(SurfaceCompositing, DrawsWhatSdlDrawsWithinAFewLevels) {
         }
         EXPECT_GT(changed, 200) << c.name;
         EXPECT_LE(off, changed / (c.stretched.w > 0 ? 40 : 200)) << c.name;
+    }
+}
+
+// Turned art is pixman's bilinear blend where SDL's triangles take the nearest texel: the two
+// differ along hard edges, but the art must land where SDL puts it, the right way round.
+TEST_F(SurfaceCompositing, TurnedArtLandsWhereSdlDrawsIt) {
+    const SpriteAtlas::Region r = atlas->Raster(*art, 64.0f);
+    for (const float degrees : {30.0f, -115.0f}) {
+        const float a = degrees * engine::kDegToRad;
+        const engine::Vector2 across{std::cos(a) * 60.0f, std::sin(a) * 60.0f};
+        const engine::Vector2 up{-std::sin(a) * 25.0f, std::cos(a) * 25.0f};
+        const engine::Vector2 centre{100, 80};
+        const std::array<engine::Vector2, 4> quad{centre - across - up, centre - across + up,
+                                                  centre + across + up, centre + across - up};
+        const std::array<SDL_FPoint, 4> uvs{SDL_FPoint{r.uv.x, r.uv.y + r.uv.h},
+                                            {r.uv.x, r.uv.y},
+                                            {r.uv.x + r.uv.w, r.uv.y},
+                                            {r.uv.x + r.uv.w, r.uv.y + r.uv.h}};
+        auto draw = [&] { painter->DrawTexturedPolygon(r.texture, quad, uvs, {1, 1, 1, 1}); };
+        const std::vector<Uint32> sdl = Picture(false, draw);
+        const std::vector<Uint32> direct = Picture(true, draw);
+        const Uint32 sky = sdl.front();
+        int inside = 0;
+        int off = 0;
+        for (int y = 1; y + 1 < kHeight; ++y) {
+            for (int x = 1; x + 1 < kWidth; ++x) {
+                bool covered = true;  // SDL drew this pixel and all around it
+                for (int dy = -1; dy <= 1; ++dy) {
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        covered = covered && sdl[static_cast<std::size_t>(y + dy) * kWidth +
+                                                 static_cast<std::size_t>(x + dx)] != sky;
+                    }
+                }
+                const std::size_t i = static_cast<std::size_t>(y) * kWidth + x;
+                inside += covered ? 1 : 0;
+                off += covered && Difference(sdl[i], direct[i]) > 24 ? 1 : 0;
+            }
+        }
+        EXPECT_GT(inside, 4000) << degrees;
+        EXPECT_LE(off, inside / 8) << degrees;
     }
 }
 
