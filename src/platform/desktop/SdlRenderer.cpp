@@ -615,9 +615,7 @@ void SdlRenderer::DrawRawImage(const engine::UIDrawItem& item) {
     const SDL_Color mod = ToBytes(tint);
     SDL_SetTextureColorMod(target->texture, mod.r, mod.g, mod.b);
     SDL_SetTextureAlphaMod(target->texture, mod.a);
-    // A GPU shows it whole: copies of a count that changes each frame make Mesa's llvmpipe
-    // allocate, and a GPU blends clear pixels cheaply.
-    if (!_software || !target->sparse || source.w <= 0 || source.h <= 0) {
+    if (!target->sparse || source.w <= 0 || source.h <= 0) {
         SDL_RenderCopyF(_renderer, target->texture, &source, &destination);
         ++_drawCalls;
         return;
@@ -625,6 +623,35 @@ void SdlRenderer::DrawRawImage(const engine::UIDrawItem& item) {
     // Only the drawn parts: the rest is clear and would blend to nothing.
     const float kx = destination.w / static_cast<float>(source.w);
     const float ky = destination.h / static_cast<float>(source.h);
+    if (!_software) {
+        // One batch of quads, always as many (the unused ones of no area): copies, or a batch,
+        // of a count that changes each frame make Mesa's llvmpipe allocate. The tint rides on
+        // the vertices, so the texture's own is none.
+        SDL_SetTextureColorMod(target->texture, 255, 255, 255);
+        SDL_SetTextureAlphaMod(target->texture, 255);
+        const float screenHeight = static_cast<float>(_painter.Height());
+        const std::span<const SDL_Rect> rects = target->drawn.Rects();
+        for (std::size_t i = 0; i < Damage::kCapacity; ++i) {
+            SDL_Rect part{0, 0, 0, 0};
+            if (i < rects.size() && SDL_IntersectRect(&rects[i], &source, &part) != SDL_TRUE) {
+                part = SDL_Rect{0, 0, 0, 0};
+            }
+            const float x0 = destination.x + static_cast<float>(part.x - source.x) * kx;
+            const float x1 = x0 + static_cast<float>(part.w) * kx;
+            const float top =
+                screenHeight - (destination.y + static_cast<float>(part.y - source.y) * ky);
+            const float bottom = top - static_cast<float>(part.h) * ky;
+            const float u0 = static_cast<float>(part.x) / tw;
+            const float u1 = static_cast<float>(part.x + part.w) / tw;
+            const float v0 = static_cast<float>(part.y) / th;
+            const float v1 = static_cast<float>(part.y + part.h) / th;
+            const std::array<engine::Vector2, 4> quad{
+                engine::Vector2{x0, bottom}, {x0, top}, {x1, top}, {x1, bottom}};
+            const std::array<SDL_FPoint, 4> uvs{SDL_FPoint{u0, v1}, {u0, v0}, {u1, v0}, {u1, v1}};
+            _painter.DrawTexturedPolygon(target->texture, quad, uvs, tint);
+        }
+        return;
+    }
     for (const SDL_Rect& drawn : target->drawn.Rects()) {
         SDL_Rect part;
         if (SDL_IntersectRect(&drawn, &source, &part) != SDL_TRUE) {
@@ -928,15 +955,24 @@ void SdlRenderer::DrawIntoTarget(engine::Runtime& runtime, const engine::Camera&
     SDL_SetRenderDrawColor(_renderer, bg.r, bg.g, bg.b, bg.a);
     const bool sameClear = bg.r == target->cleared.r && bg.g == target->cleared.g &&
                            bg.b == target->cleared.b && bg.a == target->cleared.a;
-    // A GPU clears a whole target as fast as a part of it (and Mesa's llvmpipe allocates for
-    // the fills), so only the software renderer clears part by part.
-    if (_software && target->sparse && sameClear) {
+    if (target->sparse && sameClear) {
         // Notes over a clear layer cover a few percent of it: clearing what they covered is
         // the same picture as clearing it all, for a fraction of the pixels.
         SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
-        for (const SDL_Rect& r : target->drawn.Rects()) {
-            SDL_RenderFillRect(_renderer, &r);
-            ++_drawCalls;
+        if (_software) {
+            for (const SDL_Rect& r : target->drawn.Rects()) {
+                SDL_RenderFillRect(_renderer, &r);
+                ++_drawCalls;
+            }
+        } else {
+            // One batch of always as many quads, as the target is shown: Mesa's llvmpipe
+            // allocates for fills, and for batches whose size changes.
+            _painter.Begin(target->width, target->height);
+            const std::span<const SDL_Rect> rects = target->drawn.Rects();
+            for (std::size_t i = 0; i < Damage::kCapacity; ++i) {
+                _painter.FillFlat(i < rects.size() ? rects[i] : SDL_Rect{0, 0, 0, 0}, bg);
+            }
+            _painter.Flush();
         }
         SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
     } else {
@@ -1414,6 +1450,16 @@ void SdlRenderer::PaintSky(const SDL_Rect& area, int targetHeight, engine::Color
                            engine::Color top, float stars) {
     const auto w = static_cast<float>(area.w);
     const auto h = static_cast<float>(area.h);
+    if (!_software) {
+        // The gradient is linear in y, as a quad's vertex colours run: one quad, unshaken. A
+        // band per row pair is as many thin triangles, each a setup that Mesa's llvmpipe pays
+        // dearly for. Unblended, it need not read the pixels it covers.
+        _painter.Flush();
+        SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
+        _painter.FillFlat(area, ToBytes(top), ToBytes(bottom));
+        _painter.Flush();
+        SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
+    }
     // Row by row in solid colour, unshaken and without blending: on the software renderer of
     // headless frames this is a fill, where a shaded polygon over the screen costs a third of
     // the frame. The rows' colours are the gradient's.
@@ -1432,18 +1478,15 @@ void SdlRenderer::PaintSky(const SDL_Rect& area, int targetHeight, engine::Color
             return;
         }
         const SDL_Rect band{area.x, area.y + runFrom, area.w, to - runFrom};
-        if (_software && _painter.Direct().Ready()) {
+        if (_painter.Direct().Ready()) {
             _painter.Direct().Fill(band, run);
-            ++_drawCalls;
-        } else if (_software) {
+        } else {
             SDL_SetRenderDrawColor(_renderer, run.r, run.g, run.b, run.a);
             SDL_RenderFillRect(_renderer, &band);
-            ++_drawCalls;
-        } else {
-            _painter.FillFlat(band, run);  // one batch for a GPU, not a call per band
         }
+        ++_drawCalls;
     };
-    for (int y = 0; y < rows; y += kRowsPerBand) {
+    for (int y = 0; _software && y < rows; y += kRowsPerBand) {
         const float t = rows > 1 ? (static_cast<float>(y) + 0.5f * kRowsPerBand) / h : 0.0f;
         auto channel = [t](float from, float to) {
             return static_cast<Uint8>(
@@ -1458,7 +1501,9 @@ void SdlRenderer::PaintSky(const SDL_Rect& area, int targetHeight, engine::Color
             runFrom = y;
         }
     }
-    fill(std::min(rows, area.h));
+    if (_software) {
+        fill(std::min(rows, area.h));
+    }
     SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
     if (stars <= 0.0f) {
         return;
