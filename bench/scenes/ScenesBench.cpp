@@ -3,7 +3,10 @@
 // table with allocations and drawing SDL calls per frame; not a test (the machine is shared, so
 // only ratios within one run mean much).
 //
-//   bench_scenes [--frames N] [--scene NAME] [--renderer software|gpu] [--size WxH]
+//   bench_scenes [--frames N] [--scene NAME] [--renderer software|gpu] [--size WxH] [--slow]
+//
+// --slow: after each row, the slowest 1 % of its timed frames, each with its frame number
+// (counted from the first frame the host ran), to find what the p99 frames do.
 //
 // The GPU rows need a display (under Xvfb with Mesa: llvmpipe); without one they say why.
 #include <SDL.h>
@@ -207,6 +210,7 @@ private:
 
 struct Row {
     Figures scene;
+    std::vector<std::pair<double, std::size_t>> slowest;  // seconds, frame number
     std::uint64_t allocations = 0;
     std::uint64_t calls = 0;
     std::string renderer;
@@ -231,6 +235,15 @@ bool Play(const Scene& scene, RendererChoice renderer, Size size, int frames,
     const std::vector<double>& all = host->FrameSeconds();
     const auto skip = std::min(all.size(), static_cast<std::size_t>(scene.warmupFrames));
     row.scene = Of(std::vector<double>(all.begin() + static_cast<std::ptrdiff_t>(skip), all.end()));
+    for (std::size_t i = skip; i < all.size(); ++i) {
+        row.slowest.emplace_back(all[i], i);
+    }
+    const std::size_t keep = std::max<std::size_t>(1, row.slowest.size() / 100);
+    std::partial_sort(
+        row.slowest.begin(),
+        row.slowest.begin() + static_cast<std::ptrdiff_t>(std::min(keep, row.slowest.size())),
+        row.slowest.end(), std::greater<>());
+    row.slowest.resize(std::min(keep, row.slowest.size()));
     row.allocations = counter.Allocated();
     row.calls = counter.Calls();
     row.renderer = host->RendererName();
@@ -244,6 +257,7 @@ int main(int argc, char** argv) {
     std::string onlyScene;
     std::string onlyRenderer;
     std::string onlySize;
+    bool slow = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -255,6 +269,8 @@ int main(int argc, char** argv) {
             onlyRenderer = argv[++i];
         } else if (arg == "--size" && hasValue) {
             onlySize = argv[++i];
+        } else if (arg == "--slow") {
+            slow = true;
         } else if (arg.rfind("--benchmark", 0) == 0) {
             // run-bench.sh passes Google Benchmark's flags to every benchmark
         } else {
@@ -313,6 +329,11 @@ int main(int argc, char** argv) {
                             floor.p99 > 0.0 ? row.scene.p99 / floor.p99 : 0.0,
                             static_cast<double>(row.allocations) / frames,
                             static_cast<double>(row.calls) / frames);
+                if (slow) {
+                    for (const auto& [seconds, frame] : row.slowest) {
+                        std::printf("  slow frame %zu: %.3f ms\n", frame, seconds * 1000.0);
+                    }
+                }
             }
         }
     }

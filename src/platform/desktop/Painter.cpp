@@ -224,16 +224,17 @@ void Painter::AddDamage(SDL_Rect rect) {
     }
 }
 
-void Painter::FillFlat(SDL_Rect rect, SDL_Color color) {
+void Painter::FillFlat(SDL_Rect rect, SDL_Color top, SDL_Color bottom) {
     UseTexture(nullptr);
     const int base = static_cast<int>(_vertices.size());
     const auto x0 = static_cast<float>(rect.x);
     const auto y0 = static_cast<float>(rect.y);
     const auto x1 = static_cast<float>(rect.x + rect.w);
     const auto y1 = static_cast<float>(rect.y + rect.h);
-    for (const SDL_FPoint p : {SDL_FPoint{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}) {
-        _vertices.push_back(SDL_Vertex{p, color, {0, 0}});
-    }
+    _vertices.push_back(SDL_Vertex{{x0, y0}, top, {0, 0}});
+    _vertices.push_back(SDL_Vertex{{x1, y0}, top, {0, 0}});
+    _vertices.push_back(SDL_Vertex{{x1, y1}, bottom, {0, 0}});
+    _vertices.push_back(SDL_Vertex{{x0, y1}, bottom, {0, 0}});
     _indices.insert(_indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
     NoteDamage(static_cast<std::size_t>(base));
 }

@@ -109,7 +109,9 @@ public:
                  TextAlign align = TextAlign::Left);
     // An opaque rect of one colour with no feather, on pixel edges (y down): batched geometry
     // where the device draws it as fast as a fill.
-    void FillFlat(SDL_Rect rect, SDL_Color color);
+    void FillFlat(SDL_Rect rect, SDL_Color color) { FillFlat(rect, color, color); }
+    // The same, its colour running from `top` at the rect's top edge to `bottom` at its bottom.
+    void FillFlat(SDL_Rect rect, SDL_Color top, SDL_Color bottom);
     // A rect of one colour on pixel edges (y down), opaque or not, with no feather: the flat
     // middle of a card between the pieces of its art. For the software renderer, where a
     // fill blends several times faster than a copy of art does.

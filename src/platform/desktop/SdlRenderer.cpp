@@ -23,6 +23,41 @@ namespace platform::desktop {
 namespace {
 
 constexpr std::size_t kMaxOutline = 64;
+// The still layer is shown tile by tile where it has pixels: the side of a tile. At 16 the
+// level's rails and band show about two thirds of the pixels they do at 32, in as many rects.
+constexpr int kStillTile = 16;
+
+// 2^32 / a rounded up, for each alpha: a product and a shift divide by it exactly for every
+// dividend below 2^16, several times faster than a division.
+constexpr std::array<std::uint64_t, 256> kReciprocals = [] {
+    std::array<std::uint64_t, 256> r{};
+    for (std::uint64_t a = 1; a < 256; ++a) {
+        r[a] = (std::uint64_t{1} << 32) / a + 1;
+    }
+    return r;
+}();
+
+// Colours drawn over clear with the standard blend are times their alpha; divided back, each
+// channel rounded to nearest, so a plain blend shows them as they were drawn.
+void Unpremultiply(std::uint32_t* pixels, int stride, int width, int height) {
+    for (int y = 0; y < height; ++y) {
+        std::uint32_t* row = pixels + static_cast<std::ptrdiff_t>(y) * stride;
+        for (int x = 0; x < width; ++x) {
+            const std::uint32_t p = row[x];
+            const std::uint32_t a = p >> 24;
+            if (a == 0 || a == 255) {
+                continue;
+            }
+            const std::uint64_t k = kReciprocals[a];
+            auto un = [a, k](std::uint32_t c) {
+                return std::min<std::uint32_t>(
+                    static_cast<std::uint32_t>(((c * 255 + a / 2) * k) >> 32), 255);
+            };
+            row[x] = (a << 24) | (un((p >> 16) & 0xff) << 16) | (un((p >> 8) & 0xff) << 8) |
+                     un(p & 0xff);
+        }
+    }
+}
 using Outline = std::array<engine::Vector2, kMaxOutline>;
 
 // The shape's outline in local units around its centre, counter-clockwise; returns the count.
@@ -580,9 +615,7 @@ void SdlRenderer::DrawRawImage(const engine::UIDrawItem& item) {
     const SDL_Color mod = ToBytes(tint);
     SDL_SetTextureColorMod(target->texture, mod.r, mod.g, mod.b);
     SDL_SetTextureAlphaMod(target->texture, mod.a);
-    // A GPU shows it whole: copies of a count that changes each frame make Mesa's llvmpipe
-    // allocate, and a GPU blends clear pixels cheaply.
-    if (!_software || !target->sparse || source.w <= 0 || source.h <= 0) {
+    if (!target->sparse || source.w <= 0 || source.h <= 0) {
         SDL_RenderCopyF(_renderer, target->texture, &source, &destination);
         ++_drawCalls;
         return;
@@ -590,6 +623,35 @@ void SdlRenderer::DrawRawImage(const engine::UIDrawItem& item) {
     // Only the drawn parts: the rest is clear and would blend to nothing.
     const float kx = destination.w / static_cast<float>(source.w);
     const float ky = destination.h / static_cast<float>(source.h);
+    if (!_software) {
+        // One batch of quads, always as many (the unused ones of no area): copies, or a batch,
+        // of a count that changes each frame make Mesa's llvmpipe allocate. The tint rides on
+        // the vertices, so the texture's own is none.
+        SDL_SetTextureColorMod(target->texture, 255, 255, 255);
+        SDL_SetTextureAlphaMod(target->texture, 255);
+        const float screenHeight = static_cast<float>(_painter.Height());
+        const std::span<const SDL_Rect> rects = target->drawn.Rects();
+        for (std::size_t i = 0; i < Damage::kCapacity; ++i) {
+            SDL_Rect part{0, 0, 0, 0};
+            if (i < rects.size() && SDL_IntersectRect(&rects[i], &source, &part) != SDL_TRUE) {
+                part = SDL_Rect{0, 0, 0, 0};
+            }
+            const float x0 = destination.x + static_cast<float>(part.x - source.x) * kx;
+            const float x1 = x0 + static_cast<float>(part.w) * kx;
+            const float top =
+                screenHeight - (destination.y + static_cast<float>(part.y - source.y) * ky);
+            const float bottom = top - static_cast<float>(part.h) * ky;
+            const float u0 = static_cast<float>(part.x) / tw;
+            const float u1 = static_cast<float>(part.x + part.w) / tw;
+            const float v0 = static_cast<float>(part.y) / th;
+            const float v1 = static_cast<float>(part.y + part.h) / th;
+            const std::array<engine::Vector2, 4> quad{
+                engine::Vector2{x0, bottom}, {x0, top}, {x1, top}, {x1, bottom}};
+            const std::array<SDL_FPoint, 4> uvs{SDL_FPoint{u0, v1}, {u0, v0}, {u1, v0}, {u1, v1}};
+            _painter.DrawTexturedPolygon(target->texture, quad, uvs, tint);
+        }
+        return;
+    }
     for (const SDL_Rect& drawn : target->drawn.Rects()) {
         SDL_Rect part;
         if (SDL_IntersectRect(&drawn, &source, &part) != SDL_TRUE) {
@@ -893,15 +955,24 @@ void SdlRenderer::DrawIntoTarget(engine::Runtime& runtime, const engine::Camera&
     SDL_SetRenderDrawColor(_renderer, bg.r, bg.g, bg.b, bg.a);
     const bool sameClear = bg.r == target->cleared.r && bg.g == target->cleared.g &&
                            bg.b == target->cleared.b && bg.a == target->cleared.a;
-    // A GPU clears a whole target as fast as a part of it (and Mesa's llvmpipe allocates for
-    // the fills), so only the software renderer clears part by part.
-    if (_software && target->sparse && sameClear) {
+    if (target->sparse && sameClear) {
         // Notes over a clear layer cover a few percent of it: clearing what they covered is
         // the same picture as clearing it all, for a fraction of the pixels.
         SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
-        for (const SDL_Rect& r : target->drawn.Rects()) {
-            SDL_RenderFillRect(_renderer, &r);
-            ++_drawCalls;
+        if (_software) {
+            for (const SDL_Rect& r : target->drawn.Rects()) {
+                SDL_RenderFillRect(_renderer, &r);
+                ++_drawCalls;
+            }
+        } else {
+            // One batch of always as many quads, as the target is shown: Mesa's llvmpipe
+            // allocates for fills, and for batches whose size changes.
+            _painter.Begin(target->width, target->height);
+            const std::span<const SDL_Rect> rects = target->drawn.Rects();
+            for (std::size_t i = 0; i < Damage::kCapacity; ++i) {
+                _painter.FillFlat(i < rects.size() ? rects[i] : SDL_Rect{0, 0, 0, 0}, bg);
+            }
+            _painter.Flush();
         }
         SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
     } else {
@@ -1232,9 +1303,13 @@ bool SdlRenderer::UpdateStill(int width, int height, const engine::Camera& camer
             _still.shown = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_ARGB8888,
                                              SDL_TEXTUREACCESS_STREAMING, width, height);
             _still.failed = _still.shown == nullptr;
-            _still.pixels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height),
-                                 0u);
         }
+        _still.pixels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height),
+                             0u);
+        _still.touched.Reset(width, height, kStillTile);
+        _still.inked.Reset(width, height, kStillTile);
+        _still.vertices.reserve(_still.inked.Capacity() * 4);
+        _still.indices.reserve(_still.inked.Capacity() * 6);
         if (!_still.failed) {
             SDL_SetTextureBlendMode(_still.texture, _premultipliedBlend);
             if (_still.shown != nullptr) {
@@ -1257,32 +1332,37 @@ bool SdlRenderer::UpdateStill(int width, int height, const engine::Camera& camer
     }
     _painter.Flush();
     _painter.TrackDamage(nullptr);
-    if (_software) {
-        // Drawn over clear with the standard blend, the layer holds colours times alpha.
-        const int pitch = width * 4;
-        for (const SDL_Rect& r : _still.damage.Rects()) {
-            std::uint32_t* first =
-                _still.pixels.data() + static_cast<std::size_t>(r.y) * width + r.x;
-            SDL_RenderReadPixels(_renderer, &r, SDL_PIXELFORMAT_ARGB8888, first, pitch);
-            for (int y = 0; y < r.h; ++y) {
-                std::uint32_t* row = first + static_cast<std::size_t>(y) * width;
-                for (int x = 0; x < r.w; ++x) {
-                    const std::uint32_t p = row[x];
-                    const std::uint32_t a = p >> 24;
-                    if (a == 0 || a == 255) {
-                        continue;
-                    }
-                    auto un = [a](std::uint32_t c) {
-                        return std::min<std::uint32_t>((c * 255 + a / 2) / a, 255);
-                    };
-                    row[x] = (a << 24) | (un((p >> 16) & 0xff) << 16) | (un((p >> 8) & 0xff) << 8) |
-                             un(p & 0xff);
-                }
+    // Read back whole tiles where the sprites drew (the rest is clear), to show only the tiles
+    // with a pixel that is not: thin rails leave most of what they span clear.
+    _still.touched.Clear();
+    for (const SDL_Rect& r : _still.damage.Rects()) {
+        _still.touched.Mark(r);
+    }
+    _still.touched.Merge();
+    _still.inked.Clear();
+    const int pitch = width * 4;
+    for (const SDL_Rect& r : _still.touched.Rects()) {
+        std::uint32_t* at = _still.pixels.data() + static_cast<std::size_t>(r.y) * width + r.x;
+        if (SDL_RenderReadPixels(_renderer, &r, SDL_PIXELFORMAT_ARGB8888, at, pitch) != 0) {
+            if (_software) {
+                _still.failed = true;  // nothing to show it from: drawn straight from now on
+                break;
             }
-            SDL_UpdateTexture(_still.shown, &r, first, pitch);
+            _still.inked.Mark(r);  // a GPU shows its own pixels, only more of them
+            continue;
+        }
+        _still.inked.MarkInk(_still.pixels.data(), width, r);
+    }
+    _still.inked.Merge();
+    if (_software && !_still.failed) {
+        // Only what is shown is divided and uploaded.
+        for (const SDL_Rect& r : _still.inked.Rects()) {
+            std::uint32_t* at = _still.pixels.data() + static_cast<std::size_t>(r.y) * width + r.x;
+            Unpremultiply(at, width, r.w, r.h);
+            SDL_UpdateTexture(_still.shown, &r, at, pitch);
             // Times alpha again (exactly what it was), for pixman to draw from.
             for (int y = 0; y < r.h; ++y) {
-                std::uint32_t* row = first + static_cast<std::size_t>(y) * width;
+                std::uint32_t* row = at + static_cast<std::size_t>(y) * width;
                 for (int x = 0; x < r.w; ++x) {
                     const std::uint32_t p = row[x];
                     const std::uint32_t a = p >> 24;
@@ -1297,6 +1377,9 @@ bool SdlRenderer::UpdateStill(int width, int height, const engine::Camera& camer
         }
     }
     SDL_SetRenderTarget(_renderer, nullptr);
+    if (_still.failed) {
+        return false;
+    }
     _still.valid = true;
     _still.first = first;
     _still.area = most;
@@ -1308,32 +1391,75 @@ bool SdlRenderer::UpdateStill(int width, int height, const engine::Camera& camer
 void SdlRenderer::DrawStill(engine::Vector2 shake) {
     // The painter's batch so far lies under the layer.
     _painter.Flush();
-    SDL_Texture* shown = _still.shown != nullptr ? _still.shown : _still.texture;
     // Shaken with the world by whole pixels, as the cached background is.
     const int dx = static_cast<int>(std::lround(shake.x));
     const int dy = -static_cast<int>(std::lround(shake.y));
-    // The read-back holds the layer times alpha, as pixman blends it.
-    SurfaceCompositor& direct = _painter.Direct();
-    const bool onSurface = _still.shown != nullptr && direct.Ready() &&
-                           _still.pixels.size() == static_cast<std::size_t>(_still.width) *
-                                                       static_cast<std::size_t>(_still.height) &&
-                           _still.direct.Borrow(PIXMAN_a8r8g8b8, _still.width, _still.height,
-                                                _still.pixels.data(), _still.width * 4);
-    for (const SDL_Rect& r : _still.damage.Rects()) {
-        const SDL_Rect to{r.x + dx, r.y + dy, r.w, r.h};
-        if (onSurface) {
-            direct.Over(_still.direct, r, to);
-        } else {
-            SDL_RenderCopy(_renderer, shown, &r, &to);
+    const std::span<const SDL_Rect> rects = _still.inked.Rects();
+    if (_still.shown != nullptr) {
+        // The read-back holds the layer times alpha, as pixman blends it.
+        SurfaceCompositor& direct = _painter.Direct();
+        const bool onSurface =
+            direct.Ready() &&
+            _still.pixels.size() ==
+                static_cast<std::size_t>(_still.width) * static_cast<std::size_t>(_still.height) &&
+            _still.direct.Borrow(PIXMAN_a8r8g8b8, _still.width, _still.height, _still.pixels.data(),
+                                 _still.width * 4);
+        for (const SDL_Rect& r : rects) {
+            const SDL_Rect to{r.x + dx, r.y + dy, r.w, r.h};
+            if (onSurface) {
+                direct.Over(_still.direct, r, to);
+            } else {
+                SDL_RenderCopy(_renderer, _still.shown, &r, &to);
+            }
+            ++_drawCalls;
         }
-        ++_drawCalls;
+        return;
     }
+    // A GPU draws them as one batch: a call per rect costs more there than the pixels.
+    if (rects.empty()) {
+        return;
+    }
+    _still.vertices.clear();
+    _still.indices.clear();
+    const float kx = 1.0f / static_cast<float>(_still.width);
+    const float ky = 1.0f / static_cast<float>(_still.height);
+    for (const SDL_Rect& r : rects) {
+        const auto base = static_cast<int>(_still.vertices.size());
+        const auto x0 = static_cast<float>(r.x);
+        const auto y0 = static_cast<float>(r.y);
+        const auto x1 = static_cast<float>(r.x + r.w);
+        const auto y1 = static_cast<float>(r.y + r.h);
+        const auto fx = static_cast<float>(dx);
+        const auto fy = static_cast<float>(dy);
+        const SDL_Color white{255, 255, 255, 255};
+        _still.vertices.push_back({{x0 + fx, y0 + fy}, white, {x0 * kx, y0 * ky}});
+        _still.vertices.push_back({{x1 + fx, y0 + fy}, white, {x1 * kx, y0 * ky}});
+        _still.vertices.push_back({{x1 + fx, y1 + fy}, white, {x1 * kx, y1 * ky}});
+        _still.vertices.push_back({{x0 + fx, y1 + fy}, white, {x0 * kx, y1 * ky}});
+        for (const int i : {0, 1, 2, 0, 2, 3}) {
+            _still.indices.push_back(base + i);
+        }
+    }
+    SDL_RenderGeometry(_renderer, _still.texture, _still.vertices.data(),
+                       static_cast<int>(_still.vertices.size()), _still.indices.data(),
+                       static_cast<int>(_still.indices.size()));
+    ++_drawCalls;
 }
 
 void SdlRenderer::PaintSky(const SDL_Rect& area, int targetHeight, engine::Color bottom,
                            engine::Color top, float stars) {
     const auto w = static_cast<float>(area.w);
     const auto h = static_cast<float>(area.h);
+    if (!_software) {
+        // The gradient is linear in y, as a quad's vertex colours run: one quad, unshaken. A
+        // band per row pair is as many thin triangles, each a setup that Mesa's llvmpipe pays
+        // dearly for. Unblended, it need not read the pixels it covers.
+        _painter.Flush();
+        SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
+        _painter.FillFlat(area, ToBytes(top), ToBytes(bottom));
+        _painter.Flush();
+        SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
+    }
     // Row by row in solid colour, unshaken and without blending: on the software renderer of
     // headless frames this is a fill, where a shaded polygon over the screen costs a third of
     // the frame. The rows' colours are the gradient's.
@@ -1343,7 +1469,24 @@ void SdlRenderer::PaintSky(const SDL_Rect& area, int targetHeight, engine::Color
     }
     const int rows = static_cast<int>(h);
     constexpr int kRowsPerBand = 2;
-    for (int y = 0; y < rows; y += kRowsPerBand) {
+    // Bands of one colour in a row are one fill: a gradient over the screen has a few hundred
+    // colours at most, where a call per band is one per two rows.
+    SDL_Color run{};
+    int runFrom = 0;
+    auto fill = [&](int to) {
+        if (to <= runFrom) {
+            return;
+        }
+        const SDL_Rect band{area.x, area.y + runFrom, area.w, to - runFrom};
+        if (_painter.Direct().Ready()) {
+            _painter.Direct().Fill(band, run);
+        } else {
+            SDL_SetRenderDrawColor(_renderer, run.r, run.g, run.b, run.a);
+            SDL_RenderFillRect(_renderer, &band);
+        }
+        ++_drawCalls;
+    };
+    for (int y = 0; _software && y < rows; y += kRowsPerBand) {
         const float t = rows > 1 ? (static_cast<float>(y) + 0.5f * kRowsPerBand) / h : 0.0f;
         auto channel = [t](float from, float to) {
             return static_cast<Uint8>(
@@ -1352,17 +1495,14 @@ void SdlRenderer::PaintSky(const SDL_Rect& area, int targetHeight, engine::Color
         // Target rows grow downwards: row 0 is the top of the sky.
         const SDL_Color c{channel(bottom.r, top.r), channel(bottom.g, top.g),
                           channel(bottom.b, top.b), 255};
-        const SDL_Rect band{area.x, area.y + y, area.w, std::min(kRowsPerBand, area.h - y)};
-        if (_software && _painter.Direct().Ready()) {
-            _painter.Direct().Fill(band, c);
-            ++_drawCalls;
-        } else if (_software) {
-            SDL_SetRenderDrawColor(_renderer, c.r, c.g, c.b, c.a);
-            SDL_RenderFillRect(_renderer, &band);
-            ++_drawCalls;
-        } else {
-            _painter.FillFlat(band, c);  // one batch for a GPU, not a call per band
+        if (y == 0 || c.r != run.r || c.g != run.g || c.b != run.b) {
+            fill(y);
+            run = c;
+            runFrom = y;
         }
+    }
+    if (_software) {
+        fill(std::min(rows, area.h));
     }
     SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
     if (stars <= 0.0f) {

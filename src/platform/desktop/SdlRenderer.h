@@ -16,6 +16,7 @@
 #include "platform/desktop/Painter.h"
 #include "platform/desktop/ScreenEffects.h"
 #include "platform/desktop/SpriteAtlas.h"
+#include "platform/desktop/TileCover.h"
 
 namespace engine {
 class Camera;
@@ -194,10 +195,10 @@ private:
     };
     Background _background;
     // The longest run of _items past the background that has held still (the rails and band
-    // over a dancing plant), drawn alone over clear and shown in its place rect by rect where
-    // it was drawn: an unscaled copy, where drawing the art is a scaled one. The software
-    // renderer has no premultiplied blend, so there the layer's colours are divided back by
-    // their alpha into `shown`; a GPU shows `texture` with the premultiplied blend.
+    // over a dancing plant), drawn alone over clear and shown in its place only where it has
+    // pixels: an unscaled copy, where drawing the art is a scaled one. The software renderer
+    // has no premultiplied blend, so there the layer's colours are divided back by their alpha
+    // into `shown`; a GPU shows `texture` with the premultiplied blend, its rects one batch.
     struct StillLayer {
         SDL_Texture* texture = nullptr;
         SDL_Texture* shown = nullptr;
@@ -209,8 +210,12 @@ private:
         float area = 0.0f;                 // the screen its sprites' rects cover, about
         std::vector<std::uint64_t> drawn;  // signatures of the sprites in it, in order
         Damage damage;
-        std::vector<std::uint32_t> pixels;  // the software renderer's read-back
+        TileCover touched;                  // the tiles its sprites drew over: read back
+        TileCover inked;                    // those with a pixel that is not clear: shown
+        std::vector<std::uint32_t> pixels;  // the read-back
         PixelImage direct;                  // `pixels` for pixman
+        std::vector<SDL_Vertex> vertices;   // a GPU's batch of the shown rects
+        std::vector<int> indices;
     };
     StillLayer _still;
     bool _stillShown = false;  // this frame's world shows the still layer

@@ -494,13 +494,25 @@ TEST_F(DesktopRender, StillSpritesOverAMovingOneUnderAMovingSkyDrawAsFromScratch
     for (int i = 0; i < 30; ++i) {
         step(i);
     }
-    EXPECT_LE(MaxDifference(Pixels(*target), fromScratch()), 3);
+    // Read before the fresh frame draws. Blended through pixman from its read-back, the layer's
+    // soft edges round by up to four levels against drawing them straight.
+    constexpr int kLayerRounding = 4;
+    const std::vector<Uint32> settled = Pixels(*target);
+    EXPECT_LE(MaxDifference(settled, fromScratch()), kLayerRounding);
     rail.color = {1, 0, 0, 1};
     step(30);
     const std::vector<Uint32> shown = Pixels(*target);
     EXPECT_LE(MaxDifference(shown, fromScratch()), 3);
     const Vector2 onRail = ScreenOf({0, 4, 0});
     EXPECT_TRUE(Near(At(onRail), 255, 0, 0));
+    // A rail moved by a few pixels is drawn into its layer again: none of where it was shows
+    // from the tiles the two share.
+    rail.GetTransform().SetPosition({0.1f, 0, 0});
+    for (int i = 31; i < 50; ++i) {
+        step(i);
+    }
+    const std::vector<Uint32> moved = Pixels(*target);
+    EXPECT_LE(MaxDifference(moved, fromScratch()), kLayerRounding);
 }
 
 // The notes' layer is cleared only where the last frame drew: a note that moves leaves no
