@@ -233,6 +233,30 @@ SdlRenderer::Target* SdlRenderer::TargetOf(const engine::RenderTexture& texture)
     return target;
 }
 
+void SdlRenderer::KeepPixels(Target& target) {
+    target.pixelsValid = false;
+    if (!_software || !target.sparse || !_painter.Direct().HasSurface()) {
+        return;
+    }
+    if ((target.pixels.Width() != target.width || target.pixels.Height() != target.height) &&
+        !target.pixels.Allocate(PIXMAN_a8r8g8b8, target.width, target.height)) {
+        return;
+    }
+    const SDL_Rect bounds{0, 0, target.width, target.height};
+    for (const SDL_Rect& drawn : target.drawn.Rects()) {
+        SDL_Rect r;
+        if (SDL_IntersectRect(&drawn, &bounds, &r) != SDL_TRUE) {
+            continue;
+        }
+        if (SDL_RenderReadPixels(_renderer, &r, SDL_PIXELFORMAT_ARGB8888,
+                                 target.pixels.Row(r.y) + static_cast<std::ptrdiff_t>(r.x) * 4,
+                                 target.pixels.Stride()) != 0) {
+            return;  // shown through SDL, as it was drawn
+        }
+    }
+    target.pixelsValid = true;
+}
+
 SDL_Texture* SdlRenderer::TextureOf(const engine::RenderTexture& texture) {
     return TargetOf(texture)->texture;
 }
@@ -652,6 +676,24 @@ void SdlRenderer::DrawRawImage(const engine::UIDrawItem& item) {
         }
         return;
     }
+    // Shown from its colours times alpha through pixman when it lands on whole pixels at its
+    // own size (the notes' layer does).
+    SurfaceCompositor& direct = _painter.Direct();
+    const bool whole = std::fabs(kx - 1.0f) < 1e-4f && std::fabs(ky - 1.0f) < 1e-4f &&
+                       std::fabs(destination.x - std::round(destination.x)) < 1e-3f &&
+                       std::fabs(destination.y - std::round(destination.y)) < 1e-3f;
+    if (target->pixelsValid && whole && direct.Ready()) {
+        const auto dx = static_cast<int>(std::lround(destination.x)) - source.x;
+        const auto dy = static_cast<int>(std::lround(destination.y)) - source.y;
+        for (const SDL_Rect& drawn : target->drawn.Rects()) {
+            SDL_Rect part;
+            if (SDL_IntersectRect(&drawn, &source, &part) == SDL_TRUE) {
+                direct.Over(target->pixels, part, {part.x + dx, part.y + dy, part.w, part.h}, mod);
+                ++_drawCalls;
+            }
+        }
+        return;
+    }
     for (const SDL_Rect& drawn : target->drawn.Rects()) {
         SDL_Rect part;
         if (SDL_IntersectRect(&drawn, &source, &part) != SDL_TRUE) {
@@ -997,6 +1039,7 @@ void SdlRenderer::DrawIntoTarget(engine::Runtime& runtime, const engine::Camera&
     DrawWorld(runtime, camera);
     _painter.Flush();
     _painter.TrackDamage(nullptr);
+    KeepPixels(*target);
     if (clipped) {
         SDL_RenderSetClipRect(_renderer, nullptr);
     }

@@ -98,6 +98,11 @@ private:
         bool sparse = false;
         SDL_Color cleared{0, 0, 0, 0};
         Damage drawn;
+        // The software renderer's copy of `drawn`, read back after each draw: drawn over clear
+        // with the standard blend, its colours are already times alpha, so pixman shows it as
+        // a GPU's premultiplied blend does (SDL's blend would multiply them again: dark rims).
+        PixelImage pixels;
+        bool pixelsValid = false;
     };
     // A text's lines laid out, kept while its string, size, scale and face hold.
     struct TextLayout {
@@ -114,6 +119,8 @@ private:
     };
     TextLayout& LayoutOf(const engine::Text& text, float size, float scale);
     Target* TargetOf(const engine::RenderTexture& texture);
+    // Reads back what the target's camera just drew, for the software renderer's pixman path.
+    void KeepPixels(Target& target);
     void DrawIntoTarget(engine::Runtime& runtime, const engine::Camera& camera,
                         engine::Vector2 shake);
     void DrawWorld(engine::Runtime& runtime, const engine::Camera& camera);

@@ -75,6 +75,8 @@ public:
     void SetSurface(SDL_Surface* surface);
     // Whether drawing now lands on the surface.
     [[nodiscard]] bool Ready() const;
+    // Whether there is a surface at all, whatever is drawn on now.
+    [[nodiscard]] bool HasSurface() const { return _screen != nullptr; }
 
     // These assume Ready(), and first draw what SDL was given. A fill of a straight colour,
     // unblended when opaque.

@@ -279,6 +279,20 @@ TEST_F(NotesView, ACameraWithATargetDrawsItsLayersThereAndARawImageShowsThem) {
     EXPECT_TRUE(Near(At(note), 0, 0, 0));
 }
 
+// A translucent note lands in its layer as colour times alpha; shown, it must not be
+// multiplied by its alpha a second time (a half-clear red note over black is half red, not a
+// quarter), or every soft edge of the layer shows a dark rim.
+TEST_F(NotesView, ATranslucentNoteShowsAtItsOwnAlphaNotTwice) {
+    for (SpriteRenderer* s : runtime.Sprites()) {
+        if (s->GetGameObject().Name() == "note") {
+            s->color = {1, 0, 0, 0.5f};
+        }
+    }
+    ShowTexture();
+    runtime.Tick(1.0f / 60.0f);
+    EXPECT_TRUE(Near(At(ScreenOf(notePosition)), 128, 0, 0));
+}
+
 TEST_F(NotesView, AScreenSizedTargetIsRemadeWhenTheScreenChangesSize) {
     texture.followsScreen = true;
     ShowTexture();
