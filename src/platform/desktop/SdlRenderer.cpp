@@ -676,15 +676,21 @@ void SdlRenderer::DrawRawImage(const engine::UIDrawItem& item) {
         }
         return;
     }
-    // Shown from its colours times alpha through pixman when it lands on whole pixels at its
-    // own size (the notes' layer does).
+    // Shown from its colours times alpha through pixman when each of its pixels lands within
+    // half a pixel of a screen pixel (the notes' layer is the screen's size; its rect may sit
+    // off the pixel grid by a fraction, as the source rect was rounded).
     SurfaceCompositor& direct = _painter.Direct();
-    const bool whole = std::fabs(kx - 1.0f) < 1e-4f && std::fabs(ky - 1.0f) < 1e-4f &&
-                       std::fabs(destination.x - std::round(destination.x)) < 1e-3f &&
-                       std::fabs(destination.y - std::round(destination.y)) < 1e-3f;
-    if (target->pixelsValid && whole && direct.Ready()) {
-        const auto dx = static_cast<int>(std::lround(destination.x)) - source.x;
-        const auto dy = static_cast<int>(std::lround(destination.y)) - source.y;
+    const auto dx = static_cast<int>(std::lround(destination.x - static_cast<float>(source.x)));
+    const auto dy = static_cast<int>(std::lround(destination.y - static_cast<float>(source.y)));
+    auto within = [](float from, float extent, int sourceFrom, int sourceExtent, int offset) {
+        constexpr float kHalf = 0.5f + 1e-3f;
+        const auto start = static_cast<float>(sourceFrom + offset);
+        return std::fabs(from - start) <= kHalf &&
+               std::fabs(from + extent - start - static_cast<float>(sourceExtent)) <= kHalf;
+    };
+    const bool onGrid = within(destination.x, destination.w, source.x, source.w, dx) &&
+                        within(destination.y, destination.h, source.y, source.h, dy);
+    if (target->pixelsValid && onGrid && direct.Ready()) {
         for (const SDL_Rect& drawn : target->drawn.Rects()) {
             SDL_Rect part;
             if (SDL_IntersectRect(&drawn, &source, &part) == SDL_TRUE) {

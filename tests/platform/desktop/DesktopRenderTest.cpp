@@ -281,16 +281,21 @@ TEST_F(NotesView, ACameraWithATargetDrawsItsLayersThereAndARawImageShowsThem) {
 
 // A translucent note lands in its layer as colour times alpha; shown, it must not be
 // multiplied by its alpha a second time (a half-clear red note over black is half red, not a
-// quarter), or every soft edge of the layer shows a dark rim.
+// quarter), or every soft edge of the layer shows a dark rim. Also where the image's rect sits
+// a fraction of a pixel off the grid, as a letterboxed screen's does.
 TEST_F(NotesView, ATranslucentNoteShowsAtItsOwnAlphaNotTwice) {
     for (SpriteRenderer* s : runtime.Sprites()) {
         if (s->GetGameObject().Name() == "note") {
             s->color = {1, 0, 0, 0.5f};
         }
     }
-    ShowTexture();
-    runtime.Tick(1.0f / 60.0f);
-    EXPECT_TRUE(Near(At(ScreenOf(notePosition)), 128, 0, 0));
+    RawImage& image = ShowTexture();
+    for (const float shrink : {0.0f, 0.5f}) {
+        SCOPED_TRACE(shrink);
+        image.GetRectTransform().SetSizeDelta({0, -shrink});
+        runtime.Tick(1.0f / 60.0f);
+        EXPECT_TRUE(Near(At(ScreenOf(notePosition)), 128, 0, 0));
+    }
 }
 
 TEST_F(NotesView, AScreenSizedTargetIsRemadeWhenTheScreenChangesSize) {
