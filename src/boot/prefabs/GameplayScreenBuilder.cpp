@@ -53,40 +53,16 @@ constexpr int kPauseSortingOrder = 10;
 
 // The sprite names the renderer draws as soft rounded panels, or as rounds.
 
-// Builds texts whose sizes follow the frame, with the theme's soft shadow when asked.
-class Typesetter {
-public:
-    Typesetter(engine::PortraitFrame& frame, const Theme& theme) : _frame(frame), _theme(theme) {}
-
-    engine::Text& Label(GameObject& parent, std::string name, Vector2 min, Vector2 max,
-                        std::string_view text, float points, Color color,
-                        engine::Font font = engine::Font::Display, bool shadow = false) {
-        engine::Text& label =
-            engine::layout::Label(parent, std::move(name), min, max, text, 1, color, font);
-        _frame.ScaleText(label, points);
-        if (shadow) {
-            label.shadowColor = _theme.shadow;
-            const float offset = 2.0f * _frame.Scale();
-            label.shadowOffset = {offset, -offset};
-        }
-        return label;
-    }
-
-    engine::Button& Button(GameObject& parent, std::string name, Vector2 min, Vector2 max,
-                           std::string_view caption, Color fill, Color ink) {
-        GameObject& o = Area(parent, std::move(name), min, max);
-        Fill(o, fill).spriteName = kPanelSprite;
-        auto& button = o.AddComponent<engine::Button>();
-        Label(o, "Label", {0, 0}, {1, 1}, caption, _theme.button, ink);
-        return button;
-    }
-
-    [[nodiscard]] float Scale() const { return _frame.Scale(); }
-
-private:
-    engine::PortraitFrame& _frame;
-    const Theme& _theme;
-};
+// A control on the panel art stretched whole (not nine-sliced: the pause control draws the
+// round art over its square), its caption as the child "Label".
+engine::Button& StretchedButton(ScreenKit& kit, GameObject& parent, std::string name, Vector2 min,
+                                Vector2 max, std::string_view caption, Color fill, Color ink) {
+    GameObject& o = Area(parent, std::move(name), min, max);
+    Fill(o, fill).spriteName = kPanelSprite;
+    auto& button = o.AddComponent<engine::Button>();
+    kit.Label(o, "Label", {0, 0}, {1, 1}, caption, kit.Look().button, ink);
+    return button;
+}
 
 // The HUD's lower edge, in points from the frame's top.
 constexpr float kHudBottom = 190.0f;
@@ -169,7 +145,7 @@ ui::NotesCamera& BuildNotesView(engine::Runtime& runtime, const GameplayScene& s
 }
 
 ui::HitAreaUI& BuildMarker(GameObject& frame, const GameplaySceneSettings& settings,
-                           Typesetter& type, const Theme& theme,
+                           ScreenKit& type, const Theme& theme,
                            ui::TextFeedbackController& feedback) {
     // In the frame the world is drawn in: its anchors are fractions of it, as the band's are.
     GameObject& marker =
@@ -185,7 +161,7 @@ ui::HitAreaUI& BuildMarker(GameObject& frame, const GameplaySceneSettings& setti
     return hitAreaUI;
 }
 
-ui::ScoreUI& BuildScore(GameObject& frame, Typesetter& type, const Theme& theme) {
+ui::ScoreUI& BuildScore(GameObject& frame, ScreenKit& type, const Theme& theme) {
     // White type with its shadow reads over every sky, day or night, without a card.
     GameObject& score =
         Area(frame, "Score", {0.5f - X(110), 1.0f - Y(100)}, {0.5f + X(110), 1.0f - Y(16)});
@@ -203,7 +179,7 @@ ui::ScoreUI& BuildScore(GameObject& frame, Typesetter& type, const Theme& theme)
     return scoreUI;
 }
 
-ui::ProgressBar& BuildProgress(GameObject& frame, Typesetter& type, const Theme& theme) {
+ui::ProgressBar& BuildProgress(GameObject& frame, ScreenKit& type, const Theme& theme) {
     GameObject& progress =
         Area(frame, "Progress", {0.5f - X(130), 1.0f - Y(146)}, {0.5f + X(130), 1.0f - Y(112)});
     auto& bar = progress.AddComponent<ui::ProgressBar>();
@@ -229,7 +205,7 @@ ui::ProgressBar& BuildProgress(GameObject& frame, Typesetter& type, const Theme&
     return bar;
 }
 
-ui::HPUI& BuildHealth(GameObject& frame, Typesetter& type, const Theme& theme) {
+ui::HPUI& BuildHealth(GameObject& frame, ScreenKit& type, const Theme& theme) {
     GameObject& health =
         Area(frame, "Health", {0.5f - X(150), 1.0f - Y(178)}, {0.5f + X(150), 1.0f - Y(150)});
     auto& hpUI = health.AddComponent<ui::HPUI>();
@@ -239,7 +215,7 @@ ui::HPUI& BuildHealth(GameObject& frame, Typesetter& type, const Theme& theme) {
     return hpUI;
 }
 
-void BuildBanners(GameObject& frame, Typesetter& type, const Theme& theme,
+void BuildBanners(GameObject& frame, ScreenKit& type, const Theme& theme,
                   ui::TextFeedbackController& feedback) {
     feedback._songLoopText = &type.Label(frame, "LoopBanner", {0.05f, 0.60f}, {0.95f, 0.68f}, "",
                                          theme.title, theme.sun, engine::Font::Display, true);
@@ -253,7 +229,7 @@ void BuildBanners(GameObject& frame, Typesetter& type, const Theme& theme,
     feedback._newHighscorePunch = 6.0f * type.Scale();
 }
 
-ui::TutorialUI& BuildTutorial(GameObject& frame, Typesetter& type, const Theme& theme) {
+ui::TutorialUI& BuildTutorial(GameObject& frame, ScreenKit& type, const Theme& theme) {
     GameObject& overlay = Area(frame, "TutorialUI", {0, 0}, {1, 1});
     GameObject& card = Area(overlay, "Card", {X(32), 0.50f}, {1.0f - X(32), 0.70f});
     Fill(card, theme.panel).spriteName = kPanelSprite;
@@ -277,17 +253,18 @@ GameObject& BuildPauseFrame(GameObject& canvas, const Theme& theme, GameplayScre
     GameObject& frame = Area(pause, "Frame", {0, 0}, {1, 1});
     auto& fit = frame.AddComponent<engine::PortraitFrame>();
     fit.Fit();
-    Typesetter pauseType(fit, theme);
+    ScreenKit pauseType(fit, theme);
     GameObject& card = Area(frame, "Card", {X(48), 0.27f}, {1.0f - X(48), 0.73f});
     Fill(card, theme.panel).spriteName = kPanelSprite;
     pauseType.Label(card, "Title", {0.05f, 0.76f}, {0.95f, 0.92f}, "Paused", theme.title,
                     theme.ink);
-    screen.resumeButton = &pauseType.Button(card, "UnPause", {0.12f, 0.56f}, {0.88f, 0.72f},
-                                            "Resume", theme.leaf, theme.inkOnSky);
-    screen.settingsButton = &pauseType.Button(card, "OpenSettings", {0.12f, 0.37f}, {0.88f, 0.53f},
-                                              "Settings", theme.water, theme.inkOnSky);
-    screen.giveUpButton = &pauseType.Button(card, "ForceLoose", {0.12f, 0.18f}, {0.88f, 0.34f},
-                                            "Give up", theme.fail, theme.inkOnSky);
+    screen.resumeButton = &StretchedButton(pauseType, card, "UnPause", {0.12f, 0.56f},
+                                           {0.88f, 0.72f}, "Resume", theme.leaf, theme.inkOnSky);
+    screen.settingsButton =
+        &StretchedButton(pauseType, card, "OpenSettings", {0.12f, 0.37f}, {0.88f, 0.53f},
+                         "Settings", theme.water, theme.inkOnSky);
+    screen.giveUpButton = &StretchedButton(pauseType, card, "ForceLoose", {0.12f, 0.18f},
+                                           {0.88f, 0.34f}, "Give up", theme.fail, theme.inkOnSky);
     return pause;
 }
 
@@ -308,7 +285,7 @@ GameplayScreen BuildGameplayScreen(engine::Runtime& runtime, const GameplayScene
     fit.Fit();
     root.AddComponent<NotesBelowHud>(*screen.notesCamera->_notesRenderTexture->_image,
                                      *frame.GetComponent<engine::RectTransform>());
-    Typesetter type(fit, theme);
+    ScreenKit type(fit, theme);
 
     auto& feedback = frame.AddComponent<ui::TextFeedbackController>();
     feedback._hitWords = {"Okay", "Good", "Great", "Super", "Perfect"};
@@ -331,8 +308,8 @@ GameplayScreen BuildGameplayScreen(engine::Runtime& runtime, const GameplayScene
     BuildBanners(frame, type, theme, feedback);
 
     // A round control at the top left, a thumb's width, away from the rails' keys.
-    screen.pauseButton = &type.Button(frame, "PauseGame", {X(16), 1.0f - Y(16 + 56)},
-                                      {X(16 + 56), 1.0f - Y(16)}, "II", theme.panel, theme.ink);
+    screen.pauseButton = &StretchedButton(type, frame, "PauseGame", {X(16), 1.0f - Y(16 + 56)},
+                                          {X(16 + 56), 1.0f - Y(16)}, "II", theme.panel, theme.ink);
     screen.pauseButton->GetGameObject().GetComponent<engine::Image>()->spriteName = kRoundSprite;
 
     screen.tutorialUI = &BuildTutorial(frame, type, theme);
