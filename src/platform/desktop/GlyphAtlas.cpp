@@ -145,9 +145,7 @@ bool GlyphAtlas::Place(SDL_Surface* picture, Glyph& glyph) {
                 SDL_UpdateTexture(page, nullptr, clear.data(), _pageSize * 4);
                 SDL_SetTextureBlendMode(page, SDL_BLENDMODE_BLEND);
                 SDL_SetTextureScaleMode(page, SDL_ScaleModeLinear);
-                SDL_RendererInfo info{};
-                if (SDL_GetRendererInfo(_renderer, &info) == 0 &&
-                    (info.flags & SDL_RENDERER_SOFTWARE) != 0) {
+                if (IsSoftwareRenderer(_renderer)) {
                     auto coverage = std::make_unique<PixelImage>();
                     if (coverage->Allocate(PIXMAN_a8, _pageSize, _pageSize)) {
                         SurfaceCompositor::Attach(page, coverage.get());

@@ -123,9 +123,7 @@ Painter::Painter(SDL_Renderer* renderer, FontFiles fonts)
     _indices.reserve(32768);
     _scratch.reserve(256);
     _run.quads.reserve(256);
-    SDL_RendererInfo info;
-    _software =
-        SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    _software = IsSoftwareRenderer(renderer);
     if (_software) {
         for (std::size_t k = 0; k < kDotSteps; ++k) {
             const float radius = DotRadius(k);

@@ -165,9 +165,7 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, FontFiles fonts)
     _prewarmTexts.reserve(256);
     _warmFaces.reserve(64);
     _prewarmRun.quads.reserve(256);
-    SDL_RendererInfo info;
-    _software =
-        SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    _software = IsSoftwareRenderer(renderer);
 }
 
 SdlRenderer::~SdlRenderer() {

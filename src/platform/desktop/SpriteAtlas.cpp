@@ -409,8 +409,7 @@ bool SpriteAtlas::Pack(int width, int height, SDL_Texture*& texture, SDL_Rect& a
     SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
     auto page = std::make_unique<Page>();
     page->texture = t;
-    SDL_RendererInfo info{};
-    if (SDL_GetRendererInfo(_renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0 &&
+    if (IsSoftwareRenderer(_renderer) &&
         page->pixels.Allocate(PIXMAN_a8r8g8b8, _pageSize, _pageSize)) {
         SurfaceCompositor::Attach(t, &page->pixels);
     }

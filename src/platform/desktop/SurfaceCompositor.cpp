@@ -11,6 +11,11 @@
 
 namespace platform::desktop {
 
+bool IsSoftwareRenderer(SDL_Renderer* renderer) {
+    SDL_RendererInfo info{};
+    return SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+}
+
 namespace {
 
 std::uint32_t Premultiplied(std::uint32_t argb) {

@@ -9,6 +9,9 @@
 
 namespace platform::desktop {
 
+// Whether SDL draws with its software renderer there: the CPU paths apply only then.
+bool IsSoftwareRenderer(SDL_Renderer* renderer);
+
 // Pixels kept on the CPU for pixman: premultiplied ARGB (a8r8g8b8) or alpha alone (a8), in
 // storage of their own or borrowed. Two pixman views share the bits, one drawn at its size and
 // one through a scale: pixman frees a transform that is set to the identity, so switching one
