@@ -32,16 +32,6 @@ namespace fs = std::filesystem;
 constexpr int kRate = 44100;
 
 // Warnings that say this, among others' words.
-int WarningsSaying(const engine::LogCapture& log, std::string_view words) {
-    int n = 0;
-    for (const auto& line : log.Lines()) {
-        n += line.level == engine::LogLevel::Warning && line.text.find(words) != std::string::npos
-                 ? 1
-                 : 0;
-    }
-    return n;
-}
-
 // Clicks on a steady half-second beat from 0.25 s, or silence: a song the importer charts, or
 // audio it refuses.
 void WriteWav(const fs::path& path, double seconds, bool clicks) {
@@ -176,7 +166,7 @@ TEST_F(SongDropImportTest, AFileThatCannotBeUsedSaysWhyAndLeavesTheLibraryAsItWa
         FramesUntilDone();
         EXPECT_EQ(import->Line().rfind(c.line, 0), 0u) << import->Line();
         EXPECT_GT(import->Line().size(), std::string(c.line).size());
-        EXPECT_EQ(WarningsSaying(log, c.line), 1);
+        EXPECT_EQ(log.WarningsSaying(c.line), 1);
         EXPECT_EQ(FilesIn(songs), before);
     }
     EXPECT_EQ(names, std::vector<std::string>{"kept"});

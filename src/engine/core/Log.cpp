@@ -118,4 +118,13 @@ int LogCapture::Count(std::string_view text) const {
     return n;
 }
 
+int LogCapture::WarningsSaying(std::string_view words) const {
+    std::lock_guard lock(_mutex);
+    int n = 0;
+    for (const Line& l : _lines) {
+        n += l.level == LogLevel::Warning && l.text.find(words) != std::string::npos ? 1 : 0;
+    }
+    return n;
+}
+
 }  // namespace engine

@@ -67,6 +67,8 @@ public:
     [[nodiscard]] bool Contains(std::string_view text) const;
     [[nodiscard]] bool ContainsWarning(std::string_view text) const;
     [[nodiscard]] int Count(std::string_view text) const;
+    // Warnings whose text holds `words` anywhere.
+    [[nodiscard]] int WarningsSaying(std::string_view words) const;
     void Clear();
 
 private:

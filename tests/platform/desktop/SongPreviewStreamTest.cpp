@@ -25,16 +25,6 @@ namespace {
 using platform::desktop::SdlAudioOutput;
 
 // Warnings that say this, among others' words.
-int WarningsSaying(const engine::LogCapture& log, std::string_view words) {
-    int n = 0;
-    for (const auto& line : log.Lines()) {
-        n += line.level == engine::LogLevel::Warning && line.text.find(words) != std::string::npos
-                 ? 1
-                 : 0;
-    }
-    return n;
-}
-
 // Silence of any length, read on demand as a file would be.
 class Silence final : public engine::PcmSource {
 public:
@@ -115,7 +105,7 @@ TEST_F(SongPreviewStream, AFileThatCannotBeReadIsOneWarningAndEndsTheExcerpt) {
         RunUntil(3.0, [&] { return finished > 0; });
         EXPECT_EQ(finished, 1);
         EXPECT_FALSE(source->IsPlaying());
-        EXPECT_EQ(WarningsSaying(log, "cannot read audio file " + path), 1);
+        EXPECT_EQ(log.WarningsSaying("cannot read audio file " + path), 1);
     }
     std::remove(damaged.c_str());
 }

@@ -21,16 +21,6 @@ namespace {
 constexpr float kFrame = 1.0f / 60.0f;
 
 // Warnings that say this, among others' words.
-int WarningsSaying(const engine::LogCapture& log, std::string_view words) {
-    int n = 0;
-    for (const auto& line : log.Lines()) {
-        n += line.level == engine::LogLevel::Warning && line.text.find(words) != std::string::npos
-                 ? 1
-                 : 0;
-    }
-    return n;
-}
-
 std::shared_ptr<engine::AudioClip> Clip(float seconds, std::string name = "song") {
     return std::make_shared<engine::AudioClip>(std::move(name), seconds);
 }
@@ -163,7 +153,7 @@ TEST_F(SongPreviewTest, AudioThatCannotPlayIsOneWarningAndNoExcerpt) {
         preview->PlayNewPreview(Clip(200.0f));
         engine::LogCapture log;
         preview->PlayNewPreview(c.clip);
-        EXPECT_EQ(WarningsSaying(log, c.warning), 1);
+        EXPECT_EQ(log.WarningsSaying(c.warning), 1);
         EXPECT_FALSE(source->IsPlaying());  // and the excerpt before it was stopped
         EXPECT_FALSE(preview->IsPlaying());
         for (int i = 0; i < 300; ++i) {
@@ -178,7 +168,7 @@ TEST(SongPreviewWithoutPlayer, SaysHowToMendItAndStaysSilent) {
     engine::LogCapture log;
     auto& preview = runtime.CreateObject("Song list").AddComponent<ui::SongPreviewController>();
     preview.Initialize();
-    EXPECT_EQ(WarningsSaying(log, "'Song list' has no audio player: put an AudioSource"), 1);
+    EXPECT_EQ(log.WarningsSaying("'Song list' has no audio player: put an AudioSource"), 1);
     preview.PlayNewPreview(Clip(200.0f));
     runtime.Tick(kFrame);
     EXPECT_FALSE(preview.IsPlaying());
