@@ -420,6 +420,20 @@ int MaxDifference(const std::vector<Uint32>& a, const std::vector<Uint32>& b) {
     return most;
 }
 
+// The frame the runtime draws through a renderer that never saw it before, over this sky;
+// `kept` draws again afterwards.
+std::vector<Uint32> DrawnFromScratch(Runtime& runtime, const OffscreenTarget& target,
+                                     SdlRenderer& kept, Color bottom, Color top) {
+    SdlRenderer fresh(target.Renderer(), kFont);
+    fresh.SetPresent(false);
+    fresh.SetScreenSurface(target.Surface());
+    fresh.SetSky(bottom, top);
+    runtime.SetRenderer(&fresh);
+    runtime.Tick(1.0f / 60.0f);
+    runtime.SetRenderer(&kept);
+    return Pixels(target);
+}
+
 }  // namespace
 
 // Sprites that hold still are drawn once into the background with the sky; the picture must be
@@ -432,16 +446,7 @@ TEST_F(DesktopRender, StillSpritesKeptInTheBackgroundDrawAsFromScratch) {
     AddSprite("band", {0, -3, 0}, {5, 1}, {0.9f, 0.9f, 1, 0.7f}, SpriteShape::RoundedRectangle);
     SpriteRenderer& note =
         AddSprite("note", {0, 3, 0}, {0.8f, 0.8f}, {1, 0.8f, 0.1f, 1}, SpriteShape::Circle, 1);
-    auto fromScratch = [&] {
-        SdlRenderer fresh(target->Renderer(), kFont);
-        fresh.SetPresent(false);
-        fresh.SetScreenSurface(target->Surface());
-        fresh.SetSky(bottom, top);
-        runtime.SetRenderer(&fresh);
-        runtime.Tick(1.0f / 60.0f);
-        runtime.SetRenderer(renderer.get());
-        return Pixels(*target);
-    };
+    auto fromScratch = [&] { return DrawnFromScratch(runtime, *target, *renderer, bottom, top); };
     for (int i = 0; i < 30; ++i) {
         note.GetTransform().SetPosition({0, 3.0f - 0.1f * static_cast<float>(i), 0});
         runtime.Tick(1.0f / 60.0f);
@@ -494,16 +499,7 @@ TEST_F(DesktopRender, StillSpritesOverAMovingOneUnderAMovingSkyDrawAsFromScratch
     SpriteRenderer& rail =
         AddSprite("rail", {0, 0, 0}, {0.3f, 12}, {1, 1, 1, 0.5f}, SpriteShape::Rectangle, 1);
     AddSprite("band", {0, -3, 0}, {5, 1}, {0.9f, 0.9f, 1, 0.7f}, SpriteShape::RoundedRectangle, 2);
-    auto fromScratch = [&] {
-        SdlRenderer fresh(target->Renderer(), kFont);
-        fresh.SetPresent(false);
-        fresh.SetScreenSurface(target->Surface());
-        fresh.SetSky(bottom, top);
-        runtime.SetRenderer(&fresh);
-        runtime.Tick(1.0f / 60.0f);
-        runtime.SetRenderer(renderer.get());
-        return Pixels(*target);
-    };
+    auto fromScratch = [&] { return DrawnFromScratch(runtime, *target, *renderer, bottom, top); };
     auto step = [&](int i) {
         bottom.r = 0.2f + 0.01f * static_cast<float>(i % 40);  // the sky never holds
         renderer->SetSky(bottom, top);
@@ -590,14 +586,7 @@ TEST_F(DesktopRender, AKeptTextLayoutFollowsItsStringSizeAndScale) {
     text.GetRectTransform().SetAnchors({0, 0}, {1, 1});
     text.GetRectTransform().SetSizeDelta({0, 0});
     auto fromScratch = [&] {
-        SdlRenderer fresh(target->Renderer(), kFont);
-        fresh.SetPresent(false);
-        fresh.SetScreenSurface(target->Surface());
-        fresh.SetSky({0, 0, 0, 1}, {0, 0, 0, 1});
-        runtime.SetRenderer(&fresh);
-        runtime.Tick(1.0f / 60.0f);
-        runtime.SetRenderer(renderer.get());
-        return Pixels(*target);
+        return DrawnFromScratch(runtime, *target, *renderer, {0, 0, 0, 1}, {0, 0, 0, 1});
     };
     struct Change {
         const char* what;
