@@ -120,6 +120,16 @@ protected:
         return image;
     }
     void Frame() { runtime.Tick(1.0f / 60.0f); }
+    // Every pixel of the last frame, row by row.
+    [[nodiscard]] std::vector<SDL_Color> Shot() const {
+        std::vector<SDL_Color> out;
+        for (int y = 0; y < kHeight; ++y) {
+            for (int x = 0; x < kWidth; ++x) {
+                out.push_back(target->PixelAt(x, y));
+            }
+        }
+        return out;
+    }
     [[nodiscard]] Vector2 ScreenOf(Vector3 world) const {
         const Vector3 p = camera->WorldToScreenPoint(world);
         return {p.x, p.y};
@@ -298,24 +308,15 @@ TEST_F(SpriteArt, ACardsFlatMiddleLooksAsItsArtDrawsIt) {
     const Rect at{5, 80, 260, 320};
     Image& card = AddImage("card", at, {0.3f, 0.8f, 0.5f, 0.85f});
     card.type = Image::Type::Sliced;
-    auto shot = [this] {
-        std::vector<SDL_Color> out;
-        for (int y = 0; y < kHeight; ++y) {
-            for (int x = 0; x < kWidth; ++x) {
-                out.push_back(target->PixelAt(x, y));
-            }
-        }
-        return out;
-    };
     for (int i = 0; i < 3; ++i) {
         Frame();
     }
-    const std::vector<SDL_Color> filled = shot();
+    const std::vector<SDL_Color> filled = Shot();
     card.spriteName = "dotted_card";
     for (int i = 0; i < 3; ++i) {
         Frame();
     }
-    const std::vector<SDL_Color> art = shot();
+    const std::vector<SDL_Color> art = Shot();
     int most = 0;
     const auto half = static_cast<int>(at.Center().x) - 60;  // clear of the dot's blur
     for (int y = 0; y < kHeight; ++y) {
@@ -350,15 +351,6 @@ TEST_F(SpriteArt, ArtAndFillsDrawnFromCopiesLookAsDrawnDirectly) {
     AddSprite("frame", {-0.5f, 1, 0}, {3.3f, 2.1f}, {1, 0.8f, 0.6f, 0.9f});
     Image& panel = AddImage("white", {20, 40, 210, 130}, {0.2f, 0.6f, 1.0f, 0.7f});
     AddImage("", {0, 0, 270, 480}, {0, 0, 0, 0.4f});  // a dimmed screen
-    auto pixels = [this] {
-        std::vector<SDL_Color> out;
-        for (int y = 0; y < kHeight; ++y) {
-            for (int x = 0; x < kWidth; ++x) {
-                out.push_back(target->PixelAt(x, y));
-            }
-        }
-        return out;
-    };
     auto difference = [](const std::vector<SDL_Color>& a, const std::vector<SDL_Color>& b) {
         int most = 0;
         for (std::size_t i = 0; i < a.size(); ++i) {
@@ -368,10 +360,10 @@ TEST_F(SpriteArt, ArtAndFillsDrawnFromCopiesLookAsDrawnDirectly) {
         return most;
     };
     Frame();
-    const std::vector<SDL_Color> direct = pixels();
+    const std::vector<SDL_Color> direct = Shot();
     for (int i = 0; i < 3; ++i) {
         Frame();
-        EXPECT_LE(difference(direct, pixels()), 2) << "frame " << i + 2;
+        EXPECT_LE(difference(direct, Shot()), 2) << "frame " << i + 2;
     }
     panel.color = {1, 0.2f, 0.2f, 1};
     Frame();
