@@ -1351,6 +1351,7 @@ bool SdlRenderer::UpdateStill(int width, int height, const engine::Camera& camer
                                              SDL_TEXTUREACCESS_STREAMING, width, height);
             _still.failed = _still.shown == nullptr;
         }
+        _still.row.assign(static_cast<std::size_t>(width), 0u);
         _still.pixels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height),
                              0u);
         _still.touched.Reset(width, height, kStillTile);
@@ -1402,24 +1403,16 @@ bool SdlRenderer::UpdateStill(int width, int height, const engine::Camera& camer
     }
     _still.inked.Merge();
     if (_software && !_still.failed) {
-        // Only what is shown is divided and uploaded.
+        // Only what is shown is uploaded, divided by alpha row by row for SDL's plain blend;
+        // the read-back stays times alpha, as pixman draws it.
         for (const SDL_Rect& r : _still.inked.Rects()) {
-            std::uint32_t* at = _still.pixels.data() + static_cast<std::size_t>(r.y) * width + r.x;
-            Unpremultiply(at, width, r.w, r.h);
-            SDL_UpdateTexture(_still.shown, &r, at, pitch);
-            // Times alpha again (exactly what it was), for pixman to draw from.
-            for (int y = 0; y < r.h; ++y) {
-                std::uint32_t* row = at + static_cast<std::size_t>(y) * width;
-                for (int x = 0; x < r.w; ++x) {
-                    const std::uint32_t p = row[x];
-                    const std::uint32_t a = p >> 24;
-                    if (a == 0 || a == 255) {
-                        continue;
-                    }
-                    auto times = [a](std::uint32_t c) { return (c * a + 127) / 255; };
-                    row[x] = (a << 24) | (times((p >> 16) & 0xff) << 16) |
-                             (times((p >> 8) & 0xff) << 8) | times(p & 0xff);
-                }
+            for (int y = r.y; y < r.y + r.h; ++y) {
+                const std::uint32_t* at =
+                    _still.pixels.data() + static_cast<std::size_t>(y) * width + r.x;
+                std::copy(at, at + r.w, _still.row.begin());
+                Unpremultiply(_still.row.data(), r.w, r.w, 1);
+                const SDL_Rect line{r.x, y, r.w, 1};
+                SDL_UpdateTexture(_still.shown, &line, _still.row.data(), r.w * 4);
             }
         }
     }

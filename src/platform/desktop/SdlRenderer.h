@@ -220,6 +220,7 @@ private:
         TileCover touched;                  // the tiles its sprites drew over: read back
         TileCover inked;                    // those with a pixel that is not clear: shown
         std::vector<std::uint32_t> pixels;  // the read-back
+        std::vector<std::uint32_t> row;     // one row of it divided by alpha, for SDL
         PixelImage direct;                  // `pixels` for pixman
         std::vector<SDL_Vertex> vertices;   // a GPU's batch of the shown rects
         std::vector<int> indices;
