@@ -1,10 +1,13 @@
 // Scripted scenes played headless on each renderer and size, each frame's update plus render
 // timed, next to the floor of the same renderer and size: a bare clear and present. Prints a
-// table with allocations and drawing SDL calls per frame; not a test (the machine is shared, so
+// table with allocations, drawing SDL calls and the share of the screen drawn per frame (a frame
+// draws only where it changed); not a test (the machine is shared, so
 // only ratios within one run mean much).
 //
 //   bench_scenes [--frames N] [--scene NAME] [--renderer software|gpu] [--size WxH] [--slow]
+//                [--whole]
 //
+// --whole: every frame drawn whole, as before frames drew only where they changed.
 // --slow: after each row, the slowest 1 % of its timed frames, each with its frame number
 // (counted from the first frame the host ran), to find what the p99 frames do.
 //
@@ -185,18 +188,21 @@ public:
         if (host.FramesRun() == _warmup) {
             _allocations = bench::AllocationScope();
             _calls = host.DrawCalls();
+            _pixels = host.PixelsDrawn();
         }
     }
     void AfterFrame(app::DesktopHost& host, double /*gameSeconds*/) override {
         if (host.FramesRun() == _warmup + _frames) {
             _allocated = _allocations.Count();
             _calls = host.DrawCalls() - _calls;
+            _pixels = host.PixelsDrawn() - _pixels;
             _done = true;
         }
     }
     [[nodiscard]] bool WantsQuit() const override { return _done; }
     [[nodiscard]] std::uint64_t Allocated() const { return _allocated; }
     [[nodiscard]] std::uint64_t Calls() const { return _calls; }
+    [[nodiscard]] std::uint64_t Pixels() const { return _pixels; }
 
 private:
     int _warmup;
@@ -205,6 +211,7 @@ private:
     bench::AllocationScope _allocations;
     std::uint64_t _allocated = 0;
     std::uint64_t _calls = 0;
+    std::uint64_t _pixels = 0;
     bool _done = false;
 };
 
@@ -213,10 +220,11 @@ struct Row {
     std::vector<std::pair<double, std::size_t>> slowest;  // seconds, frame number
     std::uint64_t allocations = 0;
     std::uint64_t calls = 0;
+    std::uint64_t pixels = 0;
     std::string renderer;
 };
 
-bool Play(const Scene& scene, RendererChoice renderer, Size size, int frames,
+bool Play(const Scene& scene, RendererChoice renderer, Size size, int frames, bool whole,
           const std::string& dataDir, Row& row, std::string& why) {
     app::AppOptions o;
     o.headless = true;
@@ -230,6 +238,7 @@ bool Play(const Scene& scene, RendererChoice renderer, Size size, int frames,
     if (host == nullptr) {
         return false;
     }
+    host->SetPartialRedraw(!whole);
     Counter counter(scene.warmupFrames, frames, scene);
     host->Run(&counter);
     const std::vector<double>& all = host->FrameSeconds();
@@ -246,6 +255,7 @@ bool Play(const Scene& scene, RendererChoice renderer, Size size, int frames,
     row.slowest.resize(std::min(keep, row.slowest.size()));
     row.allocations = counter.Allocated();
     row.calls = counter.Calls();
+    row.pixels = counter.Pixels();
     row.renderer = host->RendererName();
     return true;
 }
@@ -258,6 +268,7 @@ int main(int argc, char** argv) {
     std::string onlyRenderer;
     std::string onlySize;
     bool slow = false;
+    bool whole = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -271,6 +282,8 @@ int main(int argc, char** argv) {
             onlySize = argv[++i];
         } else if (arg == "--slow") {
             slow = true;
+        } else if (arg == "--whole") {
+            whole = true;
         } else if (arg.rfind("--benchmark", 0) == 0) {
             // run-bench.sh passes Google Benchmark's flags to every benchmark
         } else {
@@ -291,8 +304,8 @@ int main(int argc, char** argv) {
     const std::vector<std::pair<const char*, RendererChoice>> renderers{
         {"software", RendererChoice::Software}, {"gpu", RendererChoice::Gpu}};
     const std::vector<Size> sizes{{540, 960}, {1080, 1920}};
-    std::printf("%-22s %-10s %-10s %8s %8s %8s %8s %9s %7s %6s\n", "scene", "renderer", "size",
-                "median", "p99", "floor", "floor99", "p99/floor", "allocs", "calls");
+    std::printf("%-22s %-10s %-10s %8s %8s %8s %8s %9s %7s %6s %6s\n", "scene", "renderer", "size",
+                "median", "p99", "floor", "floor99", "p99/floor", "allocs", "calls", "drawn");
     for (const auto& [kind, choice] : renderers) {
         if (!onlyRenderer.empty() && onlyRenderer != kind) {
             continue;
@@ -318,17 +331,19 @@ int main(int argc, char** argv) {
                 Row row;
                 const std::string dataDir =
                     (saves / std::to_string(++plays)).string();  // each run starts afresh
-                if (!Play(scene, choice, size, frames, dataDir, row, why)) {
+                if (!Play(scene, choice, size, frames, whole, dataDir, row, why)) {
                     std::printf("%-22s %-10s %-10s failed: %s\n", scene.name, kind, sizeName,
                                 why.c_str());
                     continue;
                 }
-                std::printf("%-22s %-10s %-10s %8.3f %8.3f %8.3f %8.3f %9.2f %7.2f %6.1f\n",
+                const double screen = static_cast<double>(size.width) * size.height * frames;
+                std::printf("%-22s %-10s %-10s %8.3f %8.3f %8.3f %8.3f %9.2f %7.2f %6.1f %5.0f%%\n",
                             scene.name, row.renderer.c_str(), sizeName, row.scene.median,
                             row.scene.p99, floor.median, floor.p99,
                             floor.p99 > 0.0 ? row.scene.p99 / floor.p99 : 0.0,
                             static_cast<double>(row.allocations) / frames,
-                            static_cast<double>(row.calls) / frames);
+                            static_cast<double>(row.calls) / frames,
+                            100.0 * static_cast<double>(row.pixels) / screen);
                 if (slow) {
                     for (const auto& [seconds, frame] : row.slowest) {
                         std::printf("  slow frame %zu: %.3f ms\n", frame, seconds * 1000.0);

@@ -61,6 +61,7 @@ public:
         _clip = FindDemoClip(contentDir);
         BuildTestScene(runtime, _clip);
     }
+    [[nodiscard]] bool HasOverlay() const override { return true; }
     void DrawOverlay(Painter& painter, engine::Runtime& /*runtime*/, float fps) override {
         const float h = static_cast<float>(painter.Height());
         const float w = static_cast<float>(painter.Width());
@@ -328,9 +329,11 @@ std::unique_ptr<DesktopHost> DesktopHost::Open(const AppOptions& options, std::s
     }
     s.renderer->SetSkyMaterial(host->_session->Sky());
     DesktopHost* self = host.get();
-    s.renderer->AddOverlay([self](Painter& p, engine::Runtime& r) {
-        self->_session->DrawOverlay(p, r, self->_stack->fps);
-    });
+    if (host->_session->HasOverlay()) {
+        s.renderer->AddOverlay([self](Painter& p, engine::Runtime& r) {
+            self->_session->DrawOverlay(p, r, self->_stack->fps);
+        });
+    }
     exitCode = 0;
     return host;
 }
@@ -496,6 +499,14 @@ const std::string& DesktopHost::RendererName() const {
 
 std::uint64_t DesktopHost::DrawCalls() const {
     return _stack->renderer->DrawCalls();
+}
+
+std::uint64_t DesktopHost::PixelsDrawn() const {
+    return _stack->renderer->PixelsDrawn();
+}
+
+void DesktopHost::SetPartialRedraw(bool on) {
+    _stack->renderer->SetPartialRedraw(on);
 }
 
 const std::vector<double>& DesktopHost::FrameSeconds() const {

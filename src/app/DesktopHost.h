@@ -85,6 +85,10 @@ public:
     [[nodiscard]] const std::vector<double>& FrameSeconds() const;
     // SDL calls that drew so far (SdlRenderer::DrawCalls).
     [[nodiscard]] std::uint64_t DrawCalls() const;
+    // Screen pixels drawn so far: a frame draws only where it differs from the last unless
+    // partial redraw is off (SdlRenderer::SetPartialRedraw).
+    [[nodiscard]] std::uint64_t PixelsDrawn() const;
+    void SetPartialRedraw(bool on);
 
     // The frame last drawn, as a PNG; false and a reason when it cannot be written.
     bool SaveScreenshot(const std::string& path, std::string& error);

@@ -264,7 +264,4 @@ const engine::Material* GameSession::Sky() const {
     return _parts != nullptr ? _parts->world.skyMaterial.get() : nullptr;
 }
 
-void GameSession::DrawOverlay(platform::desktop::Painter& /*painter*/, engine::Runtime& /*runtime*/,
-                              float /*framesPerSecond*/) {}
-
 }  // namespace app

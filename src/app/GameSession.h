@@ -55,8 +55,6 @@ public:
 
     void BeforeFrame(float dtSeconds) override;
     void AfterFrame() override;
-    void DrawOverlay(platform::desktop::Painter& painter, engine::Runtime& runtime,
-                     float framesPerSecond) override;
     [[nodiscard]] const engine::Material* Sky() const override;
 
     // Nothing until the gameplay scene is built.

@@ -96,7 +96,4 @@ void PlantPoseSession::Hold(presentation::PlantController& plant, std::string_vi
     }
 }
 
-void PlantPoseSession::DrawOverlay(platform::desktop::Painter& /*painter*/,
-                                   engine::Runtime& /*runtime*/, float /*framesPerSecond*/) {}
-
 }  // namespace app

@@ -28,8 +28,6 @@ public:
                                                   platform::Haptics& haptics, std::string& error);
 
     void BeforeFrame(float dtSeconds) override;
-    void DrawOverlay(platform::desktop::Painter& painter, engine::Runtime& runtime,
-                     float framesPerSecond) override;
     [[nodiscard]] const engine::Material* Sky() const override { return _scene.skyMaterial.get(); }
 
     static constexpr const char* kPoses =

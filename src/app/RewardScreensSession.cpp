@@ -148,7 +148,4 @@ void RewardScreensSession::ShowScreen() {
     _secondsToNext = kCounterGainSeconds;
 }
 
-void RewardScreensSession::DrawOverlay(platform::desktop::Painter& /*painter*/,
-                                       engine::Runtime& /*runtime*/, float /*framesPerSecond*/) {}
-
 }  // namespace app

@@ -40,8 +40,6 @@ public:
                                                       std::string& error);
 
     void BeforeFrame(float dtSeconds) override;
-    void DrawOverlay(platform::desktop::Painter& painter, engine::Runtime& runtime,
-                     float framesPerSecond) override;
     [[nodiscard]] const engine::Material* Sky() const override { return _scene.skyMaterial.get(); }
 
     static constexpr const char* kScreens = "results, win, counter";

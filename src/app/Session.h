@@ -19,8 +19,11 @@ public:
     virtual void BeforeFrame(float /*dtSeconds*/) {}
     // After each frame (restart a lost level, ...).
     virtual void AfterFrame() {}
-    virtual void DrawOverlay(platform::desktop::Painter& painter, engine::Runtime& runtime,
-                             float framesPerSecond) = 0;
+    // Drawn over the screens each frame, when the session has one. A frame with an overlay is
+    // drawn whole: what it draws is not followed.
+    [[nodiscard]] virtual bool HasOverlay() const { return false; }
+    virtual void DrawOverlay(platform::desktop::Painter& /*painter*/, engine::Runtime& /*runtime*/,
+                             float /*framesPerSecond*/) {}
     // The sky material the renderer draws, if the session has one.
     [[nodiscard]] virtual const engine::Material* Sky() const { return nullptr; }
 };

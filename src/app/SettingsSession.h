@@ -20,8 +20,6 @@ public:
     SettingsSession(engine::Runtime& runtime, LiveSettings& settings);
 
     void BeforeFrame(float dtSeconds) override;
-    void DrawOverlay(platform::desktop::Painter& /*painter*/, engine::Runtime& /*runtime*/,
-                     float /*framesPerSecond*/) override {}
     [[nodiscard]] const boot::prefabs::SettingsScreens& Screens() const { return _screens; }
 
 private:

@@ -7,9 +7,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -24,6 +26,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/HeadlessAudioOutput.h"
 #include "engine/core/Log.h"
+#include "engine/fx/ParticleEffect.h"
 #include "engine/loop/Runtime.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/scene/Component.h"
@@ -430,6 +433,129 @@ std::vector<Uint32> ReadPng(const std::string& path, int& width) {
         SDL_FreeSurface(argb);
     }
     return out;
+}
+
+// Takes the frames listed, each as a PNG in `dir`, playing `gesture` before each frame.
+class FrameShots final : public app::FrameHook {
+public:
+    FrameShots(fs::path dir, std::vector<std::int64_t> frames,
+               std::function<void(app::DesktopHost&, std::int64_t)> gesture)
+        : _dir(std::move(dir)), _frames(std::move(frames)), _gesture(std::move(gesture)) {}
+    void BeforeFrame(app::DesktopHost& host, double /*gameSeconds*/) override {
+        if (_gesture) {
+            _gesture(host, host.FramesRun());
+        }
+    }
+    void AfterFrame(app::DesktopHost& host, double /*gameSeconds*/) override {
+        const std::int64_t frame = host.FramesRun();
+        if (std::find(_frames.begin(), _frames.end(), frame) != _frames.end()) {
+            std::string error;
+            EXPECT_TRUE(host.SaveScreenshot(Shot(frame).string(), error)) << error;
+        }
+        if (frame >= _frames.back()) {
+            host.Quit();
+        }
+    }
+    [[nodiscard]] fs::path Shot(std::int64_t frame) const {
+        return _dir / (std::to_string(frame) + ".png");
+    }
+
+private:
+    fs::path _dir;
+    std::vector<std::int64_t> _frames;
+    std::function<void(app::DesktopHost&, std::int64_t)> _gesture;
+};
+
+// A frame drawn only where it differs from the last is the frame drawn whole, to the pixel: a
+// playing level (notes, the growing plant, hits, the blending sky), the menu's list dragged and
+// gliding, and the win screen paying its gems. And it draws a good deal less.
+TEST(DesktopHost, FramesDrawnWhereTheyChangedAreTheFramesDrawnWhole) {
+    ASSERT_NE(Content(), "") << "run through ctest";
+    engine::NullLogSink quiet;
+    engine::LogSink* previous = engine::Log::SetSink(&quiet);
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    const fs::path dir = fs::temp_directory_path() / ("sprout-redraw-" + std::to_string(getpid()));
+    auto drag = [](app::DesktopHost& host, std::int64_t frame) {
+        const engine::Vector2 from{270.0f, 300.0f};
+        if (frame == 20) {
+            host.QueueTouch(from, engine::TouchPhase::Began, 7);
+        } else if (frame > 20 && frame < 40) {
+            host.QueueTouch(from + engine::Vector2{0.0f, 12.0f * static_cast<float>(frame - 20)},
+                            engine::TouchPhase::Moved, 7);
+        } else if (frame == 40) {
+            host.QueueTouch(from + engine::Vector2{0.0f, 240.0f}, engine::TouchPhase::Ended, 7);
+        }
+    };
+    struct Case {
+        const char* name;
+        std::function<void(app::AppOptions&)> setUp;
+        std::vector<std::int64_t> frames;
+        std::function<void(app::DesktopHost&, std::int64_t)> gesture;
+    };
+    const std::vector<Case> cases{
+        {"level", [](app::AppOptions&) {}, {90, 150, 300, 336}, {}},
+        {"menu",
+         [](app::AppOptions& o) {
+             o.quickPlaySong.reset();
+             o.autoplay = false;
+             o.menu = true;
+         },
+         {30, 45, 80},
+         drag},
+        {"win",
+         [](app::AppOptions& o) {
+             o.quickPlaySong.reset();
+             o.autoplay = false;
+             o.showScreen = "win";
+         },
+         {20, 50, 110},
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::array<std::uint64_t, 2> drawn{};
+        for (const bool partial : {true, false}) {
+            const fs::path shots = dir / c.name / (partial ? "partial" : "whole");
+            fs::create_directories(shots);
+            app::AppOptions o = Headless("First Sprout");
+            o.windowWidth = 540;
+            o.windowHeight = 960;
+            o.dataDir = (shots / "data").string();
+            c.setUp(o);
+            std::string error;
+            int exitCode = -1;
+            engine::ParticleEffect::RestartSeeds();  // both runs alike, to the confetti
+            auto host = app::DesktopHost::Open(o, error, exitCode);
+            ASSERT_NE(host, nullptr) << error;
+            host->SetPartialRedraw(partial);
+            FrameShots hook(shots, c.frames, c.gesture);
+            EXPECT_EQ(host->Run(&hook), 0);
+            drawn[partial ? 0 : 1] = host->PixelsDrawn();
+        }
+        EXPECT_LT(static_cast<double>(drawn[0]), 0.7 * static_cast<double>(drawn[1]));
+        for (const std::int64_t frame : c.frames) {
+            SCOPED_TRACE(frame);
+            const std::string name = std::to_string(frame) + ".png";
+            int width = 0;
+            const std::vector<Uint32> partial =
+                ReadPng((dir / c.name / "partial" / name).string(), width);
+            const std::vector<Uint32> whole =
+                ReadPng((dir / c.name / "whole" / name).string(), width);
+            ASSERT_EQ(partial.size(), static_cast<std::size_t>(540 * 960));
+            ASSERT_EQ(whole.size(), partial.size());
+            std::size_t differ = 0;
+            std::size_t first = 0;
+            for (std::size_t i = 0; i < whole.size(); ++i) {
+                if (((partial[i] ^ whole[i]) & 0xffffffu) != 0) {
+                    first = differ == 0 ? i : first;
+                    ++differ;
+                }
+            }
+            EXPECT_EQ(differ, 0u) << "first at x " << first % 540 << ", y " << first / 540;
+        }
+    }
+    fs::remove_all(dir);
+    engine::Log::SetSink(previous);
 }
 
 // The GPU needs a display (Xvfb with Mesa will do); without one this is skipped. Its picture is

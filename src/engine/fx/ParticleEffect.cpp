@@ -11,7 +11,8 @@ namespace engine {
 
 namespace {
 constexpr float kGravity = 9.81f;
-std::uint32_t gSeed = 0x9E3779B9u;
+constexpr std::uint32_t kFirstSeed = 0x9E3779B9u;
+std::uint32_t gSeed = kFirstSeed;
 }  // namespace
 
 ParticleEffect::ParticleEffect(GameObject& owner) : Component(owner), _randomState(gSeed) {
@@ -19,6 +20,10 @@ ParticleEffect::ParticleEffect(GameObject& owner) : Component(owner), _randomSta
     if (_randomState == 0) {
         _randomState = 1;
     }
+}
+
+void ParticleEffect::RestartSeeds() {
+    gSeed = kFirstSeed;
 }
 
 float ParticleEffect::Random01() {

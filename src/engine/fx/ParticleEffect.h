@@ -37,6 +37,9 @@ public:
     };
 
     explicit ParticleEffect(GameObject& owner);
+    // Each effect draws its random numbers from a seed of its own, taken in turn from a
+    // sequence; this starts the sequence again, so a scene built anew plays exactly as before.
+    static void RestartSeeds();
 
     std::string spriteName;  // what the renderer draws for each particle; empty = a soft dot
     int maxParticles = 64;

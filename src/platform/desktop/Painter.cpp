@@ -168,6 +168,9 @@ void Painter::Begin(int widthPx, int heightPx, engine::Vector2 offset) {
 
 void Painter::Flush() {
     if (!_indices.empty()) {
+        if (_texture != nullptr && _software && SDL_GetRenderTarget(_renderer) == nullptr) {
+            ++_texturedOnScreen;
+        }
         SDL_RenderGeometry(_renderer, _texture, _vertices.data(),
                            static_cast<int>(_vertices.size()), _indices.data(),
                            static_cast<int>(_indices.size()));
@@ -662,7 +665,7 @@ bool Painter::CopyUpright(SDL_Texture* texture, std::span<const engine::Vector2>
     const SDL_Rect to{static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1 - x0),
                       static_cast<int>(y1 - y0)};
     if (to.w <= 0 || to.h <= 0) {
-        return false;
+        return true;  // on whole pixels it covers none, as SDL's copy of it would
     }
     int tw = 0;
     int th = 0;
@@ -882,16 +885,23 @@ void Painter::DrawRun(const GlyphRun& run, engine::Vector2 anchor, engine::Color
                                 static_cast<int>(std::lround(q.v0 * ph)),
                                 static_cast<int>(std::lround((q.u1 - q.u0) * pw)),
                                 static_cast<int>(std::lround((q.v1 - q.v0) * ph))};
-            // At the size it was rasterised (not popping): tinted through its coverage.
+            // At the size it was rasterised: tinted through its coverage; popping, through its
+            // coverage stretched.
+            Flush();
+            const SDL_FPoint at = ToTarget({x, top});
             if (static_cast<float>(from.w) == q.w && static_cast<float>(from.h) == q.h) {
-                Flush();
-                const SDL_FPoint at = ToTarget({x, top});
                 const SDL_Rect to{static_cast<int>(std::lround(at.x)),
                                   static_cast<int>(std::lround(at.y)), from.w, from.h};
                 _direct.Tint(*pixels, from, to, c);
                 AddDamage(to);
-                continue;
+            } else {
+                _direct.TintStretched(*pixels, from, SDL_FRect{at.x, at.y, q.w, q.h}, c);
+                const auto left = static_cast<int>(std::floor(at.x));
+                const auto upper = static_cast<int>(std::floor(at.y));
+                AddDamage({left, upper, static_cast<int>(std::ceil(at.x + q.w)) - left,
+                           static_cast<int>(std::ceil(at.y + q.h)) - upper});
             }
+            continue;
         }
         UseTexture(q.page);
         const int base = static_cast<int>(_vertices.size());

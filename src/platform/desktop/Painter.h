@@ -120,6 +120,11 @@ public:
     void NextFrame();
     // The textures drawn from may be gone (the art was made again): forget their copies.
     void DropCopies();
+    // Textured geometry SDL's software renderer drew on the screen so far: what it draws
+    // there depends on the clip (its rasteriser starts from the clipped corner).
+    [[nodiscard]] std::uint64_t TexturedOnScreen() const { return _texturedOnScreen; }
+    // Exact-size copies that look other than the art drawn straight (ScaledCopies::Inexact).
+    [[nodiscard]] std::uint64_t InexactCopies() const { return _copies.Inexact(); }
     // The surface the software renderer draws the screen on (nullptr: none, or a GPU): large
     // copies, fills and text then go onto it through pixman while no render target is set.
     void SetScreenSurface(SDL_Surface* surface) { _direct.SetSurface(surface); }
@@ -186,6 +191,7 @@ private:
     std::vector<engine::Vector2> _scratch;
     GlyphRun _run;  // DrawText's
     Damage* _damage = nullptr;
+    std::uint64_t _texturedOnScreen = 0;
     bool _software = false;  // SDL's software renderer
     SurfaceCompositor _direct;
     ScaledCopies _copies;

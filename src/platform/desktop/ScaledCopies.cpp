@@ -270,8 +270,14 @@ void ScaledCopies::KeepPixels(Piece& piece) {
             _free.erase(_free.begin() + static_cast<std::ptrdiff_t>(i));
         }
         piece.span = taken;
-        piece.pixels.Store(SDL_Rect{0, 0, piece.width, piece.height}, _readBack.data(),
-                           piece.width * 4);
+        // Made by pixman from the art's own pixels where it has them, exactly as it draws the
+        // art stretched and tinted: the copy then shows the same pixels, whenever it is made.
+        const PixelImage* art = SurfaceCompositor::PixelsOf(piece.from);
+        if (art == nullptr || !_direct.Render(*art, piece.source, piece.tint, piece.pixels)) {
+            piece.pixels.Store(SDL_Rect{0, 0, piece.width, piece.height}, _readBack.data(),
+                               piece.width * 4);
+            ++_inexact;
+        }
         return;
     }
 }

@@ -40,6 +40,10 @@ public:
     // Forgets every copy: the textures they were made from may be gone.
     void Clear();
     [[nodiscard]] std::size_t Count() const { return _pieces.size(); }
+    // Copies made so far for the screen's surface whose pixels are SDL's stretch, not
+    // pixman's (art without pixels on the CPU): drawn from them, a piece looks a little other
+    // than drawn straight.
+    [[nodiscard]] std::uint64_t Inexact() const { return _inexact; }
 
 private:
     struct Piece {
@@ -85,6 +89,7 @@ private:
     std::vector<std::uint32_t> _readBack;
     std::int64_t _pixels = 0;
     std::uint64_t _frame = 0;
+    std::uint64_t _inexact = 0;
 };
 
 }  // namespace platform::desktop

@@ -23,6 +23,44 @@ namespace platform::desktop {
 namespace {
 
 constexpr std::size_t kMaxOutline = 64;
+
+// FNV-1a over what a drawing depends on.
+class Hasher {
+public:
+    template <typename T>
+    Hasher& Mix(const T& value) {
+        const auto* bytes = reinterpret_cast<const unsigned char*>(&value);
+        for (std::size_t i = 0; i < sizeof value; ++i) {
+            _h = (_h ^ bytes[i]) * 1099511628211ull;
+        }
+        return *this;
+    }
+    Hasher& MixString(std::string_view text) {
+        for (const char ch : text) {
+            _h = (_h ^ static_cast<unsigned char>(ch)) * 1099511628211ull;
+        }
+        return Mix(text.size());
+    }
+    [[nodiscard]] std::uint64_t Value() const { return _h; }
+
+private:
+    std::uint64_t _h = 1469598103934665603ull;
+};
+
+// Pixels with y down around a box with y up on a screen `height` pixels high, `margin` pixels
+// wider on every side (soft edges, smoothing, rounding).
+SDL_Rect PixelBounds(float x0, float y0, float x1, float y1, int height, float margin) {
+    const auto left = static_cast<int>(std::floor(std::min(x0, x1) - margin));
+    const auto right = static_cast<int>(std::ceil(std::max(x0, x1) + margin));
+    const auto top =
+        static_cast<int>(std::floor(static_cast<float>(height) - std::max(y0, y1) - margin));
+    const auto bottom =
+        static_cast<int>(std::ceil(static_cast<float>(height) - std::min(y0, y1) + margin));
+    if (!(right > left) || !(bottom > top)) {
+        return {0, 0, 0, 0};
+    }
+    return {left, top, right - left, bottom - top};
+}
 // The still layer is shown tile by tile where it has pixels: the side of a tile. At 16 the
 // level's rails and band show about two thirds of the pixels they do at 32, in as many rects.
 constexpr int kStillTile = 16;
@@ -161,6 +199,8 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, FontFiles fonts)
     _areas.reserve(1024);
     _previous.reserve(1024);
     _steady.reserve(1024);
+    _itemBounds.reserve(1024);
+    _uiBounds.reserve(512);
     _texts.reserve(512);
     _prewarmTexts.reserve(256);
     _warmFaces.reserve(64);
@@ -169,7 +209,7 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, FontFiles fonts)
 }
 
 SdlRenderer::~SdlRenderer() {
-    for (SDL_Texture* t : {_background.texture, _still.texture, _still.shown}) {
+    for (SDL_Texture* t : {_background.texture, _still.texture, _still.shown, _canvas.texture}) {
         if (t != nullptr) {
             SDL_DestroyTexture(t);
         }
@@ -225,6 +265,9 @@ SdlRenderer::Target* SdlRenderer::TargetOf(const engine::RenderTexture& texture)
     SDL_RenderClear(_renderer);
     ++_drawCalls;
     SDL_SetRenderTarget(_renderer, previous);
+    if (_clipSet) {
+        SDL_RenderSetClipRect(_renderer, &_clip);  // SDL drops it with the target
+    }
     target->sparse = true;
     target->cleared = SDL_Color{0, 0, 0, 0};
     target->drawn.Clear();
@@ -562,6 +605,9 @@ void SdlRenderer::DrawUI(std::size_t from) {
             item.screenRect.height <= 0.0f) {
             continue;
         }
+        if (_passClipped && i < _uiBounds.size() && !InPass(_uiBounds[i])) {
+            continue;
+        }
         if (item.clipped != clipped || (clipped && !(item.clipRect == clip))) {
             _painter.Flush();
             clipped = item.clipped;
@@ -574,9 +620,9 @@ void SdlRenderer::DrawUI(std::size_t from) {
                     x, top, static_cast<int>(std::ceil(clip.xMax())) - x,
                     static_cast<int>(std::ceil(static_cast<float>(_painter.Height()) - clip.y)) -
                         top};
-                SDL_RenderSetClipRect(_renderer, &r);
+                SetClip(&r);
             } else {
-                SDL_RenderSetClipRect(_renderer, nullptr);
+                SetClip(nullptr);
             }
         }
         switch (item.kind) {
@@ -593,7 +639,7 @@ void SdlRenderer::DrawUI(std::size_t from) {
     }
     if (clipped) {
         _painter.Flush();
-        SDL_RenderSetClipRect(_renderer, nullptr);
+        SetClip(nullptr);
     }
 }
 
@@ -867,28 +913,39 @@ void SdlRenderer::DrawText(const engine::UIDrawItem& item) {
     // Laid out again only when the string or its size changed: a still label or a score
     // between hits costs its quads alone.
     const TextLayout& layout = LayoutOf(text, size, scale);
+    const TextPlace place = PlaceText(item, layout);
+    float top = place.top;
+    for (std::size_t i = 0; i < layout.lines; ++i) {
+        const GlyphRun& run = layout.runs[i];
+        if (text.shadowColor.a > 0.0f) {
+            engine::Color shade = text.shadowColor;
+            shade.a *= item.color.a;
+            _painter.DrawRun(
+                run, engine::Vector2{place.x, top - place.lineHeight} + text.shadowOffset * scale,
+                shade, place.align);
+        }
+        _painter.DrawRun(run, {place.x, top - place.lineHeight}, item.color, place.align);
+        top -= place.lineHeight;
+    }
+}
+
+SdlRenderer::TextPlace SdlRenderer::PlaceText(const engine::UIDrawItem& item,
+                                              const TextLayout& layout) {
+    const auto& text = static_cast<const engine::Text&>(*item.graphic);
     const engine::Rect r = item.screenRect;
     const float lineHeight = layout.lineHeight;
     const int anchor = static_cast<int>(text.alignment);
     const int column = anchor % 3;  // left, centre, right
     const int row = anchor / 3;     // upper, middle, lower
     const float block = lineHeight * static_cast<float>(layout.lines);
-    float top = row == 0 ? r.yMax() : row == 1 ? r.y + (r.height + block) * 0.5f : r.y + block;
-    const TextAlign align = column == 0   ? TextAlign::Left
-                            : column == 1 ? TextAlign::Center
-                                          : TextAlign::Right;
-    const float x = column == 0 ? r.x : column == 1 ? r.x + r.width * 0.5f : r.xMax();
-    for (std::size_t i = 0; i < layout.lines; ++i) {
-        const GlyphRun& run = layout.runs[i];
-        if (text.shadowColor.a > 0.0f) {
-            engine::Color shade = text.shadowColor;
-            shade.a *= item.color.a;
-            _painter.DrawRun(run, engine::Vector2{x, top - lineHeight} + text.shadowOffset * scale,
-                             shade, align);
-        }
-        _painter.DrawRun(run, {x, top - lineHeight}, item.color, align);
-        top -= lineHeight;
-    }
+    TextPlace place;
+    place.top = row == 0 ? r.yMax() : row == 1 ? r.y + (r.height + block) * 0.5f : r.y + block;
+    place.align = column == 0   ? TextAlign::Left
+                  : column == 1 ? TextAlign::Center
+                                : TextAlign::Right;
+    place.x = column == 0 ? r.x : column == 1 ? r.x + r.width * 0.5f : r.xMax();
+    place.lineHeight = lineHeight;
+    return place;
 }
 
 namespace {
@@ -948,22 +1005,19 @@ void SdlRenderer::DrawWorldFrom(engine::Runtime& runtime, const engine::Camera& 
             i += _still.drawn.size() - 1;
             continue;
         }
+        if (_passClipped && i < _itemBounds.size() && !InPass(_itemBounds[i])) {
+            continue;
+        }
         DrawSprite(camera, *_items[i].sprite);
     }
     DrawParticles(runtime, camera);
 }
 
 std::uint64_t SdlRenderer::Signature(const engine::Camera& camera,
-                                     const engine::SpriteRenderer& sprite, float& area) {
-    std::uint64_t h = 1469598103934665603ull;  // FNV-1a
-    auto mix = [&h](const void* data, std::size_t size) {
-        const auto* bytes = static_cast<const unsigned char*>(data);
-        for (std::size_t i = 0; i < size; ++i) {
-            h = (h ^ bytes[i]) * 1099511628211ull;
-        }
-    };
-    const engine::SpriteRenderer* self = &sprite;
-    mix(&self, sizeof self);
+                                     const engine::SpriteRenderer& sprite, float& area,
+                                     SDL_Rect& bounds) const {
+    Hasher h;
+    h.Mix(&sprite);
     float x0 = 0.0f;
     float y0 = 0.0f;
     float x1 = 0.0f;
@@ -971,8 +1025,7 @@ std::uint64_t SdlRenderer::Signature(const engine::Camera& camera,
     bool firstCorner = true;
     for (const engine::Vector3& corner : sprite.WorldCorners()) {
         const engine::Vector3 p = camera.WorldToScreenPoint(corner);
-        mix(&p.x, sizeof p.x);
-        mix(&p.y, sizeof p.y);
+        h.Mix(p.x).Mix(p.y);
         x0 = firstCorner ? p.x : std::min(x0, p.x);
         y0 = firstCorner ? p.y : std::min(y0, p.y);
         x1 = firstCorner ? p.x : std::max(x1, p.x);
@@ -980,13 +1033,12 @@ std::uint64_t SdlRenderer::Signature(const engine::Camera& camera,
         firstCorner = false;
     }
     area = sprite.color.a > 0.0f || sprite.outlineWidth > 0.0f ? (x1 - x0) * (y1 - y0) : 0.0f;
-    mix(&sprite.color, sizeof sprite.color);
-    mix(&sprite.outlineColor, sizeof sprite.outlineColor);
-    mix(&sprite.outlineWidth, sizeof sprite.outlineWidth);
-    mix(&sprite.shape, sizeof sprite.shape);
-    const std::size_t name = std::hash<std::string_view>{}(sprite.spriteName);
-    mix(&name, sizeof name);
-    return h;
+    // The world shakes by the painter's offset, which the frame's look as a whole holds.
+    const float shake = std::max(std::fabs(_shake.x), std::fabs(_shake.y));
+    bounds = PixelBounds(x0, y0, x1, y1, _screen != nullptr ? _screen->Height() : 0, 3.0f + shake);
+    h.Mix(sprite.color).Mix(sprite.outlineColor).Mix(sprite.outlineWidth).Mix(sprite.shape);
+    h.MixString(sprite.spriteName);
+    return h.Value();
 }
 
 void SdlRenderer::DrawIntoTarget(engine::Runtime& runtime, const engine::Camera& camera,
@@ -1084,28 +1136,83 @@ void SdlRenderer::Render(engine::Runtime& runtime) {
     const engine::Camera* main = runtime.MainCamera();
     const bool mainOnScreen = main != nullptr && main->targetTexture == nullptr;
     _worldRect = mainOnScreen ? ViewportPixels(*main, height) : SDL_Rect{0, 0, width, height};
+    _shake = shake;
     if (mainOnScreen) {
         CollectWorld(runtime, *main);
+    } else {
+        _items.clear();
     }
+    HoldSky();
     UpdateBackground(width, height, mainOnScreen ? main : nullptr);
     _stillShown = mainOnScreen && UpdateStill(width, height, *main);
-    _shake = shake;
     _uiItems.clear();
     runtime.UI().BuildDrawList(_uiItems);
     // Under an opaque backdrop over the whole screen (the menu's) neither the sky nor the world
     // shows: the screen is cleared to the backdrop's colour, which also keeps the world from
     // bleeding through its soft outer pixel.
     const std::size_t cover = OpaqueCover(width, height);
-    _painter.Begin(width, height, shake);
+    const bool canvas = !_software && _partialRedraw && UseCanvas(width, height);
+    if (canvas) {
+        SDL_SetRenderTarget(_renderer, _canvas.texture);
+    }
+    const bool partial = (_software || canvas) && _partialRedraw &&
+                         PlanDamage(runtime, main, mainOnScreen, cover, shake);
+    if (!partial) {
+        if (!_software && !canvas) {
+            _damage.Forget();  // drawn on a buffer that is not kept
+        }
+        DrawScreen(runtime, main, mainOnScreen, cover, nullptr);
+        _pixelsDrawn += static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height);
+    } else {
+        const std::uint64_t textured = _painter.TexturedOnScreen();
+        for (const SDL_Rect& r : _damage.Rects()) {
+            DrawScreen(runtime, main, mainOnScreen, cover, &r);
+        }
+        _pixelsDrawn += static_cast<std::uint64_t>(_damage.Area());
+        if (_painter.TexturedOnScreen() != textured) {
+            // SDL's software triangles came out other than whole ones would at the clip's
+            // edges: the next frame is drawn whole again.
+            _damage.Forget();
+        }
+    }
+    if (canvas) {
+        // Shown whole and opaque: one copy.
+        SDL_SetRenderTarget(_renderer, nullptr);
+        SDL_RenderCopy(_renderer, _canvas.texture, nullptr, nullptr);
+        ++_drawCalls;
+    }
+    ReleaseUnusedTargets();
+    if (_present) {
+        SDL_RenderPresent(_renderer);
+    }
+}
+
+void SdlRenderer::DrawScreen(engine::Runtime& runtime, const engine::Camera* main,
+                             bool mainOnScreen, std::size_t cover, const SDL_Rect* clip) {
+    const int width = _screen->Width();
+    const int height = _screen->Height();
+    _passClipped = clip != nullptr;
+    if (clip != nullptr) {
+        _passClip = *clip;
+    }
+    SetClip(nullptr);
+    _painter.Begin(width, height, _shake);
     const float w = static_cast<float>(width);
     const float h = static_cast<float>(height);
     if (cover != kNoCover) {
         const SDL_Color c = ToBytes(_uiItems[cover].color);
         SDL_SetRenderDrawColor(_renderer, c.r, c.g, c.b, 255);
-        SDL_RenderClear(_renderer);
+        if (clip != nullptr) {
+            // SDL's clear ignores the clip.
+            SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
+            SDL_RenderFillRect(_renderer, clip);
+            SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
+        } else {
+            SDL_RenderClear(_renderer);
+        }
         ++_drawCalls;
     } else {
-        DrawSky(h, shake);
+        DrawSky(h, _shake);
         if (mainOnScreen) {
             DrawWorldFrom(runtime, *main, _backgroundItems, _stillShown);
         }
@@ -1152,9 +1259,388 @@ void SdlRenderer::Render(engine::Runtime& runtime) {
         _painter.FillEdgeGlow({0, h - band, w, band}, red, 3);
     }
     _painter.Flush();
-    ReleaseUnusedTargets();
-    if (_present) {
-        SDL_RenderPresent(_renderer);
+    _passClipped = false;
+    SetClip(nullptr);
+}
+
+void SdlRenderer::SetClip(const SDL_Rect* rect) {
+    SDL_Rect clip{};
+    bool set = false;
+    if (rect != nullptr && _passClipped) {
+        set = true;
+        if (SDL_IntersectRect(rect, &_passClip, &clip) != SDL_TRUE) {
+            clip = SDL_Rect{_passClip.x, _passClip.y, 0, 0};  // nothing shows
+        }
+    } else if (rect != nullptr || _passClipped) {
+        set = true;
+        clip = rect != nullptr ? *rect : _passClip;
+    }
+    _clipSet = set;
+    _clip = clip;
+    if (!set) {
+        SDL_RenderSetClipRect(_renderer, nullptr);
+    } else if (clip.w > 0 && clip.h > 0) {
+        SDL_RenderSetClipRect(_renderer, &clip);
+    } else {
+        // SDL takes an empty rect for no clip at all: a pixel off the screen clips everything.
+        const SDL_Rect none{-2, -2, 1, 1};
+        SDL_RenderSetClipRect(_renderer, &none);
+    }
+}
+
+bool SdlRenderer::InPass(const SDL_Rect& bounds) const {
+    if (!_passClipped) {
+        return true;
+    }
+    return SDL_HasIntersection(&bounds, &_passClip) == SDL_TRUE;
+}
+
+bool SdlRenderer::UseCanvas(int width, int height) {
+    if (_canvas.texture != nullptr && _canvas.width == width && _canvas.height == height) {
+        return true;
+    }
+    if (_canvas.failed && _canvas.width == width && _canvas.height == height) {
+        return false;
+    }
+    if (_canvas.texture != nullptr) {
+        SDL_DestroyTexture(_canvas.texture);
+    }
+    _canvas.width = width;
+    _canvas.height = height;
+    _canvas.texture = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_ARGB8888,
+                                        SDL_TEXTUREACCESS_TARGET, width, height);
+    _canvas.failed = _canvas.texture == nullptr;
+    if (_canvas.failed) {
+        return false;
+    }
+    SDL_SetTextureBlendMode(_canvas.texture, SDL_BLENDMODE_NONE);
+    _damage.Forget();
+    return true;
+}
+
+bool SdlRenderer::PlanDamage(engine::Runtime& runtime, const engine::Camera* main,
+                             bool mainOnScreen, std::size_t cover, engine::Vector2 shake) {
+    const int width = _screen->Width();
+    const int height = _screen->Height();
+    Hasher whole;
+    whole.Mix(_painter.Direct().Surface()).Mix(_canvas.texture).Mix(_atlas->Generation());
+    whole.Mix(_atlas.get()).Mix(_painter.InexactCopies()).Mix(cover).Mix(mainOnScreen);
+    whole.Mix(_worldRect);
+    if (cover != kNoCover) {
+        whole.Mix(_uiItems[cover].color);
+    }
+    if (mainOnScreen) {
+        whole.Mix(main->backgroundColor);
+    }
+    _damage.Begin(width, height, whole.Value());
+    const auto w = static_cast<float>(width);
+    const auto h = static_cast<float>(height);
+    // What the frame cannot follow is drawn whole: the overlays' own drawing, the red edge, and
+    // the world of a second camera.
+    if (!_overlays.empty() || _effects.EdgeAlpha(w, h) > 0.0f) {
+        _damage.DrawWhole();
+    }
+    for (const engine::Camera* camera : runtime.Cameras()) {
+        if (camera != main && !camera->isMain && camera->targetTexture == nullptr) {
+            _damage.DrawWhole();
+        }
+    }
+    if (_damage.Whole()) {
+        _damage.Finish(0, 0, 0.0);
+        return false;
+    }
+    if (cover == kNoCover) {
+        MarkSky();
+        if (mainOnScreen) {
+            for (std::size_t i = _backgroundItems; i < _items.size(); ++i) {
+                // The still layer's sprites show its pixels, which change when it is made again.
+                const bool still =
+                    _stillShown && i >= _still.first && i < _still.first + _still.drawn.size();
+                // The world shakes; its marks' bounds have room for that.
+                Hasher h;
+                h.Mix(_signatures[i]).Mix(shake);
+                if (still) {
+                    h.Mix(_stillVersion);
+                }
+                _damage.Add(FrameDamage::Layer::World, _itemBounds[i], h.Value());
+            }
+            MarkParticles(runtime, *main);
+        }
+    }
+    MarkUI(cover == kNoCover ? 0 : cover + 1);
+    // Tiles of 32 pixels; a few rects on a GPU, where each pass is a batch of its own.
+    _damage.Finish(_software ? 16 : 4, 32, 0.7);
+    return !_damage.Whole();
+}
+
+void SdlRenderer::MarkSky() {
+    const SDL_Rect& area = _worldRect;
+    if (_background.valid && !_background.failed) {
+        // It shakes with the world.
+        _damage.Add(FrameDamage::Layer::Sky, area,
+                    Hasher().Mix(_backgroundVersion).Mix(_shake).Value());
+        return;
+    }
+    for (std::size_t b = 0; b < _sky.looks.size(); ++b) {
+        const int y = static_cast<int>(b) * kSkyBand;
+        _damage.Add(FrameDamage::Layer::Sky,
+                    SDL_Rect{area.x, area.y + y, area.w, std::min(kSkyBand, area.h - y)},
+                    Hasher().Mix(_sky.looks[b]).Mix(_sky.stars).Value());
+    }
+}
+
+void SdlRenderer::MarkParticles(engine::Runtime& runtime, const engine::Camera& camera) {
+    const engine::Transform& view = camera.GetTransform();
+    const engine::Vector3 right = view.Rotation() * engine::Vector3{1.0f, 0.0f, 0.0f};
+    const float shake = std::max(std::fabs(_shake.x), std::fabs(_shake.y));
+    const int height = _screen->Height();
+    for (const engine::ParticleEffect* effect : runtime.Effects().Effects()) {
+        if (!effect->GetGameObject().ActiveInHierarchy() ||
+            !camera.Draws(effect->GetGameObject())) {
+            continue;
+        }
+        for (const engine::Particle& particle : effect->Particles()) {
+            const engine::Vector3 centre = camera.WorldToScreenPoint(particle.position);
+            if (centre.z <= camera.nearClipPlane) {
+                continue;
+            }
+            const engine::Vector3 edge =
+                camera.WorldToScreenPoint(particle.position + right * (particle.size * 0.5f));
+            const float radius = std::hypot(edge.x - centre.x, edge.y - centre.y);
+            _damage.Add(FrameDamage::Layer::Particles,
+                        PixelBounds(centre.x - radius, centre.y - radius, centre.x + radius,
+                                    centre.y + radius, height, 2.0f + shake),
+                        Hasher()
+                            .Mix(centre.x)
+                            .Mix(centre.y)
+                            .Mix(radius)
+                            .Mix(particle.color)
+                            .Mix(_shake)
+                            .Value());
+        }
+    }
+}
+
+SDL_Rect SdlRenderer::TextBounds(const engine::UIDrawItem& item) {
+    const auto& text = static_cast<const engine::Text&>(*item.graphic);
+    const auto size = static_cast<float>(std::max(text.fontSize, 1));
+    if (text.GetText().empty() || !(size * item.scale >= 1.0f)) {
+        return {0, 0, 0, 0};
+    }
+    const TextLayout& layout = LayoutOf(text, size, item.scale);
+    const TextPlace place = PlaceText(item, layout);
+    float x0 = 0.0f;
+    float y0 = 0.0f;
+    float x1 = 0.0f;
+    float y1 = 0.0f;
+    bool any = false;
+    float top = place.top;
+    for (std::size_t i = 0; i < layout.lines; ++i) {
+        const GlyphRun& run = layout.runs[i];
+        float left = place.x;
+        if (place.align != TextAlign::Left) {
+            left -= place.align == TextAlign::Center ? run.width * 0.5f : run.width;
+        }
+        const float baseline = top - place.lineHeight + run.baseline;
+        for (const GlyphRun::Quad& q : run.quads) {
+            const float qx0 = left + q.pen + q.x;
+            const float qy1 = baseline + q.top;
+            x0 = any ? std::min(x0, qx0) : qx0;
+            x1 = any ? std::max(x1, qx0 + q.w) : qx0 + q.w;
+            y0 = any ? std::min(y0, qy1 - q.h) : qy1 - q.h;
+            y1 = any ? std::max(y1, qy1) : qy1;
+            any = true;
+        }
+        top -= place.lineHeight;
+    }
+    if (!any) {
+        return {0, 0, 0, 0};
+    }
+    const engine::Vector2 shadow =
+        text.shadowColor.a > 0.0f ? text.shadowOffset * item.scale : engine::Vector2{};
+    return PixelBounds(std::min(x0, x0 + shadow.x), std::min(y0, y0 + shadow.y),
+                       std::max(x1, x1 + shadow.x), std::max(y1, y1 + shadow.y), _screen->Height(),
+                       2.0f);
+}
+
+void SdlRenderer::MarkShownTarget(const engine::UIDrawItem& item, const SDL_Rect& bounds) {
+    const auto& raw = static_cast<const engine::RawImage&>(*item.graphic);
+    if (raw.texture == nullptr) {
+        return;  // a plain rect, which its mark follows
+    }
+    const Target* target = TargetOf(*raw.texture);
+    if (target->texture == nullptr) {
+        return;
+    }
+    // A camera draws it afresh each frame: where it drew, now and in the last frame, changes.
+    const engine::Rect uv = raw.uvRect;
+    const bool inside = uv.x >= 0.0f && uv.y >= 0.0f && uv.width > 0.0f && uv.height > 0.0f &&
+                        uv.xMax() <= 1.0f && uv.yMax() <= 1.0f;
+    if (!target->sparse || item.rotationDegrees != 0.0f || !inside) {
+        _damage.AddChanging(bounds);
+        return;
+    }
+    const auto tw = static_cast<float>(target->width);
+    const auto th = static_cast<float>(target->height);
+    const SDL_Rect source{static_cast<int>(std::lround(uv.x * tw)),
+                          static_cast<int>(std::lround((1.0f - uv.yMax()) * th)),
+                          static_cast<int>(std::lround(uv.width * tw)),
+                          static_cast<int>(std::lround(uv.height * th))};
+    if (source.w <= 0 || source.h <= 0) {
+        return;
+    }
+    const engine::Rect r = item.screenRect;
+    const float top = static_cast<float>(_screen->Height()) - r.yMax();
+    const float kx = r.width / static_cast<float>(source.w);
+    const float ky = r.height / static_cast<float>(source.h);
+    for (const SDL_Rect& drawn : target->drawn.Rects()) {
+        SDL_Rect part;
+        if (SDL_IntersectRect(&drawn, &source, &part) != SDL_TRUE) {
+            continue;
+        }
+        const float x0 = r.x + static_cast<float>(part.x - source.x) * kx;
+        const float y0 = top + static_cast<float>(part.y - source.y) * ky;
+        const auto left = static_cast<int>(std::floor(x0)) - 2;
+        const auto upper = static_cast<int>(std::floor(y0)) - 2;
+        _damage.AddChanging(
+            {left, upper,
+             static_cast<int>(std::ceil(x0 + static_cast<float>(part.w) * kx)) + 2 - left,
+             static_cast<int>(std::ceil(y0 + static_cast<float>(part.h) * ky)) + 2 - upper});
+    }
+}
+
+void SdlRenderer::MarkUI(std::size_t from) {
+    const int height = _screen->Height();
+    _uiBounds.resize(_uiItems.size());
+    for (std::size_t i = from; i < _uiItems.size(); ++i) {
+        const engine::UIDrawItem& item = _uiItems[i];
+        SDL_Rect& bounds = _uiBounds[i];
+        bounds = SDL_Rect{0, 0, 0, 0};
+        if (item.color.a <= 0.0f || item.screenRect.width <= 0.0f ||
+            item.screenRect.height <= 0.0f) {
+            continue;  // not drawn
+        }
+        Hasher h;
+        h.Mix(item.graphic).Mix(item.kind).Mix(item.screenRect).Mix(item.rotationDegrees);
+        h.Mix(item.pivot).Mix(item.scale).Mix(item.color).Mix(item.clipped);
+        if (item.kind == engine::Graphic::Kind::Text) {
+            const auto& text = static_cast<const engine::Text&>(*item.graphic);
+            h.MixString(text.GetText()).Mix(text.fontSize).Mix(text.alignment).Mix(text.font);
+            h.Mix(text.richText).Mix(text.shadowColor).Mix(text.shadowOffset);
+            bounds = TextBounds(item);
+        } else {
+            std::array<engine::Vector2, 4> corners{};
+            RectPoints(item, item.screenRect, corners);
+            float x0 = corners[0].x;
+            float y0 = corners[0].y;
+            float x1 = x0;
+            float y1 = y0;
+            for (const engine::Vector2& c : corners) {
+                x0 = std::min(x0, c.x);
+                y0 = std::min(y0, c.y);
+                x1 = std::max(x1, c.x);
+                y1 = std::max(y1, c.y);
+            }
+            bounds = PixelBounds(x0, y0, x1, y1, height, 2.0f);
+            if (item.kind == engine::Graphic::Kind::Image) {
+                const auto& image = static_cast<const engine::Image&>(*item.graphic);
+                h.MixString(image.spriteName).Mix(image.type).Mix(image.FillAmount());
+                h.Mix(image.fillMethod).Mix(image.fillOrigin).Mix(image.fillClockwise);
+                h.Mix(image.preserveAspect);
+            } else {
+                const auto& raw = static_cast<const engine::RawImage&>(*item.graphic);
+                h.Mix(raw.texture).Mix(raw.uvRect);
+                MarkShownTarget(item, bounds);
+            }
+        }
+        if (item.clipped) {
+            const engine::Rect& c = item.clipRect;
+            h.Mix(c);
+            const SDL_Rect mask = PixelBounds(c.x, c.y, c.xMax(), c.yMax(), height, 1.0f);
+            if (SDL_IntersectRect(&bounds, &mask, &bounds) != SDL_TRUE) {
+                bounds = SDL_Rect{0, 0, 0, 0};
+            }
+        }
+        _damage.Add(FrameDamage::Layer::Ui, bounds, h.Value());
+    }
+}
+
+SDL_Color SdlRenderer::SkyColor(const SkyBands::Look& look, float t) {
+    // t runs from the top of the sky (0) to its bottom edge (1).
+    auto channel = [t](float from, float to) {
+        return static_cast<Uint8>(
+            std::lround(std::clamp(to + (from - to) * t, 0.0f, 1.0f) * 255.0f));
+    };
+    return {channel(look.bottom.r, look.top.r), channel(look.bottom.g, look.top.g),
+            channel(look.bottom.b, look.top.b), 255};
+}
+
+void SdlRenderer::HoldSky() {
+    engine::Color bottom;
+    engine::Color top;
+    float stars = 0.0f;
+    SkyLook(bottom, top, stars);
+    const SkyBands::Look now{bottom, top};
+    const SDL_Rect& area = _worldRect;
+    const auto bands = static_cast<std::size_t>((std::max(area.h, 0) + kSkyBand - 1) / kSkyBand);
+    const bool same = _sky.looks.size() == bands && _sky.area.x == area.x &&
+                      _sky.area.y == area.y && _sky.area.w == area.w && _sky.area.h == area.h &&
+                      _sky.stars == stars;
+    if (!same) {
+        _sky.looks.assign(bands, now);
+        _sky.area = area;
+        _sky.stars = stars;
+        return;
+    }
+    // How far a band's look is from the sky's now, in levels, at its edges (the gradient is
+    // linear between them).
+    const auto h = static_cast<float>(std::max(area.h, 1));
+    auto off = [&](std::size_t b) {
+        float worst = 0.0f;
+        const SkyBands::Look& held = _sky.looks[b];
+        for (const int y : {static_cast<int>(b) * kSkyBand,
+                            std::min(static_cast<int>(b + 1) * kSkyBand, area.h)}) {
+            const float t = static_cast<float>(y) / h;
+            auto at = [t](const SkyBands::Look& l, auto channel) {
+                return (channel(l.top) + (channel(l.bottom) - channel(l.top)) * t) * 255.0f;
+            };
+            worst = std::max({worst,
+                              std::fabs(at(held, [](engine::Color c) { return c.r; }) -
+                                        at(now, [](engine::Color c) { return c.r; })),
+                              std::fabs(at(held, [](engine::Color c) { return c.g; }) -
+                                        at(now, [](engine::Color c) { return c.g; })),
+                              std::fabs(at(held, [](engine::Color c) { return c.b; }) -
+                                        at(now, [](engine::Color c) { return c.b; }))});
+        }
+        return worst;
+    };
+    // A band a level off takes the sky's look, the furthest first, a few a frame; one that
+    // falls further behind than that takes it at once, so no band lags by much.
+    constexpr float kLevel = 1.0f;
+    constexpr float kMostBehind = 2.5f;
+    const std::size_t budget = std::max<std::size_t>(bands / 16, 1);
+    std::size_t taken = 0;
+    for (std::size_t b = 0; b < bands; ++b) {
+        if (off(b) >= kMostBehind) {
+            _sky.looks[b] = now;
+            ++taken;
+        }
+    }
+    while (taken < budget) {
+        std::size_t furthest = bands;
+        float most = kLevel;
+        for (std::size_t b = 0; b < bands; ++b) {
+            const float o = off(b);
+            if (o >= most) {
+                most = o;
+                furthest = b;
+            }
+        }
+        if (furthest == bands) {
+            break;
+        }
+        _sky.looks[furthest] = now;
+        ++taken;
     }
 }
 
@@ -1188,10 +1674,13 @@ void SdlRenderer::UpdateBackground(int width, int height, const engine::Camera* 
     const std::size_t n = camera != nullptr ? _items.size() : 0;
     _signatures.clear();
     _areas.clear();
+    _itemBounds.clear();
     for (std::size_t i = 0; i < n; ++i) {
         float area = 0.0f;
-        _signatures.push_back(Signature(*camera, *_items[i].sprite, area));
+        SDL_Rect bounds{};
+        _signatures.push_back(Signature(*camera, *_items[i].sprite, area, bounds));
         _areas.push_back(area);
+        _itemBounds.push_back(bounds);
     }
     _steady.resize(n);
     for (std::size_t i = 0; i < n; ++i) {
@@ -1241,7 +1730,7 @@ void SdlRenderer::UpdateBackground(int width, int height, const engine::Camera* 
     }
     SDL_SetRenderTarget(_renderer, _background.texture);
     _painter.Begin(width, height, {});
-    PaintSky(_worldRect, height, bottom, top, stars);
+    PaintSky(_worldRect, height, stars);
     for (std::size_t i = 0; i < settled; ++i) {
         DrawSprite(*camera, *_items[i].sprite);
     }
@@ -1250,6 +1739,7 @@ void SdlRenderer::UpdateBackground(int width, int height, const engine::Camera* 
     _background.look = look;
     _background.sky = _worldRect;
     _background.valid = true;
+    ++_backgroundVersion;
     _background.drawn.assign(_signatures.begin(),
                              _signatures.begin() + static_cast<std::ptrdiff_t>(settled));
     _backgroundItems = settled;
@@ -1290,7 +1780,7 @@ void SdlRenderer::DrawSky(float h, engine::Vector2 shake) {
     engine::Color top;
     float stars = 0.0f;
     SkyLook(bottom, top, stars);
-    PaintSky(_worldRect, static_cast<int>(h), bottom, top, stars);
+    PaintSky(_worldRect, static_cast<int>(h), stars);
 }
 
 bool SdlRenderer::UpdateStill(int width, int height, const engine::Camera& camera) {
@@ -1421,6 +1911,7 @@ bool SdlRenderer::UpdateStill(int width, int height, const engine::Camera& camer
         return false;
     }
     _still.valid = true;
+    ++_stillVersion;
     _still.first = first;
     _still.area = most;
     const auto from = _signatures.begin() + static_cast<std::ptrdiff_t>(first);
@@ -1486,19 +1977,33 @@ void SdlRenderer::DrawStill(engine::Vector2 shake) {
     ++_drawCalls;
 }
 
-void SdlRenderer::PaintSky(const SDL_Rect& area, int targetHeight, engine::Color bottom,
-                           engine::Color top, float stars) {
+void SdlRenderer::PaintSky(const SDL_Rect& area, int targetHeight, float stars) {
     const auto w = static_cast<float>(area.w);
     const auto h = static_cast<float>(area.h);
+    const int rows = area.h;
+    // A pass inside a clip paints the bands it holds.
+    int firstBand = 0;
+    int lastBand = static_cast<int>(_sky.looks.size());
+    if (_passClipped) {
+        firstBand = std::max(_passClip.y - area.y, 0) / kSkyBand;
+        lastBand =
+            std::min(lastBand, (_passClip.y + _passClip.h - area.y + kSkyBand - 1) / kSkyBand);
+    }
     if (!_software) {
-        // The gradient is linear in y, as a quad's vertex colours run: one quad, unshaken. A
-        // band per row pair is as many thin triangles, each a setup that Mesa's llvmpipe pays
-        // dearly for. Unblended, it need not read the pixels it covers.
+        // The gradient is linear in y, as a quad's vertex colours run: a quad per band, in one
+        // batch, unshaken. A band per row pair is as many thin triangles, each a setup that
+        // Mesa's llvmpipe pays dearly for. Unblended, it need not read the pixels it covers.
         _painter.Flush();
         SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
-        _painter.FillFlat(area, ToBytes(top), ToBytes(bottom));
+        for (int b = firstBand; b < lastBand; ++b) {
+            const SkyBands::Look& look = _sky.looks[static_cast<std::size_t>(b)];
+            const int y0 = b * kSkyBand;
+            const int y1 = std::min(y0 + kSkyBand, rows);
+            _painter.FillFlat({area.x, area.y + y0, area.w, y1 - y0},
+                              SkyColor(look, static_cast<float>(y0) / h),
+                              SkyColor(look, static_cast<float>(y1) / h));
+        }
         _painter.Flush();
-        SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
     }
     // Row by row in solid colour, unshaken and without blending: on the software renderer of
     // headless frames this is a fill, where a shaded polygon over the screen costs a third of
@@ -1507,12 +2012,12 @@ void SdlRenderer::PaintSky(const SDL_Rect& area, int targetHeight, engine::Color
     if (_software) {
         _painter.Flush();  // pixman's rows would go under what was batched
     }
-    const int rows = static_cast<int>(h);
     constexpr int kRowsPerBand = 2;
+    static_assert(kSkyBand % kRowsPerBand == 0);
     // Bands of one colour in a row are one fill: a gradient over the screen has a few hundred
     // colours at most, where a call per band is one per two rows.
     SDL_Color run{};
-    int runFrom = 0;
+    int runFrom = firstBand * kSkyBand;
     auto fill = [&](int to) {
         if (to <= runFrom) {
             return;
@@ -1526,23 +2031,18 @@ void SdlRenderer::PaintSky(const SDL_Rect& area, int targetHeight, engine::Color
         }
         ++_drawCalls;
     };
-    for (int y = 0; _software && y < rows; y += kRowsPerBand) {
+    const int lastRow = std::min(rows, lastBand * kSkyBand);
+    for (int y = firstBand * kSkyBand; _software && y < lastRow; y += kRowsPerBand) {
         const float t = rows > 1 ? (static_cast<float>(y) + 0.5f * kRowsPerBand) / h : 0.0f;
-        auto channel = [t](float from, float to) {
-            return static_cast<Uint8>(
-                std::lround(std::clamp(to + (from - to) * t, 0.0f, 1.0f) * 255.0f));
-        };
-        // Target rows grow downwards: row 0 is the top of the sky.
-        const SDL_Color c{channel(bottom.r, top.r), channel(bottom.g, top.g),
-                          channel(bottom.b, top.b), 255};
-        if (y == 0 || c.r != run.r || c.g != run.g || c.b != run.b) {
+        const SDL_Color c = SkyColor(_sky.looks[static_cast<std::size_t>(y / kSkyBand)], t);
+        if (y == runFrom || c.r != run.r || c.g != run.g || c.b != run.b) {
             fill(y);
             run = c;
             runFrom = y;
         }
     }
     if (_software) {
-        fill(std::min(rows, area.h));
+        fill(lastRow);
     }
     SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
     if (stars <= 0.0f) {
@@ -1571,6 +2071,7 @@ void SdlRenderer::PaintSky(const SDL_Rect& area, int targetHeight, engine::Color
 void SdlRenderer::DrawParticles(engine::Runtime& runtime, const engine::Camera& camera) {
     const engine::Transform& view = camera.GetTransform();
     const engine::Vector3 right = view.Rotation() * engine::Vector3{1.0f, 0.0f, 0.0f};
+    const float shake = std::max(std::fabs(_shake.x), std::fabs(_shake.y));
     for (const engine::ParticleEffect* effect : runtime.Effects().Effects()) {
         if (!effect->GetGameObject().ActiveInHierarchy() ||
             !camera.Draws(effect->GetGameObject())) {
@@ -1584,6 +2085,11 @@ void SdlRenderer::DrawParticles(engine::Runtime& runtime, const engine::Camera& 
             const engine::Vector3 edge =
                 camera.WorldToScreenPoint(particle.position + right * (particle.size * 0.5f));
             const float radius = std::hypot(edge.x - centre.x, edge.y - centre.y);
+            if (_passClipped &&
+                !InPass(PixelBounds(centre.x - radius, centre.y - radius, centre.x + radius,
+                                    centre.y + radius, _screen->Height(), 2.0f + shake))) {
+                continue;
+            }
             _painter.FillSoftDot({centre.x, centre.y}, radius, particle.color);
         }
     }

@@ -13,6 +13,7 @@
 #include "engine/core/Math.h"
 #include "engine/loop/Runtime.h"
 #include "engine/ui/UIDrawItem.h"
+#include "platform/desktop/FrameDamage.h"
 #include "platform/desktop/Painter.h"
 #include "platform/desktop/ScreenEffects.h"
 #include "platform/desktop/SpriteAtlas.h"
@@ -76,6 +77,14 @@ public:
     [[nodiscard]] SDL_Texture* TextureOf(const engine::RenderTexture& texture);
     // SDL calls that draw (geometry, copies, fills, clears), the painter's too, so far.
     [[nodiscard]] std::uint64_t DrawCalls() const { return _drawCalls + _painter.DrawCalls(); }
+    // Whether a frame draws only where it differs from the last (on by default); off, every
+    // frame is drawn whole.
+    void SetPartialRedraw(bool on) {
+        _partialRedraw = on;
+        _damage.Forget();
+    }
+    // Screen pixels drawn so far (a frame drawn whole counts them all).
+    [[nodiscard]] std::uint64_t PixelsDrawn() const { return _pixelsDrawn; }
 
 private:
     struct DrawItem {
@@ -118,6 +127,15 @@ private:
         std::vector<GlyphRun> runs;  // grown, never shrunk: the first `lines` are this text's
     };
     TextLayout& LayoutOf(const engine::Text& text, float size, float scale);
+    // Where a text's lines start: the pen's x, the first line's top, all y up.
+    struct TextPlace {
+        float x = 0.0f;
+        float top = 0.0f;
+        float lineHeight = 0.0f;
+        TextAlign align = TextAlign::Left;
+    };
+    [[nodiscard]] static TextPlace PlaceText(const engine::UIDrawItem& item,
+                                             const TextLayout& layout);
     Target* TargetOf(const engine::RenderTexture& texture);
     // Reads back what the target's camera just drew, for the software renderer's pixman path.
     void KeepPixels(Target& target);
@@ -131,8 +149,10 @@ private:
     void DrawWorldFrom(engine::Runtime& runtime, const engine::Camera& camera, std::size_t first,
                        bool still = false);
     // What a sprite's drawing depends on: where it lands on screen, its look, which it is.
-    [[nodiscard]] static std::uint64_t Signature(const engine::Camera& camera,
-                                                 const engine::SpriteRenderer& sprite, float& area);
+    // `bounds`: where it lands, pixels with y down, with room for its soft edge.
+    [[nodiscard]] std::uint64_t Signature(const engine::Camera& camera,
+                                          const engine::SpriteRenderer& sprite, float& area,
+                                          SDL_Rect& bounds) const;
     void ReleaseUnusedTargets();
     void DrawRawImage(const engine::UIDrawItem& item);
     // The sky's colours this frame (the material's, else the plain sky's) and its stars (0 to 1).
@@ -142,8 +162,7 @@ private:
     // nullptr: the sky alone.
     void UpdateBackground(int width, int height, const engine::Camera* camera);
     // The gradient and stars straight onto the current target, over `area` (pixels, y down).
-    void PaintSky(const SDL_Rect& area, int targetHeight, engine::Color bottom, engine::Color top,
-                  float stars);
+    void PaintSky(const SDL_Rect& area, int targetHeight, float stars);
     // The background (moved by the world's shake), else the sky painted.
     void DrawSky(float height, engine::Vector2 shake);
     void DrawSprite(const engine::Camera& camera, const engine::SpriteRenderer& sprite);
@@ -158,6 +177,27 @@ private:
     // The index of the UI item that hides all before it, or kNoCover.
     std::size_t OpaqueCover(int width, int height) const;
     void DrawUI(std::size_t from);
+    // Marks what this frame draws on the screen (see FrameDamage); true when only the damage
+    // need be drawn, over the last frame's pixels.
+    bool PlanDamage(engine::Runtime& runtime, const engine::Camera* main, bool mainOnScreen,
+                    std::size_t cover, engine::Vector2 shake);
+    void MarkSky();
+    void MarkParticles(engine::Runtime& runtime, const engine::Camera& camera);
+    void MarkUI(std::size_t from);
+    // Where a raw image shows a render texture that a camera draws: changing every frame.
+    void MarkShownTarget(const engine::UIDrawItem& item, const SDL_Rect& bounds);
+    // The sky, the world, the bars, the UI and the overlays; only inside `clip` when given.
+    void DrawScreen(engine::Runtime& runtime, const engine::Camera* main, bool mainOnScreen,
+                    std::size_t cover, const SDL_Rect* clip);
+    // Sets SDL's clip to `rect` (nullptr: none) within this pass's; kept to be set again.
+    void SetClip(const SDL_Rect* rect);
+    // Whether something drawn within `bounds` shows in this pass.
+    [[nodiscard]] bool InPass(const SDL_Rect& bounds) const;
+    // On a GPU the screen is drawn into this texture and shown from it, so that a frame can
+    // draw only what changed; false: drawn straight on the screen.
+    bool UseCanvas(int width, int height);
+    // Where a UI text's glyphs land, pixels with y down.
+    SDL_Rect TextBounds(const engine::UIDrawItem& item);
     void DrawImage(const engine::UIDrawItem& item);
     void DrawText(const engine::UIDrawItem& item);
     // Art over a quad (lower left, upper left, upper right, lower right), stretched; `crop` is
@@ -226,6 +266,24 @@ private:
         std::vector<int> indices;
     };
     StillLayer _still;
+    // The sky in bands of rows, each drawn with the look it last took: while the sky blends, a
+    // band takes the new look once it is a level off, a few bands a frame (one much further
+    // behind at once), so a frame draws a few bands again rather than the whole screen, on
+    // either renderer and whether or not frames draw only what changed.
+    static constexpr int kSkyBand = 16;
+    struct SkyBands {
+        struct Look {
+            engine::Color bottom;
+            engine::Color top;
+        };
+        std::vector<Look> looks;  // from the top
+        SDL_Rect area{};
+        float stars = -1.0f;
+    };
+    SkyBands _sky;
+    void HoldSky();
+    // The band's gradient at t, from the top (0) to the bottom edge (1).
+    [[nodiscard]] static SDL_Color SkyColor(const SkyBands::Look& look, float t);
     bool _stillShown = false;  // this frame's world shows the still layer
     engine::Vector2 _shake;    // this frame's, of the world
     // Keeps the still layer to this frame's sprites; false when there is none to show.
@@ -248,6 +306,25 @@ private:
     SDL_Rect _worldRect{};
     std::uint64_t _drawCalls = 0;
     bool _present = true;
+
+    FrameDamage _damage;
+    bool _partialRedraw = true;
+    std::uint64_t _pixelsDrawn = 0;
+    std::vector<SDL_Rect> _itemBounds;     // of _items, this frame
+    std::vector<SDL_Rect> _uiBounds;       // of _uiItems, this frame
+    std::uint64_t _backgroundVersion = 0;  // bumped each time the background is drawn
+    std::uint64_t _stillVersion = 0;       // and the still layer
+    bool _passClipped = false;             // this pass draws only inside _passClip
+    SDL_Rect _passClip{};
+    bool _clipSet = false;  // SDL's clip now, within the pass's
+    SDL_Rect _clip{};
+    struct Canvas {
+        SDL_Texture* texture = nullptr;
+        int width = 0;
+        int height = 0;
+        bool failed = false;
+    };
+    Canvas _canvas;
 };
 
 }  // namespace platform::desktop

@@ -373,6 +373,50 @@ void SurfaceCompositor::Over(const PixelImage& image, SDL_Rect source, SDL_Rect 
     Blend(from, part, fromX, fromY, tint);
 }
 
+bool SurfaceCompositor::Render(const PixelImage& image, SDL_Rect source, SDL_Color tint,
+                               const PixelImage& into) {
+    if (!image.Valid() || image.Format() != PIXMAN_a8r8g8b8 || !into.Valid() ||
+        into.Format() != PIXMAN_a8r8g8b8 || source.w <= 0 || source.h <= 0) {
+        return false;
+    }
+    const int w = into.Width();
+    const int h = into.Height();
+    pixman_image_t* from = image.Plain();
+    int fromX = source.x;
+    int fromY = source.y;
+    if (source.w != w || source.h != h) {
+        const SDL_Rect bounds{0, 0, image.Width(), image.Height()};
+        SDL_Rect inside;
+        if (SDL_IntersectRect(&source, &bounds, &inside) != SDL_TRUE) {
+            return false;
+        }
+        pixman_transform_t scale;
+        pixman_transform_init_identity(&scale);
+        scale.matrix[0][0] = pixman_double_to_fixed(static_cast<double>(source.w) / w);
+        scale.matrix[1][1] = pixman_double_to_fixed(static_cast<double>(source.h) / h);
+        from = ViewOf(image, source);
+        if (from == nullptr) {
+            return false;
+        }
+        pixman_image_set_transform(from, &scale);
+        fromX = 0;
+        fromY = 0;
+    }
+    pixman_image_t* mask = nullptr;
+    if (tint.r == 255 && tint.g == 255 && tint.b == 255) {
+        if (tint.a < 255) {
+            _alphaBits = static_cast<std::uint32_t>(tint.a) << 24;
+            mask = _alpha;
+        }
+    } else {
+        _tintBits = Premultiplied(tint);
+        mask = _tint;
+    }
+    pixman_image_composite32(PIXMAN_OP_SRC, from, mask, into.Plain(), fromX, fromY, 0, 0, 0, 0, w,
+                             h);
+    return true;
+}
+
 void SurfaceCompositor::Blend(pixman_image_t* from, SDL_Rect part, int fromX, int fromY,
                               SDL_Color tint) {
     if (tint.r == 255 && tint.g == 255 && tint.b == 255) {
@@ -590,6 +634,40 @@ void SurfaceCompositor::TintStretched(const PixelImage& coverage, SDL_FRect to, 
                              part.y, part.x, part.y, part.w, part.h);
 }
 
+void SurfaceCompositor::TintStretched(const PixelImage& coverage, SDL_Rect source, SDL_FRect to,
+                                      SDL_Color color) {
+    constexpr float kFar = 1e6f;
+    if (color.a == 0 || !coverage.Valid() || coverage.Format() != PIXMAN_a8 || source.w <= 0 ||
+        source.h <= 0 || !(to.w > 0.0f) || !(to.h > 0.0f) || !(std::fabs(to.x) < kFar) ||
+        !(std::fabs(to.y) < kFar) || !(to.w < kFar) || !(to.h < kFar)) {
+        return;
+    }
+    const auto left = static_cast<int>(std::floor(to.x));
+    const auto top = static_cast<int>(std::floor(to.y));
+    const SDL_Rect box{left, top, static_cast<int>(std::ceil(to.x + to.w)) - left,
+                       static_cast<int>(std::ceil(to.y + to.h)) - top};
+    SDL_Rect part;
+    if (!Clip(box, part)) {
+        return;
+    }
+    pixman_image_t* view = ViewOf(coverage, source, PIXMAN_REPEAT_NONE);
+    if (view == nullptr) {
+        return;
+    }
+    const double sx = source.w / static_cast<double>(to.w);
+    const double sy = source.h / static_cast<double>(to.h);
+    pixman_transform_t scale;
+    pixman_transform_init_identity(&scale);
+    scale.matrix[0][0] = pixman_double_to_fixed(sx);
+    scale.matrix[0][2] = pixman_double_to_fixed(-to.x * sx);
+    scale.matrix[1][1] = pixman_double_to_fixed(sy);
+    scale.matrix[1][2] = pixman_double_to_fixed(-to.y * sy);
+    pixman_image_set_transform(view, &scale);
+    SetSolid(color);
+    pixman_image_composite32(PIXMAN_OP_OVER, _solid, view, _screen, 0, 0, part.x, part.y, part.x,
+                             part.y, part.w, part.h);
+}
+
 pixman_image_t* SurfaceCompositor::ViewOf(const PixelImage& image, SDL_Rect from,
                                           pixman_repeat_t repeat) {
     const SDL_Rect bounds{0, 0, image.Width(), image.Height()};
@@ -597,7 +675,8 @@ pixman_image_t* SurfaceCompositor::ViewOf(const PixelImage& image, SDL_Rect from
         return nullptr;
     }
     // Keyed by the pixels themselves: a view is used only while someone draws from them.
-    const std::uint8_t* bits = image.Row(from.y) + static_cast<std::ptrdiff_t>(from.x) * 4;
+    const int bytes = PIXMAN_FORMAT_BPP(image.Format()) / 8;
+    const std::uint8_t* bits = image.Row(from.y) + static_cast<std::ptrdiff_t>(from.x) * bytes;
     ++_uses;
     View* oldest = &_views[0];
     for (View& v : _views) {
@@ -612,7 +691,7 @@ pixman_image_t* SurfaceCompositor::ViewOf(const PixelImage& image, SDL_Rect from
     }
     Unref(oldest->image);
     oldest->image = pixman_image_create_bits(
-        PIXMAN_a8r8g8b8, from.w, from.h,
+        image.Format(), from.w, from.h,
         reinterpret_cast<std::uint32_t*>(const_cast<std::uint8_t*>(bits)), image.Stride());
     if (oldest->image == nullptr) {
         return nullptr;

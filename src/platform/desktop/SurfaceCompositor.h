@@ -80,6 +80,7 @@ public:
     [[nodiscard]] bool Ready() const;
     // Whether there is a surface at all, whatever is drawn on now.
     [[nodiscard]] bool HasSurface() const { return _screen != nullptr; }
+    [[nodiscard]] const SDL_Surface* Surface() const { return _surface; }
 
     // These assume Ready(), and first draw what SDL was given. A fill of a straight colour,
     // unblended when opaque.
@@ -88,6 +89,10 @@ public:
     // times the tint's (straight) and alpha times its alpha, as SDL's colour and alpha mods.
     void Over(const PixelImage& image, SDL_Rect source, SDL_Rect to,
               SDL_Color tint = {255, 255, 255, 255});
+    // `source` of a premultiplied image stretched and tinted as Over draws it, written into
+    // `into` (its size, premultiplied) instead of blended: Over of that is Over of the source.
+    // False when it cannot.
+    bool Render(const PixelImage& image, SDL_Rect source, SDL_Color tint, const PixelImage& into);
     // Premultiplied art over a parallelogram (rotated art): `corners` on the screen and the
     // texels they show, in order around it, bilinear, tinted as Over. False (nothing drawn)
     // when the corners are no parallelogram.
@@ -98,6 +103,8 @@ public:
     // `color` (straight) through the coverage of an a8 image stretched over `to` (in
     // fractional pixels), bilinear, clear beyond it.
     void TintStretched(const PixelImage& coverage, SDL_FRect to, SDL_Color color);
+    // `source` of it alone (a glyph of a page) so, clear beyond the source.
+    void TintStretched(const PixelImage& coverage, SDL_Rect source, SDL_FRect to, SDL_Color color);
 
     // The CPU pixels a texture carries, or nullptr.
     [[nodiscard]] static const PixelImage* PixelsOf(SDL_Texture* texture);

@@ -1,0 +1,160 @@
+#include "platform/desktop/FrameDamage.h"
+
+#include <algorithm>
+
+namespace platform::desktop {
+
+namespace {
+
+std::int64_t AreaOf(const SDL_Rect& r) {
+    return static_cast<std::int64_t>(r.w) * r.h;
+}
+
+SDL_Rect Around(const SDL_Rect& a, const SDL_Rect& b) {
+    const int x0 = std::min(a.x, b.x);
+    const int y0 = std::min(a.y, b.y);
+    const int x1 = std::max(a.x + a.w, b.x + b.w);
+    const int y1 = std::max(a.y + a.h, b.y + b.h);
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+bool operator==(const SDL_Rect& a, const SDL_Rect& b) {
+    return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h;
+}
+
+}  // namespace
+
+FrameDamage::FrameDamage() {
+    for (std::size_t i = 0; i < kLayers; ++i) {
+        _now[i].reserve(kMarks);
+        _last[i].reserve(kMarks);
+    }
+    _changing.reserve(kMarks);
+    _lastChanging.reserve(kMarks);
+}
+
+void FrameDamage::Begin(int width, int height, std::uint64_t whole) {
+    for (std::size_t i = 0; i < kLayers; ++i) {
+        std::swap(_now[i], _last[i]);
+        _now[i].clear();
+    }
+    std::swap(_changing, _lastChanging);
+    _changing.clear();
+    _whole = _forgotten || width != _width || height != _height || whole != _lastLook;
+    _forgotten = false;
+    _width = width;
+    _height = height;
+    _lastLook = whole;
+    _count = 0;
+}
+
+void FrameDamage::Add(Layer layer, SDL_Rect bounds, std::uint64_t signature) {
+    std::vector<Mark>& marks = _now[static_cast<std::size_t>(layer)];
+    if (marks.size() == marks.capacity()) {
+        _whole = true;  // more than was made room for: the next frame compares against a cut list
+        _forgotten = true;
+        return;
+    }
+    marks.push_back({bounds, signature});
+}
+
+void FrameDamage::AddChanging(SDL_Rect bounds) {
+    if (_changing.size() == _changing.capacity()) {
+        _whole = true;
+        _forgotten = true;
+        return;
+    }
+    _changing.push_back(bounds);
+}
+
+void FrameDamage::Damage(SDL_Rect bounds) {
+    _tiles.Mark(bounds);
+}
+
+void FrameDamage::Finish(std::size_t maxRects, int tile, double wholeShare) {
+    if (_whole) {
+        return;
+    }
+    if (tile != _tile || _width != _tilesWidth || _height != _tilesHeight) {
+        _tile = tile;
+        _tilesWidth = _width;
+        _tilesHeight = _height;
+        _tiles.Reset(_width, _height, tile);
+    } else {
+        _tiles.Clear();
+    }
+    for (std::size_t layer = 0; layer < kLayers; ++layer) {
+        const std::vector<Mark>& now = _now[layer];
+        const std::vector<Mark>& last = _last[layer];
+        const std::size_t n = std::max(now.size(), last.size());
+        for (std::size_t i = 0; i < n; ++i) {
+            if (i >= now.size()) {
+                Damage(last[i].bounds);
+            } else if (i >= last.size()) {
+                Damage(now[i].bounds);
+            } else if (now[i].signature != last[i].signature || !(now[i].bounds == last[i].bounds)) {
+                Damage(now[i].bounds);
+                Damage(last[i].bounds);
+            }
+        }
+    }
+    for (const SDL_Rect& r : _changing) {
+        Damage(r);
+    }
+    for (const SDL_Rect& r : _lastChanging) {
+        Damage(r);
+    }
+    _tiles.Merge();
+    const std::span<const SDL_Rect> merged = _tiles.Rects();
+    const auto screen = static_cast<double>(_width) * _height;
+    if (static_cast<double>(_tiles.Area()) > wholeShare * screen) {
+        _whole = true;
+        return;
+    }
+    _count = 0;
+    for (const SDL_Rect& r : merged) {
+        if (_count == kMostRects) {
+            Reduce(kMostRects - 1);
+        }
+        _rects[_count++] = r;
+    }
+    Reduce(std::max<std::size_t>(maxRects, 1));
+    if (static_cast<double>(Area()) > wholeShare * screen) {
+        _whole = true;
+        _count = 0;
+    }
+}
+
+void FrameDamage::Reduce(std::size_t maxRects) {
+    // The rects come in rows from the top, so neighbours in the list lie near each other.
+    while (_count > maxRects) {
+        std::size_t best = 0;
+        std::int64_t bestAdded = 0;
+        for (std::size_t i = 0; i + 1 < _count; ++i) {
+            const std::int64_t added = AreaOf(Around(_rects[i], _rects[i + 1])) -
+                                       AreaOf(_rects[i]) - AreaOf(_rects[i + 1]);
+            if (i == 0 || added < bestAdded) {
+                best = i;
+                bestAdded = added;
+            }
+        }
+        _rects[best] = Around(_rects[best], _rects[best + 1]);
+        std::copy(_rects.begin() + static_cast<std::ptrdiff_t>(best) + 2,
+                  _rects.begin() + static_cast<std::ptrdiff_t>(_count),
+                  _rects.begin() + static_cast<std::ptrdiff_t>(best) + 1);
+        --_count;
+    }
+}
+
+std::int64_t FrameDamage::Area() const {
+    if (_whole) {
+        return static_cast<std::int64_t>(_width) * _height;
+    }
+    std::int64_t area = 0;
+    for (std::size_t i = 0; i < _count; ++i) {
+        area += AreaOf(_rects[i]);
+    }
+    return area;
+}
+
+}  // namespace platform::desktop

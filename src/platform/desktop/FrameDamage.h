@@ -1,0 +1,76 @@
+#pragma once
+
+#include <SDL.h>
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "platform/desktop/TileCover.h"
+
+namespace platform::desktop {
+
+// Where a frame differs from the last one drawn on the same screen, as a few rects to draw
+// again. Each frame lists what it draws as marks (screen bounds and a signature of everything
+// the pixels depend on) in drawing order, one list per layer; a mark that differs from the
+// last frame's at its place, or has none there, damages both its bounds and the old ones. A
+// change of the frame's whole look (its size, the shake, what it is drawn on) damages it all.
+// Storage is made up front: a frame with more marks than that is drawn whole, never grown.
+class FrameDamage {
+public:
+    enum class Layer : std::uint8_t { Sky, World, Particles, Ui };
+
+    FrameDamage();
+
+    // A new frame of `width`×`height` pixels whose look as a whole is `whole`.
+    void Begin(int width, int height, std::uint64_t whole);
+    // What is drawn in a layer, in order: its bounds (pixels, y down) and signature.
+    void Add(Layer layer, SDL_Rect bounds, std::uint64_t signature);
+    // Pixels drawn afresh every frame, whose content is not followed (a render texture's):
+    // damaged in this frame and in the next, where they may be gone.
+    void AddChanging(SDL_Rect bounds);
+    // The frame must be drawn whole (something it cannot follow).
+    void DrawWhole() { _whole = true; }
+    // Compares with the last frame: then Whole() or Rects(), at most `maxRects` of them, made
+    // from `tile`-pixel tiles. Damage over more than `wholeShare` of the screen is the whole.
+    void Finish(std::size_t maxRects, int tile, double wholeShare);
+    // The next frame is drawn whole whatever it holds (what was drawn may be gone).
+    void Forget() { _forgotten = true; }
+
+    [[nodiscard]] bool Whole() const { return _whole; }
+    [[nodiscard]] std::span<const SDL_Rect> Rects() const { return {_rects.data(), _count}; }
+    // The pixels the rects cover (all of them when whole).
+    [[nodiscard]] std::int64_t Area() const;
+
+private:
+    struct Mark {
+        SDL_Rect bounds;
+        std::uint64_t signature;
+    };
+    static constexpr std::size_t kLayers = 4;
+    static constexpr std::size_t kMarks = 4096;
+    static constexpr std::size_t kMostRects = 64;
+
+    void Damage(SDL_Rect bounds);
+    // Merges the two neighbouring rects whose union adds the least until `maxRects` are left.
+    void Reduce(std::size_t maxRects);
+
+    int _width = 0;
+    int _height = 0;
+    std::uint64_t _lastLook = 0;
+    bool _whole = true;
+    bool _forgotten = true;
+    std::array<std::vector<Mark>, kLayers> _now;
+    std::array<std::vector<Mark>, kLayers> _last;
+    std::vector<SDL_Rect> _changing;
+    std::vector<SDL_Rect> _lastChanging;
+    TileCover _tiles;
+    int _tile = 0;
+    int _tilesWidth = 0;
+    int _tilesHeight = 0;
+    std::array<SDL_Rect, kMostRects> _rects{};
+    std::size_t _count = 0;
+};
+
+}  // namespace platform::desktop
