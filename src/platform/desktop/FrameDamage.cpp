@@ -71,7 +71,8 @@ void FrameDamage::Damage(SDL_Rect bounds) {
     _tiles.Mark(bounds);
 }
 
-void FrameDamage::Finish(std::size_t maxRects, int tile, double wholeShare) {
+void FrameDamage::Finish(std::size_t maxRects, int tile, double wholeShare,
+                         std::int64_t mergeBelow) {
     if (_whole) {
         return;
     }
@@ -92,7 +93,8 @@ void FrameDamage::Finish(std::size_t maxRects, int tile, double wholeShare) {
                 Damage(last[i].bounds);
             } else if (i >= last.size()) {
                 Damage(now[i].bounds);
-            } else if (now[i].signature != last[i].signature || !(now[i].bounds == last[i].bounds)) {
+            } else if (now[i].signature != last[i].signature ||
+                       !(now[i].bounds == last[i].bounds)) {
                 Damage(now[i].bounds);
                 Damage(last[i].bounds);
             }
@@ -114,20 +116,20 @@ void FrameDamage::Finish(std::size_t maxRects, int tile, double wholeShare) {
     _count = 0;
     for (const SDL_Rect& r : merged) {
         if (_count == kMostRects) {
-            Reduce(kMostRects - 1);
+            Reduce(kMostRects - 1, 0);
         }
         _rects[_count++] = r;
     }
-    Reduce(std::max<std::size_t>(maxRects, 1));
+    Reduce(std::max<std::size_t>(maxRects, 1), mergeBelow);
     if (static_cast<double>(Area()) > wholeShare * screen) {
         _whole = true;
         _count = 0;
     }
 }
 
-void FrameDamage::Reduce(std::size_t maxRects) {
+void FrameDamage::Reduce(std::size_t maxRects, std::int64_t mergeBelow) {
     // The rects come in rows from the top, so neighbours in the list lie near each other.
-    while (_count > maxRects) {
+    while (_count > 1) {
         std::size_t best = 0;
         std::int64_t bestAdded = 0;
         for (std::size_t i = 0; i + 1 < _count; ++i) {
@@ -137,6 +139,9 @@ void FrameDamage::Reduce(std::size_t maxRects) {
                 best = i;
                 bestAdded = added;
             }
+        }
+        if (_count <= maxRects && bestAdded >= mergeBelow) {
+            break;
         }
         _rects[best] = Around(_rects[best], _rects[best + 1]);
         std::copy(_rects.begin() + static_cast<std::ptrdiff_t>(best) + 2,

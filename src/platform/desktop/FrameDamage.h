@@ -33,8 +33,10 @@ public:
     // The frame must be drawn whole (something it cannot follow).
     void DrawWhole() { _whole = true; }
     // Compares with the last frame: then Whole() or Rects(), at most `maxRects` of them, made
-    // from `tile`-pixel tiles. Damage over more than `wholeShare` of the screen is the whole.
-    void Finish(std::size_t maxRects, int tile, double wholeShare);
+    // from `tile`-pixel tiles; neighbours whose union adds fewer than `mergeBelow` pixels are
+    // one (a rect is a pass over the frame, which has a cost of its own). Damage over more
+    // than `wholeShare` of the screen is the whole.
+    void Finish(std::size_t maxRects, int tile, double wholeShare, std::int64_t mergeBelow = 0);
     // The next frame is drawn whole whatever it holds (what was drawn may be gone).
     void Forget() { _forgotten = true; }
 
@@ -53,8 +55,9 @@ private:
     static constexpr std::size_t kMostRects = 64;
 
     void Damage(SDL_Rect bounds);
-    // Merges the two neighbouring rects whose union adds the least until `maxRects` are left.
-    void Reduce(std::size_t maxRects);
+    // Merges the two neighbouring rects whose union adds the least while more than `maxRects`
+    // are left or it adds fewer than `mergeBelow` pixels.
+    void Reduce(std::size_t maxRects, std::int64_t mergeBelow);
 
     int _width = 0;
     int _height = 0;

@@ -1368,8 +1368,11 @@ bool SdlRenderer::PlanDamage(engine::Runtime& runtime, const engine::Camera* mai
         }
     }
     MarkUI(cover == kNoCover ? 0 : cover + 1);
-    // Tiles of 32 pixels; a few rects on a GPU, where each pass is a batch of its own.
-    _damage.Finish(_software ? 16 : 4, 32, 0.7);
+    // Tiles of 32 pixels. Each rect is a pass over the frame, with costs of its own (more on a
+    // GPU, where each is a batch): neighbours are one rect where that adds little, and a frame
+    // changed over most of the screen is drawn whole.
+    const std::int64_t screen = static_cast<std::int64_t>(width) * height;
+    _damage.Finish(_software ? 12 : 4, 32, 0.55, screen / (_software ? 50 : 25));
     return !_damage.Whole();
 }
 
