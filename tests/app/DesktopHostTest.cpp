@@ -468,8 +468,7 @@ private:
 
 // A frame drawn only where it differs from the last is the frame drawn whole, to the pixel: a
 // playing level (notes, the growing plant, hits and shakes, the blending sky), the menu's list
-// dragged and gliding, and the win screen paying its gems; in software and on a GPU. And it
-// draws a good deal less.
+// dragged and gliding, and the win screen paying its gems. And it draws a good deal less.
 TEST(DesktopHost, FramesDrawnWhereTheyChangedAreTheFramesDrawnWhole) {
     ASSERT_NE(Content(), "") << "run through ctest";
     engine::NullLogSink quiet;
@@ -511,66 +510,50 @@ TEST(DesktopHost, FramesDrawnWhereTheyChangedAreTheFramesDrawnWhole) {
          {20, 50, 110},
          {}},
     };
-    using platform::desktop::RendererChoice;
-    for (const RendererChoice renderer : {RendererChoice::Software, RendererChoice::Gpu}) {
-        const bool gpu = renderer == RendererChoice::Gpu;
-        SCOPED_TRACE(gpu ? "gpu" : "software");
-        // The GPU needs a display (Xvfb with Mesa will do); without one it is left out.
-        gpu ? unsetenv("SDL_VIDEODRIVER") : setenv("SDL_VIDEODRIVER", "dummy", 1);
-        for (const Case& c : cases) {
-            SCOPED_TRACE(c.name);
-            std::array<std::uint64_t, 2> drawn{};
-            bool ran = true;
-            for (const bool partial : {true, false}) {
-                const fs::path shots = dir / c.name / (partial ? "partial" : "whole");
-                fs::create_directories(shots);
-                app::AppOptions o = Headless("First Sprout");
-                o.windowWidth = 540;
-                o.windowHeight = 960;
-                o.renderer = renderer;
-                o.dataDir = (shots / "data").string();
-                c.setUp(o);
-                std::string error;
-                int exitCode = -1;
-                engine::ParticleEffect::RestartSeeds();  // both runs alike, to the confetti
-                auto host = app::DesktopHost::Open(o, error, exitCode);
-                if (host == nullptr && gpu) {
-                    ran = false;
-                    break;
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::array<std::uint64_t, 2> drawn{};
+        for (const bool partial : {true, false}) {
+            const fs::path shots = dir / c.name / (partial ? "partial" : "whole");
+            fs::create_directories(shots);
+            app::AppOptions o = Headless("First Sprout");
+            o.windowWidth = 540;
+            o.windowHeight = 960;
+            o.dataDir = (shots / "data").string();
+            c.setUp(o);
+            std::string error;
+            int exitCode = -1;
+            engine::ParticleEffect::RestartSeeds();  // both runs alike, to the confetti
+            auto host = app::DesktopHost::Open(o, error, exitCode);
+            ASSERT_NE(host, nullptr) << error;
+            host->SetPartialRedraw(partial);
+            FrameShots hook(shots, c.frames, c.gesture);
+            EXPECT_EQ(host->Run(&hook), 0);
+            drawn[partial ? 0 : 1] = host->PixelsDrawn();
+        }
+        EXPECT_LT(static_cast<double>(drawn[0]), 0.7 * static_cast<double>(drawn[1]));
+        for (const std::int64_t frame : c.frames) {
+            SCOPED_TRACE(frame);
+            const std::string name = std::to_string(frame) + ".png";
+            int width = 0;
+            const std::vector<Uint32> partial =
+                ReadPng((dir / c.name / "partial" / name).string(), width);
+            const std::vector<Uint32> whole =
+                ReadPng((dir / c.name / "whole" / name).string(), width);
+            ASSERT_EQ(partial.size(), static_cast<std::size_t>(540 * 960));
+            ASSERT_EQ(whole.size(), partial.size());
+            std::size_t differ = 0;
+            std::size_t first = 0;
+            for (std::size_t i = 0; i < whole.size(); ++i) {
+                if (((partial[i] ^ whole[i]) & 0xffffffu) != 0) {
+                    first = differ == 0 ? i : first;
+                    ++differ;
                 }
-                ASSERT_NE(host, nullptr) << error;
-                host->SetPartialRedraw(partial);
-                FrameShots hook(shots, c.frames, c.gesture);
-                EXPECT_EQ(host->Run(&hook), 0);
-                drawn[partial ? 0 : 1] = host->PixelsDrawn();
             }
-            if (!ran) {
-                break;
-            }
-            EXPECT_LT(static_cast<double>(drawn[0]), 0.7 * static_cast<double>(drawn[1]));
-            for (const std::int64_t frame : c.frames) {
-                SCOPED_TRACE(frame);
-                const std::string name = std::to_string(frame) + ".png";
-                int width = 0;
-                const std::vector<Uint32> partial =
-                    ReadPng((dir / c.name / "partial" / name).string(), width);
-                const std::vector<Uint32> whole =
-                    ReadPng((dir / c.name / "whole" / name).string(), width);
-                ASSERT_EQ(partial.size(), static_cast<std::size_t>(540 * 960));
-                ASSERT_EQ(whole.size(), partial.size());
-                std::size_t differ = 0;
-                std::size_t first = 0;
-                for (std::size_t i = 0; i < whole.size(); ++i) {
-                    if (((partial[i] ^ whole[i]) & 0xffffffu) != 0) {
-                        first = differ == 0 ? i : first;
-                        ++differ;
-                    }
-                }
-                EXPECT_EQ(differ, 0u) << "first at x " << first % 540 << ", y " << first / 540;
-            }
+            EXPECT_EQ(differ, 0u) << "first at x " << first % 540 << ", y " << first / 540;
         }
     }
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
     fs::remove_all(dir);
     engine::Log::SetSink(previous);
 }

@@ -123,6 +123,8 @@ public:
     // Textured geometry SDL's software renderer drew on the screen so far: what it draws
     // there depends on the clip (its rasteriser starts from the clipped corner).
     [[nodiscard]] std::uint64_t TexturedOnScreen() const { return _texturedOnScreen; }
+    // See ScaledCopies::KeepUndamaged.
+    void KeepUndamagedCopies(std::span<const SDL_Rect> damage) { _copies.KeepUndamaged(damage); }
     // Exact-size copies that look other than the art drawn straight (ScaledCopies::Inexact).
     [[nodiscard]] std::uint64_t InexactCopies() const { return _copies.Inexact(); }
     // The surface the software renderer draws the screen on (nullptr: none, or a GPU): large

@@ -94,6 +94,21 @@ void ScaledCopies::NextFrame() {
     }
 }
 
+void ScaledCopies::KeepUndamaged(std::span<const SDL_Rect> damage) {
+    for (Piece& p : _pieces) {
+        if (!p.pixels.Valid() || p.lastFrame + 1 != _frame) {
+            continue;  // not on the screen's surface, or not on it in the last frame
+        }
+        bool damaged = false;
+        for (const SDL_Rect& d : damage) {
+            damaged = damaged || SDL_HasIntersection(&d, &p.shownAt) == SDL_TRUE;
+        }
+        if (!damaged) {
+            p.lastFrame = _frame;
+        }
+    }
+}
+
 void ScaledCopies::Drop(std::size_t index) {
     Piece& p = _pieces[index];
     if (p.pixels.Valid()) {
@@ -143,11 +158,12 @@ bool ScaledCopies::Draw(SDL_Texture* texture, SDL_Rect source, SDL_Rect destinat
     if (destination.w <= 0 || destination.h <= 0 || source.w <= 0 || source.h <= 0) {
         return false;
     }
-    const Piece* piece = Find(texture, source, destination.w, destination.h, tint);
+    Piece* piece = Find(texture, source, destination.w, destination.h, tint);
     if (piece == nullptr) {
         return false;
     }
     Show(*piece, destination);
+    piece->shownAt = destination;
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "platform/desktop/SurfaceCompositor.h"
@@ -39,6 +40,9 @@ public:
     bool Fill(SDL_Rect destination, SDL_Color color);
     // Forgets every copy: the textures they were made from may be gone.
     void Clear();
+    // A frame drawn only inside `damage` leaves the rest of the screen as it was: a copy last
+    // shown there is still on it, so it is kept as if drawn.
+    void KeepUndamaged(std::span<const SDL_Rect> damage);
     [[nodiscard]] std::size_t Count() const { return _pieces.size(); }
     // Copies made so far for the screen's surface whose pixels are SDL's stretch, not
     // pixman's (art without pixels on the CPU): drawn from them, a piece looks a little other
@@ -55,8 +59,9 @@ private:
         SDL_Color tint{};
         std::uint64_t lastFrame = 0;
         bool failed = false;
-        SDL_Rect opaque{};  // in the copy: every pixel there is opaque, so copied unblended
-        PixelImage pixels;  // the copy on the CPU, premultiplied, in the arena; not for a fill
+        SDL_Rect opaque{};   // in the copy: every pixel there is opaque, so copied unblended
+        SDL_Rect shownAt{};  // where it was last drawn
+        PixelImage pixels;   // the copy on the CPU, premultiplied, in the arena; not for a fill
         struct {
             std::size_t offset = 0;
             std::size_t length = 0;

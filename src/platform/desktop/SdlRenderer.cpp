@@ -209,7 +209,7 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, FontFiles fonts)
 }
 
 SdlRenderer::~SdlRenderer() {
-    for (SDL_Texture* t : {_background.texture, _still.texture, _still.shown, _canvas.texture}) {
+    for (SDL_Texture* t : {_background.texture, _still.texture, _still.shown}) {
         if (t != nullptr) {
             SDL_DestroyTexture(t);
         }
@@ -1151,20 +1151,17 @@ void SdlRenderer::Render(engine::Runtime& runtime) {
     // shows: the screen is cleared to the backdrop's colour, which also keeps the world from
     // bleeding through its soft outer pixel.
     const std::size_t cover = OpaqueCover(width, height);
-    const bool canvas = !_software && _partialRedraw && UseCanvas(width, height);
-    if (canvas) {
-        SDL_SetRenderTarget(_renderer, _canvas.texture);
-    }
-    const bool partial = (_software || canvas) && _partialRedraw &&
-                         PlanDamage(runtime, main, mainOnScreen, cover, shake);
+    // Only the software renderer keeps its screen between frames. A GPU's buffer once shown
+    // holds nothing defined, and a texture kept in its place costs, on Mesa's llvmpipe, more
+    // to show each frame than drawing the frame whole does.
+    const bool partial =
+        _software && _partialRedraw && PlanDamage(runtime, main, mainOnScreen, cover, shake);
     if (!partial) {
-        if (!_software && !canvas) {
-            _damage.Forget();  // drawn on a buffer that is not kept
-        }
         DrawScreen(runtime, main, mainOnScreen, cover, nullptr);
         _pixelsDrawn += static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height);
     } else {
         const std::uint64_t textured = _painter.TexturedOnScreen();
+        _painter.KeepUndamagedCopies(_damage.Rects());
         for (const SDL_Rect& r : _damage.Rects()) {
             DrawScreen(runtime, main, mainOnScreen, cover, &r);
         }
@@ -1174,12 +1171,6 @@ void SdlRenderer::Render(engine::Runtime& runtime) {
             // edges: the next frame is drawn whole again.
             _damage.Forget();
         }
-    }
-    if (canvas) {
-        // Shown whole and opaque: one copy.
-        SDL_SetRenderTarget(_renderer, nullptr);
-        SDL_RenderCopy(_renderer, _canvas.texture, nullptr, nullptr);
-        ++_drawCalls;
     }
     ReleaseUnusedTargets();
     if (_present) {
@@ -1295,35 +1286,12 @@ bool SdlRenderer::InPass(const SDL_Rect& bounds) const {
     return SDL_HasIntersection(&bounds, &_passClip) == SDL_TRUE;
 }
 
-bool SdlRenderer::UseCanvas(int width, int height) {
-    if (_canvas.texture != nullptr && _canvas.width == width && _canvas.height == height) {
-        return true;
-    }
-    if (_canvas.failed && _canvas.width == width && _canvas.height == height) {
-        return false;
-    }
-    if (_canvas.texture != nullptr) {
-        SDL_DestroyTexture(_canvas.texture);
-    }
-    _canvas.width = width;
-    _canvas.height = height;
-    _canvas.texture = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_ARGB8888,
-                                        SDL_TEXTUREACCESS_TARGET, width, height);
-    _canvas.failed = _canvas.texture == nullptr;
-    if (_canvas.failed) {
-        return false;
-    }
-    SDL_SetTextureBlendMode(_canvas.texture, SDL_BLENDMODE_NONE);
-    _damage.Forget();
-    return true;
-}
-
 bool SdlRenderer::PlanDamage(engine::Runtime& runtime, const engine::Camera* main,
                              bool mainOnScreen, std::size_t cover, engine::Vector2 shake) {
     const int width = _screen->Width();
     const int height = _screen->Height();
     Hasher whole;
-    whole.Mix(_painter.Direct().Surface()).Mix(_canvas.texture).Mix(_atlas->Generation());
+    whole.Mix(_painter.Direct().Surface()).Mix(_atlas->Generation());
     whole.Mix(_atlas.get()).Mix(_painter.InexactCopies()).Mix(cover).Mix(mainOnScreen);
     whole.Mix(_worldRect);
     if (cover != kNoCover) {
@@ -1368,11 +1336,11 @@ bool SdlRenderer::PlanDamage(engine::Runtime& runtime, const engine::Camera* mai
         }
     }
     MarkUI(cover == kNoCover ? 0 : cover + 1);
-    // Tiles of 32 pixels. Each rect is a pass over the frame, with costs of its own (more on a
-    // GPU, where each is a batch): neighbours are one rect where that adds little, and a frame
-    // changed over most of the screen is drawn whole.
+    // Tiles of 32 pixels. Each rect is a pass over the frame, with costs of its own:
+    // neighbours are one rect where that adds little, and a frame changed over most of the
+    // screen is drawn whole.
     const std::int64_t screen = static_cast<std::int64_t>(width) * height;
-    _damage.Finish(_software ? 12 : 4, 32, 0.55, screen / (_software ? 50 : 25));
+    _damage.Finish(12, 32, 0.55, screen / 50);
     return !_damage.Whole();
 }
 
@@ -1993,19 +1961,17 @@ void SdlRenderer::PaintSky(const SDL_Rect& area, int targetHeight, float stars) 
             std::min(lastBand, (_passClip.y + _passClip.h - area.y + kSkyBand - 1) / kSkyBand);
     }
     if (!_software) {
-        // The gradient is linear in y, as a quad's vertex colours run: a quad per band, in one
-        // batch, unshaken. A band per row pair is as many thin triangles, each a setup that
-        // Mesa's llvmpipe pays dearly for. Unblended, it need not read the pixels it covers.
+        // The gradient is linear in y, as a quad's vertex colours run: one quad, unshaken, of
+        // the sky's look now (a GPU draws every frame whole). A band per row pair is as many
+        // thin triangles, each a setup that Mesa's llvmpipe pays dearly for. Unblended, it
+        // need not read the pixels it covers.
+        engine::Color bottom;
+        engine::Color top;
+        float ignored = 0.0f;
+        SkyLook(bottom, top, ignored);
         _painter.Flush();
         SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
-        for (int b = firstBand; b < lastBand; ++b) {
-            const SkyBands::Look& look = _sky.looks[static_cast<std::size_t>(b)];
-            const int y0 = b * kSkyBand;
-            const int y1 = std::min(y0 + kSkyBand, rows);
-            _painter.FillFlat({area.x, area.y + y0, area.w, y1 - y0},
-                              SkyColor(look, static_cast<float>(y0) / h),
-                              SkyColor(look, static_cast<float>(y1) / h));
-        }
+        _painter.FillFlat(area, ToBytes(top), ToBytes(bottom));
         _painter.Flush();
     }
     // Row by row in solid colour, unshaken and without blending: on the software renderer of

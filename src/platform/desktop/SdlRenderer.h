@@ -77,8 +77,8 @@ public:
     [[nodiscard]] SDL_Texture* TextureOf(const engine::RenderTexture& texture);
     // SDL calls that draw (geometry, copies, fills, clears), the painter's too, so far.
     [[nodiscard]] std::uint64_t DrawCalls() const { return _drawCalls + _painter.DrawCalls(); }
-    // Whether a frame draws only where it differs from the last (on by default); off, every
-    // frame is drawn whole.
+    // Whether a frame of the software renderer draws only where it differs from the last (on
+    // by default); off, every frame is drawn whole, as on a GPU always.
     void SetPartialRedraw(bool on) {
         _partialRedraw = on;
         _damage.Forget();
@@ -193,9 +193,6 @@ private:
     void SetClip(const SDL_Rect* rect);
     // Whether something drawn within `bounds` shows in this pass.
     [[nodiscard]] bool InPass(const SDL_Rect& bounds) const;
-    // On a GPU the screen is drawn into this texture and shown from it, so that a frame can
-    // draw only what changed; false: drawn straight on the screen.
-    bool UseCanvas(int width, int height);
     // Where a UI text's glyphs land, pixels with y down.
     SDL_Rect TextBounds(const engine::UIDrawItem& item);
     void DrawImage(const engine::UIDrawItem& item);
@@ -318,13 +315,6 @@ private:
     SDL_Rect _passClip{};
     bool _clipSet = false;  // SDL's clip now, within the pass's
     SDL_Rect _clip{};
-    struct Canvas {
-        SDL_Texture* texture = nullptr;
-        int width = 0;
-        int height = 0;
-        bool failed = false;
-    };
-    Canvas _canvas;
 };
 
 }  // namespace platform::desktop

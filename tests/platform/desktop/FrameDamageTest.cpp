@@ -131,7 +131,8 @@ TEST(FrameDamage, ChangingPixelsAreDrawnInTheirFrameAndTheNext) {
 TEST(FrameDamage, ManyChangesBecomeAFewRectsAndMostOfTheScreenTheWhole) {
     std::vector<Mark> dots;
     for (int i = 0; i < 40; ++i) {
-        dots.push_back({Layer::Particles, {(i * 37) % 300, (i * 53) % 200, 6, 6},
+        dots.push_back({Layer::Particles,
+                        {(i * 37) % 300, (i * 53) % 200, 6, 6},
                         static_cast<std::uint64_t>(i)});
     }
     std::vector<Mark> moved = dots;
