@@ -5,9 +5,10 @@
 // only ratios within one run mean much).
 //
 //   bench_scenes [--frames N] [--scene NAME] [--renderer software|gpu] [--size WxH] [--slow]
-//                [--whole]
+//                [--whole] [--each]
 //
 // --whole: every frame drawn whole, as before frames drew only where they changed.
+// --each: after each row, every timed frame with its frame number (to line runs up).
 // --slow: after each row, the slowest 1 % of its timed frames, each with its frame number
 // (counted from the first frame the host ran), to find what the p99 frames do.
 //
@@ -218,6 +219,7 @@ private:
 struct Row {
     Figures scene;
     std::vector<std::pair<double, std::size_t>> slowest;  // seconds, frame number
+    std::vector<double> each;                             // every timed frame, seconds
     std::uint64_t allocations = 0;
     std::uint64_t calls = 0;
     std::uint64_t pixels = 0;
@@ -246,6 +248,7 @@ bool Play(const Scene& scene, RendererChoice renderer, Size size, int frames, bo
     row.scene = Of(std::vector<double>(all.begin() + static_cast<std::ptrdiff_t>(skip), all.end()));
     for (std::size_t i = skip; i < all.size(); ++i) {
         row.slowest.emplace_back(all[i], i);
+        row.each.push_back(all[i]);
     }
     const std::size_t keep = std::max<std::size_t>(1, row.slowest.size() / 100);
     std::partial_sort(
@@ -269,6 +272,7 @@ int main(int argc, char** argv) {
     std::string onlySize;
     bool slow = false;
     bool whole = false;
+    bool each = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -284,6 +288,8 @@ int main(int argc, char** argv) {
             slow = true;
         } else if (arg == "--whole") {
             whole = true;
+        } else if (arg == "--each") {
+            each = true;
         } else if (arg.rfind("--benchmark", 0) == 0) {
             // run-bench.sh passes Google Benchmark's flags to every benchmark
         } else {
@@ -347,6 +353,12 @@ int main(int argc, char** argv) {
                 if (slow) {
                     for (const auto& [seconds, frame] : row.slowest) {
                         std::printf("  slow frame %zu: %.3f ms\n", frame, seconds * 1000.0);
+                    }
+                }
+                if (each) {
+                    const auto first = static_cast<std::size_t>(scene.warmupFrames);
+                    for (std::size_t i = 0; i < row.each.size(); ++i) {
+                        std::printf("  frame %zu: %.3f ms\n", first + i, row.each[i] * 1000.0);
                     }
                 }
             }

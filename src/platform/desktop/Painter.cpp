@@ -544,6 +544,21 @@ void Painter::FillVerticalGradient(engine::Rect r, engine::Color bottom, engine:
 }
 
 void Painter::FillEdgeGlow(engine::Rect r, engine::Color color, int side) {
+    if (_software && _direct.Ready()) {
+        Flush();
+        const SDL_FPoint a = ToTarget({r.x, r.yMax()});
+        const SDL_FPoint b = ToTarget({r.xMax(), r.y});
+        const auto x0 = static_cast<int>(std::lround(a.x));
+        const auto y0 = static_cast<int>(std::lround(a.y));
+        const SDL_Rect band{x0, y0, static_cast<int>(std::lround(b.x)) - x0,
+                            static_cast<int>(std::lround(b.y)) - y0};
+        if (band.w > 0 && band.h > 0) {
+            _direct.Glow(band, ToSdl(color), side);
+            ++_drawCalls;
+            AddDamage(band);
+        }
+        return;
+    }
     UseTexture(nullptr);
     const SDL_Color on = ToSdl(color);
     const SDL_Color off = ToSdl(color, 0.0f);

@@ -1303,9 +1303,9 @@ bool SdlRenderer::PlanDamage(engine::Runtime& runtime, const engine::Camera* mai
     _damage.Begin(width, height, whole.Value());
     const auto w = static_cast<float>(width);
     const auto h = static_cast<float>(height);
-    // What the frame cannot follow is drawn whole: the overlays' own drawing, the red edge, and
-    // the world of a second camera.
-    if (!_overlays.empty() || _effects.EdgeAlpha(w, h) > 0.0f) {
+    // What the frame cannot follow is drawn whole: the overlays' own drawing and the world of
+    // a second camera.
+    if (!_overlays.empty()) {
         _damage.DrawWhole();
     }
     for (const engine::Camera* camera : runtime.Cameras()) {
@@ -1336,6 +1336,15 @@ bool SdlRenderer::PlanDamage(engine::Runtime& runtime, const engine::Camera* mai
         }
     }
     MarkUI(cover == kNoCover ? 0 : cover + 1);
+    // The red edge's four bands, at its strength now.
+    const float edge = _effects.EdgeAlpha(w, h);
+    const int band = static_cast<int>(std::ceil(std::min(w, h) * 0.08f)) + 2;
+    for (const SDL_Rect r :
+         {SDL_Rect{0, 0, band, height}, SDL_Rect{width - band, 0, band, height},
+          SDL_Rect{0, 0, width, band}, SDL_Rect{0, height - band, width, band}}) {
+        _damage.Add(FrameDamage::Layer::Ui, edge > 0.0f ? r : SDL_Rect{0, 0, 0, 0},
+                    Hasher().Mix(edge).Value());
+    }
     // Tiles of 32 pixels. Each rect is a pass over the frame, with costs of its own:
     // neighbours are one rect where that adds little, and a frame changed over most of the
     // screen is drawn whole.

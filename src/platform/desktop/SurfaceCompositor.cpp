@@ -436,6 +436,46 @@ void SurfaceCompositor::Blend(pixman_image_t* from, SDL_Rect part, int fromX, in
                              part.y, part.w, part.h);
 }
 
+void SurfaceCompositor::Glow(SDL_Rect band, SDL_Color color, int side) {
+    SDL_Rect part;
+    if (color.a == 0 || !Clip(band, part)) {
+        return;
+    }
+    const bool across = side == 0 || side == 1;  // the fade runs along x
+    const int length = across ? band.w : band.h;
+    // The strength at `d` pixels in from the glowing edge, at the pixel's centre.
+    auto at = [&](int d) {
+        const float k = 1.0f - (static_cast<float>(d) + 0.5f) / static_cast<float>(length);
+        return SDL_Color{color.r, color.g, color.b,
+                         static_cast<Uint8>(std::lround(static_cast<float>(color.a) * k))};
+    };
+    if (!across) {
+        // Each row one colour: a fill each.
+        for (int y = part.y; y < part.y + part.h; ++y) {
+            const int d = side == 3 ? y - band.y : band.y + band.h - 1 - y;
+            SetSolid(at(d));
+            pixman_image_composite32(PIXMAN_OP_OVER, _solid, nullptr, _screen, 0, 0, 0, 0, part.x,
+                                     y, part.w, 1);
+        }
+        return;
+    }
+    // One row of the fade, repeated down the band.
+    if (length > _tinted.Width()) {
+        return;
+    }
+    auto* row = reinterpret_cast<std::uint32_t*>(_tinted.Row(0));
+    for (int x = 0; x < length; ++x) {
+        row[x] = Premultiplied(at(side == 0 ? x : length - 1 - x));
+    }
+    pixman_image_t* fade = ViewOf(_tinted, SDL_Rect{0, 0, length, 1}, PIXMAN_REPEAT_PAD);
+    if (fade == nullptr) {
+        return;
+    }
+    pixman_image_set_transform(fade, nullptr);
+    pixman_image_composite32(PIXMAN_OP_OVER, fade, nullptr, _screen, part.x - band.x, 0, 0, 0,
+                             part.x, part.y, part.w, part.h);
+}
+
 bool SurfaceCompositor::OverTurned(const PixelImage& image,
                                    const std::array<SDL_FPoint, 4>& corners,
                                    const std::array<SDL_FPoint, 4>& texels, SDL_Color tint) {

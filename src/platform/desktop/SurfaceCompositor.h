@@ -98,6 +98,10 @@ public:
     // when the corners are no parallelogram.
     bool OverTurned(const PixelImage& image, const std::array<SDL_FPoint, 4>& corners,
                     const std::array<SDL_FPoint, 4>& texels, SDL_Color tint);
+    // A band fading from `color` (straight) at one edge to clear at the other, linearly: the
+    // edge is the band's left (side 0), right (1), bottom (2) or top (3). SDL's software
+    // triangles blend such a gradient several times slower.
+    void Glow(SDL_Rect band, SDL_Color color, int side);
     // `color` (straight) through the coverage of an a8 image, at its size.
     void Tint(const PixelImage& coverage, SDL_Rect source, SDL_Rect to, SDL_Color color);
     // `color` (straight) through the coverage of an a8 image stretched over `to` (in

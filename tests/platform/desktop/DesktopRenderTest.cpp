@@ -609,3 +609,27 @@ TEST_F(DesktopRender, AKeptTextLayoutFollowsItsStringSizeAndScale) {
         EXPECT_EQ(Pixels(*target), fromScratch()) << change.what;
     }
 }
+
+// The red edge of a miss fades from each side of the screen inwards, the same on all four.
+TEST_F(DesktopRender, TheRedEdgeFadesInwardsFromEverySide) {
+    renderer->Effects().FlashEdges(10.0f);
+    runtime.Tick(1.0f / 60.0f);
+    const float band = std::min(kWidth, kHeight) * 0.08f;
+    auto red = [&](float x, float y) { return static_cast<int>(At({x, y}).r); };
+    const float midX = kWidth * 0.5f;
+    const float midY = kHeight * 0.5f;
+    // From the left edge in, then the same steps from the others.
+    std::vector<int> left;
+    for (float d : {0.0f, band * 0.25f, band * 0.5f, band * 0.75f, band + 1.0f}) {
+        left.push_back(red(d, midY));
+        EXPECT_NEAR(red(static_cast<float>(kWidth) - 1.0f - d, midY), left.back(), 3) << d;
+        EXPECT_NEAR(red(midX, d), left.back(), 3) << d;
+        EXPECT_NEAR(red(midX, static_cast<float>(kHeight) - 1.0f - d), left.back(), 3) << d;
+    }
+    EXPECT_GT(left[0], 40);
+    for (std::size_t i = 1; i < left.size(); ++i) {
+        EXPECT_LT(left[i], left[i - 1]) << i;
+    }
+    EXPECT_EQ(left.back(), 0);
+    EXPECT_EQ(At({midX, midY}).r, 0);
+}
