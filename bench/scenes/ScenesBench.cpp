@@ -5,9 +5,12 @@
 // only ratios within one run mean much).
 //
 //   bench_scenes [--frames N] [--scene NAME] [--renderer software|gpu] [--size WxH] [--slow]
-//                [--whole] [--each]
+//                [--whole] [--each] [--runs N]
 //
 // --whole: every frame drawn whole, as before frames drew only where they changed.
+// --runs N: each row played N times alike (the same seeds); after it, each frame's least time
+// over the runs, and the floor's least: the frames' own cost, with the machine's other work
+// left out (the row itself is the first run).
 // --each: after each row, every timed frame with its frame number (to line runs up).
 // --slow: after each row, the slowest 1 % of its timed frames, each with its frame number
 // (counted from the first frame the host ran), to find what the p99 frames do.
@@ -33,6 +36,7 @@
 #include "app/DesktopHost.h"
 #include "app/script/ShownUi.h"
 #include "engine/core/Log.h"
+#include "engine/fx/ParticleEffect.h"
 #include "engine/loop/Runtime.h"
 #include "engine/ui/Selectable.h"
 #include "engine/view/Screen.h"
@@ -273,6 +277,7 @@ int main(int argc, char** argv) {
     bool slow = false;
     bool whole = false;
     bool each = false;
+    int runs = 1;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -290,6 +295,8 @@ int main(int argc, char** argv) {
             whole = true;
         } else if (arg == "--each") {
             each = true;
+        } else if (arg == "--runs" && hasValue) {
+            runs = std::max(1, std::atoi(argv[++i]));
         } else if (arg.rfind("--benchmark", 0) == 0) {
             // run-bench.sh passes Google Benchmark's flags to every benchmark
         } else {
@@ -324,9 +331,20 @@ int main(int argc, char** argv) {
             }
             Figures floor;
             std::string why;
-            if (!Floor(choice, size, frames, floor, why)) {
+            std::vector<Figures> floors;
+            for (int r = 0; r < runs && why.empty(); ++r) {
+                if (Floor(choice, size, frames, floor, why)) {
+                    floors.push_back(floor);
+                }
+            }
+            if (floors.empty()) {
                 std::printf("%-22s %-10s %-10s none: %s\n", "(floor)", kind, sizeName, why.c_str());
                 continue;
+            }
+            // Of several runs, the least: what the machine's other work added is left out.
+            for (const Figures& f : floors) {
+                floor.median = std::min(floor.median, f.median);
+                floor.p99 = std::min(floor.p99, f.p99);
             }
             std::printf("%-22s %-10s %-10s %8.3f %8.3f\n", "(floor: clear+present)", kind, sizeName,
                         floor.median, floor.p99);
@@ -337,6 +355,7 @@ int main(int argc, char** argv) {
                 Row row;
                 const std::string dataDir =
                     (saves / std::to_string(++plays)).string();  // each run starts afresh
+                engine::ParticleEffect::RestartSeeds();          // and plays the same frames
                 if (!Play(scene, choice, size, frames, whole, dataDir, row, why)) {
                     std::printf("%-22s %-10s %-10s failed: %s\n", scene.name, kind, sizeName,
                                 why.c_str());
@@ -350,6 +369,28 @@ int main(int argc, char** argv) {
                             static_cast<double>(row.allocations) / frames,
                             static_cast<double>(row.calls) / frames,
                             100.0 * static_cast<double>(row.pixels) / screen);
+                if (runs > 1) {
+                    // Each frame's least time over the runs: the frames' own cost, with what
+                    // the machine's other work added to any one run left out.
+                    std::vector<double> fewest = row.each;
+                    for (int r = 1; r < runs; ++r) {
+                        Row again;
+                        engine::ParticleEffect::RestartSeeds();
+                        if (!Play(scene, choice, size, frames, whole,
+                                  (saves / std::to_string(++plays)).string(), again, why)) {
+                            break;
+                        }
+                        for (std::size_t i = 0; i < fewest.size() && i < again.each.size(); ++i) {
+                            fewest[i] = std::min(fewest[i], again.each[i]);
+                        }
+                    }
+                    const Figures least = Of(fewest);
+                    std::printf(
+                        "%-22s %-10s %-10s %8.3f %8.3f %8.3f %8.3f %9.2f  (each frame's "
+                        "least of %d runs)\n",
+                        "", "", "", least.median, least.p99, floor.median, floor.p99,
+                        floor.p99 > 0.0 ? least.p99 / floor.p99 : 0.0, runs);
+                }
                 if (slow) {
                     for (const auto& [seconds, frame] : row.slowest) {
                         std::printf("  slow frame %zu: %.3f ms\n", frame, seconds * 1000.0);
