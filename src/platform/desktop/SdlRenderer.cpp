@@ -1145,7 +1145,9 @@ void SdlRenderer::Render(engine::Runtime& runtime) {
     } else {
         _items.clear();
     }
-    HoldSky();
+    if (_software) {
+        HoldSky();
+    }
     UpdateBackground(width, height, mainOnScreen ? main : nullptr);
     _stillShown = mainOnScreen && UpdateStill(width, height, *main);
     _uiItems.clear();
@@ -1372,9 +1374,11 @@ void SdlRenderer::MarkSky() {
     }
 }
 
-void SdlRenderer::MarkParticles(engine::Runtime& runtime, const engine::Camera& camera) {
+template <typename F>
+void SdlRenderer::ForEachParticle(engine::Runtime& runtime, const engine::Camera& camera, F f) {
     const engine::Transform& view = camera.GetTransform();
     const engine::Vector3 right = view.Rotation() * engine::Vector3{1.0f, 0.0f, 0.0f};
+    // The world shakes by the painter's offset; the bounds have room for it.
     const float shake = std::max(std::fabs(_shake.x), std::fabs(_shake.y));
     const int height = _screen->Height();
     for (const engine::ParticleEffect* effect : runtime.Effects().Effects()) {
@@ -1390,18 +1394,20 @@ void SdlRenderer::MarkParticles(engine::Runtime& runtime, const engine::Camera& 
             const engine::Vector3 edge =
                 camera.WorldToScreenPoint(particle.position + right * (particle.size * 0.5f));
             const float radius = std::hypot(edge.x - centre.x, edge.y - centre.y);
-            _damage.Add(FrameDamage::Layer::Particles,
-                        PixelBounds(centre.x - radius, centre.y - radius, centre.x + radius,
-                                    centre.y + radius, height, 2.0f + shake),
-                        Hasher()
-                            .Mix(centre.x)
-                            .Mix(centre.y)
-                            .Mix(radius)
-                            .Mix(particle.color)
-                            .Mix(_shake)
-                            .Value());
+            f(engine::Vector2{centre.x, centre.y}, radius, particle.color,
+              PixelBounds(centre.x - radius, centre.y - radius, centre.x + radius,
+                          centre.y + radius, height, 2.0f + shake));
         }
     }
+}
+
+void SdlRenderer::MarkParticles(engine::Runtime& runtime, const engine::Camera& camera) {
+    ForEachParticle(
+        runtime, camera,
+        [this](engine::Vector2 centre, float radius, engine::Color color, const SDL_Rect& bounds) {
+            _damage.Add(FrameDamage::Layer::Particles, bounds,
+                        Hasher().Mix(centre).Mix(radius).Mix(color).Mix(_shake).Value());
+        });
 }
 
 SDL_Rect SdlRenderer::TextBounds(const engine::UIDrawItem& item) {
@@ -2050,30 +2056,13 @@ void SdlRenderer::PaintSky(const SDL_Rect& area, int targetHeight, float stars) 
 }
 
 void SdlRenderer::DrawParticles(engine::Runtime& runtime, const engine::Camera& camera) {
-    const engine::Transform& view = camera.GetTransform();
-    const engine::Vector3 right = view.Rotation() * engine::Vector3{1.0f, 0.0f, 0.0f};
-    const float shake = std::max(std::fabs(_shake.x), std::fabs(_shake.y));
-    for (const engine::ParticleEffect* effect : runtime.Effects().Effects()) {
-        if (!effect->GetGameObject().ActiveInHierarchy() ||
-            !camera.Draws(effect->GetGameObject())) {
-            continue;
-        }
-        for (const engine::Particle& particle : effect->Particles()) {
-            const engine::Vector3 centre = camera.WorldToScreenPoint(particle.position);
-            if (centre.z <= camera.nearClipPlane) {
-                continue;
+    ForEachParticle(
+        runtime, camera,
+        [this](engine::Vector2 centre, float radius, engine::Color color, const SDL_Rect& bounds) {
+            if (InPass(bounds)) {
+                _painter.FillSoftDot(centre, radius, color);
             }
-            const engine::Vector3 edge =
-                camera.WorldToScreenPoint(particle.position + right * (particle.size * 0.5f));
-            const float radius = std::hypot(edge.x - centre.x, edge.y - centre.y);
-            if (_passClipped &&
-                !InPass(PixelBounds(centre.x - radius, centre.y - radius, centre.x + radius,
-                                    centre.y + radius, _screen->Height(), 2.0f + shake))) {
-                continue;
-            }
-            _painter.FillSoftDot({centre.x, centre.y}, radius, particle.color);
-        }
-    }
+        });
 }
 
 void SdlRenderer::DrawNamedSprite(const engine::Camera& camera,

@@ -36,7 +36,9 @@ namespace platform::desktop {
 // the UI canvases (images with fill, raw images showing render textures, text, and the widgets
 // made of them) and the overlays, with the screen effects applied. A camera draws the objects
 // its culling mask holds. Sprites and images with a sprite name draw that art from the sprite
-// atlas; the renderer never guesses a look from a name. Knows the engine, never the game.
+// atlas; the renderer never guesses a look from a name. On the software renderer, whose screen
+// keeps its pixels, a frame draws only where it differs from the last (FrameDamage), exactly as
+// drawn whole. Knows the engine, never the game.
 class SdlRenderer final : public engine::FrameRenderer {
 public:
     using Overlay = std::function<void(Painter& painter, engine::Runtime& runtime)>;
@@ -183,6 +185,9 @@ private:
                     std::size_t cover, engine::Vector2 shake);
     void MarkSky();
     void MarkParticles(engine::Runtime& runtime, const engine::Camera& camera);
+    // Each live particle the camera sees: f(centre, radius (pixels, y up), colour, bounds).
+    template <typename F>
+    void ForEachParticle(engine::Runtime& runtime, const engine::Camera& camera, F f);
     void MarkUI(std::size_t from);
     // Where a raw image shows a render texture that a camera draws: changing every frame.
     void MarkShownTarget(const engine::UIDrawItem& item, const SDL_Rect& bounds);
@@ -263,10 +268,10 @@ private:
         std::vector<int> indices;
     };
     StillLayer _still;
-    // The sky in bands of rows, each drawn with the look it last took: while the sky blends, a
-    // band takes the new look once it is a level off, a few bands a frame (one much further
-    // behind at once), so a frame draws a few bands again rather than the whole screen, on
-    // either renderer and whether or not frames draw only what changed.
+    // The software renderer's sky in bands of rows, each drawn with the look it last took: while
+    // the sky blends, a band takes the new look once it is a level off, a few bands a frame (one
+    // much further behind at once), so a frame draws a few bands again rather than the whole
+    // screen; alike whether or not frames draw only what changed. A GPU draws the look of now.
     static constexpr int kSkyBand = 16;
     struct SkyBands {
         struct Look {

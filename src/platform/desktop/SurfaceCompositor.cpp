@@ -644,38 +644,12 @@ void SurfaceCompositor::Tint(const PixelImage& coverage, SDL_Rect source, SDL_Re
 }
 
 void SurfaceCompositor::TintStretched(const PixelImage& coverage, SDL_FRect to, SDL_Color color) {
-    // Far off the screen (or not a number) is nowhere to draw.
-    constexpr float kFar = 1e6f;
-    if (color.a == 0 || !coverage.Valid() || coverage.Format() != PIXMAN_a8 || !(to.w > 0.0f) ||
-        !(to.h > 0.0f) || !(std::fabs(to.x) < kFar) || !(std::fabs(to.y) < kFar) ||
-        !(to.w < kFar) || !(to.h < kFar)) {
-        return;
-    }
-    const auto left = static_cast<int>(std::floor(to.x));
-    const auto top = static_cast<int>(std::floor(to.y));
-    const SDL_Rect box{left, top, static_cast<int>(std::ceil(to.x + to.w)) - left,
-                       static_cast<int>(std::ceil(to.y + to.h)) - top};
-    SDL_Rect part;
-    if (!Clip(box, part)) {
-        return;
-    }
-    // Screen pixels to the image's: its rect spans `to`.
-    const double sx = coverage.Width() / static_cast<double>(to.w);
-    const double sy = coverage.Height() / static_cast<double>(to.h);
-    pixman_transform_t scale;
-    pixman_transform_init_identity(&scale);
-    scale.matrix[0][0] = pixman_double_to_fixed(sx);
-    scale.matrix[0][2] = pixman_double_to_fixed(-to.x * sx);
-    scale.matrix[1][1] = pixman_double_to_fixed(sy);
-    scale.matrix[1][2] = pixman_double_to_fixed(-to.y * sy);
-    pixman_image_set_transform(coverage.Scaled(), &scale);
-    SetSolid(color);
-    pixman_image_composite32(PIXMAN_OP_OVER, _solid, coverage.Scaled(), _screen, 0, 0, part.x,
-                             part.y, part.x, part.y, part.w, part.h);
+    TintStretched(coverage, SDL_Rect{0, 0, coverage.Width(), coverage.Height()}, to, color);
 }
 
 void SurfaceCompositor::TintStretched(const PixelImage& coverage, SDL_Rect source, SDL_FRect to,
                                       SDL_Color color) {
+    // Far off the screen (or not a number) is nowhere to draw.
     constexpr float kFar = 1e6f;
     if (color.a == 0 || !coverage.Valid() || coverage.Format() != PIXMAN_a8 || source.w <= 0 ||
         source.h <= 0 || !(to.w > 0.0f) || !(to.h > 0.0f) || !(std::fabs(to.x) < kFar) ||
