@@ -171,6 +171,7 @@ void Painter::Flush() {
         if (_texture != nullptr && _software && SDL_GetRenderTarget(_renderer) == nullptr) {
             ++_texturedOnScreen;
         }
+        ++_sdlGeometry;
         SDL_RenderGeometry(_renderer, _texture, _vertices.data(),
                            static_cast<int>(_vertices.size()), _indices.data(),
                            static_cast<int>(_indices.size()));

@@ -123,6 +123,9 @@ public:
     // Textured geometry SDL's software renderer drew on the screen so far: what it draws
     // there depends on the clip (its rasteriser starts from the clipped corner).
     [[nodiscard]] std::uint64_t TexturedOnScreen() const { return _texturedOnScreen; }
+    // Draws SDL was given so far (geometry, copies without CPU pixels): what pixman does not
+    // draw, so not into pixels drawn into through the compositor (SurfaceCompositor::DrawInto).
+    [[nodiscard]] std::uint64_t SdlDraws() const { return _sdlGeometry + _copies.SdlShows(); }
     // See ScaledCopies::KeepUndamaged.
     void KeepUndamagedCopies(std::span<const SDL_Rect> damage) { _copies.KeepUndamaged(damage); }
     // Exact-size copies that look other than the art drawn straight (ScaledCopies::Inexact).
@@ -194,6 +197,7 @@ private:
     GlyphRun _run;  // DrawText's
     Damage* _damage = nullptr;
     std::uint64_t _texturedOnScreen = 0;
+    std::uint64_t _sdlGeometry = 0;
     bool _software = false;  // SDL's software renderer
     SurfaceCompositor _direct;
     ScaledCopies _copies;

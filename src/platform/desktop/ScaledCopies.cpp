@@ -184,6 +184,7 @@ void ScaledCopies::Show(const Piece& piece, SDL_Rect destination) {
         _direct.Over(piece.pixels, SDL_Rect{0, 0, piece.width, piece.height}, destination);
         return;
     }
+    ++_sdlShows;
     const SDL_Rect& o = piece.opaque;
     if (o.w <= 0 || o.h <= 0) {
         SDL_SetTextureBlendMode(piece.texture, SDL_BLENDMODE_BLEND);

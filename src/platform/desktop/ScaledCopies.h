@@ -48,6 +48,8 @@ public:
     // pixman's (art without pixels on the CPU): drawn from them, a piece looks a little other
     // than drawn straight.
     [[nodiscard]] std::uint64_t Inexact() const { return _inexact; }
+    // Copies shown through SDL so far (no CPU pixels, or not onto the screen's surface).
+    [[nodiscard]] std::uint64_t SdlShows() const { return _sdlShows; }
 
 private:
     struct Piece {
@@ -95,6 +97,7 @@ private:
     std::int64_t _pixels = 0;
     std::uint64_t _frame = 0;
     std::uint64_t _inexact = 0;
+    std::uint64_t _sdlShows = 0;
 };
 
 }  // namespace platform::desktop

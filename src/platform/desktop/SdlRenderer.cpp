@@ -276,6 +276,8 @@ SdlRenderer::Target* SdlRenderer::TargetOf(const engine::RenderTexture& texture)
 
 void SdlRenderer::KeepPixels(Target& target) {
     target.pixelsValid = false;
+    target.pixelsClear = false;  // read back where drawn: what lies outside may be old
+    target.textureBehind = false;
     if (!_software || !target.sparse || !_painter.Direct().HasSurface()) {
         return;
     }
@@ -651,7 +653,7 @@ void SdlRenderer::DrawRawImage(const engine::UIDrawItem& item) {
         _painter.FillPolygon(corners, item.color);
         return;
     }
-    const Target* target = TargetOf(*raw.texture);
+    Target* target = TargetOf(*raw.texture);
     if (target->texture == nullptr) {
         return;  // the device refused it, and said so once
     }
@@ -665,6 +667,7 @@ void SdlRenderer::DrawRawImage(const engine::UIDrawItem& item) {
     const bool inside = uv.x >= 0.0f && uv.y >= 0.0f && uv.width > 0.0f && uv.height > 0.0f &&
                         uv.xMax() <= 1.0f && uv.yMax() <= 1.0f;
     if (item.rotationDegrees != 0.0f || !inside) {
+        ShowPixelsInTexture(*target);
         _painter.DrawTexturedPolygon(target->texture, corners, coords, tint);
         return;
     }
@@ -684,6 +687,7 @@ void SdlRenderer::DrawRawImage(const engine::UIDrawItem& item) {
     SDL_SetTextureColorMod(target->texture, mod.r, mod.g, mod.b);
     SDL_SetTextureAlphaMod(target->texture, mod.a);
     if (!target->sparse || source.w <= 0 || source.h <= 0) {
+        ShowPixelsInTexture(*target);
         SDL_RenderCopyF(_renderer, target->texture, &source, &destination);
         ++_drawCalls;
         return;
@@ -744,6 +748,7 @@ void SdlRenderer::DrawRawImage(const engine::UIDrawItem& item) {
         }
         return;
     }
+    ShowPixelsInTexture(*target);
     for (const SDL_Rect& drawn : target->drawn.Rects()) {
         SDL_Rect part;
         if (SDL_IntersectRect(&drawn, &source, &part) != SDL_TRUE) {
@@ -1048,6 +1053,9 @@ void SdlRenderer::DrawIntoTarget(engine::Runtime& runtime, const engine::Camera&
         return;
     }
     SDL_SetRenderTarget(_renderer, target->texture);
+    if (_software && DrawIntoPixels(runtime, camera, *target, shake)) {
+        return;
+    }
     // Cleared to the background colour times its alpha, as everything drawn over it will be.
     const SDL_Color bg = ToBytes(TargetTint(camera.backgroundColor, target->premultiplied));
     SDL_SetRenderDrawColor(_renderer, bg.r, bg.g, bg.b, bg.a);
@@ -1076,6 +1084,7 @@ void SdlRenderer::DrawIntoTarget(engine::Runtime& runtime, const engine::Camera&
     } else {
         SDL_RenderClear(_renderer);
         ++_drawCalls;
+        SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);  // SDL starts unblended
     }
     // Shown rect by rect only when what lies outside them adds nothing over the screen.
     target->sparse = bg.a == 0;
@@ -1098,6 +1107,89 @@ void SdlRenderer::DrawIntoTarget(engine::Runtime& runtime, const engine::Camera&
     KeepPixels(*target);
     if (clipped) {
         SDL_RenderSetClipRect(_renderer, nullptr);
+    }
+}
+
+bool SdlRenderer::DrawIntoPixels(engine::Runtime& runtime, const engine::Camera& camera,
+                                 Target& target, engine::Vector2 shake) {
+    const SDL_Color bg = ToBytes(TargetTint(camera.backgroundColor, target.premultiplied));
+    SurfaceCompositor& direct = _painter.Direct();
+    if (bg.a != 0 || !direct.HasSurface() || _frame < target.throughSdlUntil) {
+        return false;
+    }
+    if ((target.pixels.Width() != target.width || target.pixels.Height() != target.height) &&
+        !target.pixels.Allocate(PIXMAN_a8r8g8b8, target.width, target.height)) {
+        return false;
+    }
+    if (target.pixelsClear) {
+        // Only where the last frame drew holds anything.
+        for (const SDL_Rect& r : target.drawn.Rects()) {
+            SDL_Rect part;
+            const SDL_Rect bounds{0, 0, target.width, target.height};
+            if (SDL_IntersectRect(&r, &bounds, &part) == SDL_TRUE) {
+                for (int y = part.y; y < part.y + part.h; ++y) {
+                    std::fill_n(reinterpret_cast<std::uint32_t*>(target.pixels.Row(y)) + part.x,
+                                part.w, 0u);
+                }
+            }
+        }
+    } else {
+        for (int y = 0; y < target.height; ++y) {
+            std::fill_n(reinterpret_cast<std::uint32_t*>(target.pixels.Row(y)), target.width, 0u);
+        }
+    }
+    target.pixelsClear = true;
+    target.drawn.Clear();
+    if (!direct.DrawInto(&target.pixels, ViewportPixels(camera, target.height))) {
+        return false;
+    }
+    // SDL's target is the texture meanwhile, so what only SDL draws lands there, not on the
+    // screen; then the layer is drawn again through SDL, all of it.
+    const std::uint64_t throughSdl = _painter.SdlDraws();
+    const float perScreenPixel = static_cast<float>(target.width) /
+                                 static_cast<float>(std::max(runtime.GetScreen().Width(), 1));
+    _painter.Begin(target.width, target.height, shake * perScreenPixel);
+    _painter.TrackDamage(&target.drawn);
+    DrawWorld(runtime, camera);
+    _painter.Flush();
+    _painter.TrackDamage(nullptr);
+    direct.DrawInto(nullptr, {});
+    if (_painter.SdlDraws() != throughSdl) {
+        // Not tried again for a second: a layer drawn twice a frame costs more than SDL alone.
+        target.throughSdlUntil = _frame + 60;
+        target.pixelsClear = false;
+        target.cleared = SDL_Color{1, 1, 1, 1};  // no longer what the texture holds: cleared whole
+        return false;
+    }
+    target.sparse = true;
+    target.cleared = bg;
+    target.pixelsValid = true;
+    target.textureBehind = true;
+    return true;
+}
+
+void SdlRenderer::ShowPixelsInTexture(Target& target) {
+    if (!target.textureBehind) {
+        return;
+    }
+    target.textureBehind = false;
+    SDL_Texture* previous = SDL_GetRenderTarget(_renderer);
+    SDL_SetRenderTarget(_renderer, target.texture);
+    SDL_SetRenderDrawColor(_renderer, 0, 0, 0, 0);
+    SDL_RenderClear(_renderer);
+    SDL_SetRenderTarget(_renderer, previous);
+    if (_clipSet) {
+        SDL_RenderSetClipRect(_renderer, &_clip);
+    }
+    // As SDL would have drawn them over clear: colours times alpha.
+    for (const SDL_Rect& r : target.drawn.Rects()) {
+        SDL_Rect part;
+        const SDL_Rect bounds{0, 0, target.width, target.height};
+        if (SDL_IntersectRect(&r, &bounds, &part) == SDL_TRUE) {
+            SDL_UpdateTexture(target.texture, &part,
+                              target.pixels.Row(part.y) + static_cast<std::ptrdiff_t>(part.x) * 4,
+                              target.pixels.Stride());
+        }
     }
 }
 

@@ -114,6 +114,9 @@ private:
         // a GPU's premultiplied blend does (SDL's blend would multiply them again: dark rims).
         PixelImage pixels;
         bool pixelsValid = false;
+        bool pixelsClear = false;           // `pixels` are clear outside `drawn`
+        bool textureBehind = false;         // drawn into `pixels` alone: the texture holds older
+        std::uint64_t throughSdlUntil = 0;  // frame: SDL draws it until then
     };
     // A text's lines laid out, kept while its string, size, scale and face hold.
     struct TextLayout {
@@ -141,6 +144,14 @@ private:
     Target* TargetOf(const engine::RenderTexture& texture);
     // Reads back what the target's camera just drew, for the software renderer's pixman path.
     void KeepPixels(Target& target);
+    // The software renderer draws a layer over clear (the notes) with pixman straight into its
+    // CPU pixels, where SDL blends into its texture pixel by pixel and the pixels are read
+    // back; false when it cannot (no screen surface, a layer not over clear, something only SDL
+    // draws), and SDL draws it.
+    bool DrawIntoPixels(engine::Runtime& runtime, const engine::Camera& camera, Target& target,
+                        engine::Vector2 shake);
+    // Before SDL shows a layer drawn into its pixels alone: the texture takes them.
+    void ShowPixelsInTexture(Target& target);
     void DrawIntoTarget(engine::Runtime& runtime, const engine::Camera& camera,
                         engine::Vector2 shake);
     void DrawWorld(engine::Runtime& runtime, const engine::Camera& camera);

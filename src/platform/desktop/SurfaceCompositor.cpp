@@ -246,6 +246,7 @@ SurfaceCompositor::SurfaceCompositor(SDL_Renderer* renderer) : _renderer(rendere
 }
 
 SurfaceCompositor::~SurfaceCompositor() {
+    DrawInto(nullptr, {});
     for (View& v : _views) {
         Unref(v.image);
     }
@@ -256,6 +257,7 @@ SurfaceCompositor::~SurfaceCompositor() {
 }
 
 void SurfaceCompositor::SetSurface(SDL_Surface* surface) {
+    DrawInto(nullptr, {});
     pixman_format_code_t format = PIXMAN_a8r8g8b8;
     bool usable = surface != nullptr && surface->format != nullptr && _solid != nullptr &&
                   _alpha != nullptr && _tint != nullptr && !SDL_MUSTLOCK(surface) &&
@@ -299,13 +301,44 @@ void SurfaceCompositor::SetSurface(SDL_Surface* surface) {
 }
 
 bool SurfaceCompositor::Ready() const {
-    return _screen != nullptr && SDL_GetRenderTarget(_renderer) == nullptr;
+    return _screen != nullptr && (_into || SDL_GetRenderTarget(_renderer) == nullptr);
+}
+
+bool SurfaceCompositor::DrawInto(const PixelImage* pixels, SDL_Rect clip) {
+    if (pixels == nullptr) {
+        if (_into) {
+            _screen = _saved.screen;
+            _pixels = _saved.pixels;
+            _width = _saved.width;
+            _height = _saved.height;
+            _pitch = _saved.pitch;
+            _into = false;
+        }
+        return true;
+    }
+    if (_into || _screen == nullptr || !pixels->Valid() || pixels->Format() != PIXMAN_a8r8g8b8 ||
+        pixels->Width() > _tinted.Width() || pixels->Height() > _tinted.Height()) {
+        return false;  // the scratch a tint goes through holds no more than the surface
+    }
+    _saved = {_screen, _pixels, _width, _height, _pitch};
+    _screen = pixels->Plain();
+    _pixels = pixels->Row(0);
+    _width = pixels->Width();
+    _height = pixels->Height();
+    _pitch = pixels->Stride();
+    _intoClip = clip;
+    _into = true;
+    return true;
 }
 
 bool SurfaceCompositor::Clip(SDL_Rect to, SDL_Rect& part) const {
     // What SDL was given lies under what follows.
     SDL_RenderFlush(_renderer);
     SDL_Rect bounds{0, 0, _width, _height};
+    if (_into) {
+        return SDL_IntersectRect(&bounds, &_intoClip, &bounds) == SDL_TRUE &&
+               SDL_IntersectRect(&to, &bounds, &part) == SDL_TRUE;
+    }
     if (SDL_RenderIsClipEnabled(_renderer) == SDL_TRUE) {
         SDL_Rect clip;
         SDL_RenderGetClipRect(_renderer, &clip);

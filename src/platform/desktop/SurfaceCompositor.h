@@ -76,8 +76,12 @@ public:
     // direct path off. A surface of another size than the renderer's output or of a format
     // other than 32-bit RGB is not used.
     void SetSurface(SDL_Surface* surface);
-    // Whether drawing now lands on the surface.
+    // Whether drawing now lands on the surface (or the pixels drawn into).
     [[nodiscard]] bool Ready() const;
+    // From now on draws go into `pixels` (premultiplied ARGB, no larger than the surface)
+    // instead, inside `clip`, whatever SDL draws on; nullptr: onto the surface again. False
+    // (and nothing changed) when there is no surface or the pixels cannot take them.
+    bool DrawInto(const PixelImage* pixels, SDL_Rect clip);
     // Whether there is a surface at all, whatever is drawn on now.
     [[nodiscard]] bool HasSurface() const { return _screen != nullptr; }
     [[nodiscard]] const SDL_Surface* Surface() const { return _surface; }
@@ -138,6 +142,17 @@ private:
     void SetSolid(SDL_Color color);
 
     SDL_Renderer* _renderer;
+    // The surface's while drawing into other pixels.
+    struct Saved {
+        pixman_image_t* screen = nullptr;
+        void* pixels = nullptr;
+        int width = 0;
+        int height = 0;
+        int pitch = 0;
+    };
+    Saved _saved;
+    bool _into = false;
+    SDL_Rect _intoClip{};
     SDL_Surface* _surface = nullptr;
     void* _pixels = nullptr;
     int _width = 0;

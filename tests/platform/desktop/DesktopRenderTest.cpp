@@ -294,7 +294,8 @@ TEST_F(NotesView, ATranslucentNoteShowsAtItsOwnAlphaNotTwice) {
         SCOPED_TRACE(shrink);
         image.GetRectTransform().SetSizeDelta({0, -shrink});
         runtime.Tick(1.0f / 60.0f);
-        EXPECT_TRUE(Near(At(ScreenOf(notePosition)), 128, 0, 0));
+        const SDL_Color c = At(ScreenOf(notePosition));
+        EXPECT_TRUE(Near(c, 128, 0, 0)) << int(c.r) << "," << int(c.g) << "," << int(c.b);
     }
 }
 
@@ -532,6 +533,8 @@ TEST_F(DesktopRender, StillSpritesOverAMovingOneUnderAMovingSkyDrawAsFromScratch
 
 // The notes' layer is cleared only where the last frame drew: a note that moves leaves no
 // trail, on a layer that was drawn into for many frames.
+// A note drawn as art (pixman draws it straight into the layer's pixels, where the software
+// renderer can) or as a shape (SDL draws it into the layer).
 TEST_F(NotesView, ANoteThatMovesLeavesNoTrail) {
     ShowTexture();
     SpriteRenderer* note = nullptr;
@@ -539,13 +542,24 @@ TEST_F(NotesView, ANoteThatMovesLeavesNoTrail) {
         note = s->GetGameObject().Name() == "note" ? s : note;
     }
     ASSERT_NE(note, nullptr);
-    for (int i = 0; i < 20; ++i) {
-        note->GetTransform().SetPosition(notePosition -
-                                         Vector3{0, 0.2f * static_cast<float>(i), 0});
+    renderer->SetArtDirectory(SPROUT_TEST_ART_DIR);
+    for (const char* art : {"note_water", ""}) {
+        SCOPED_TRACE(art);
+        note->spriteName = art;
+        note->color = *art != '\0' ? Color{1, 1, 1, 1} : Color{1, 0, 0, 1};
+        note->GetTransform().SetPosition(notePosition);
         runtime.Tick(1.0f / 60.0f);
+        const SDL_Color still = At(ScreenOf(notePosition));
+        EXPECT_GT(std::max({still.r, still.g, still.b}), 150);  // red, or the water drop's blue
+        for (int i = 0; i < 20; ++i) {
+            note->GetTransform().SetPosition(notePosition -
+                                             Vector3{0, 0.2f * static_cast<float>(i), 0});
+            runtime.Tick(1.0f / 60.0f);
+        }
+        EXPECT_TRUE(Near(At(ScreenOf(notePosition)), 0, 0, 0));
+        const SDL_Color moved = At(ScreenOf(notePosition - Vector3{0, 3.8f, 0}));
+        EXPECT_TRUE(Near(moved, still.r, still.g, still.b));
     }
-    EXPECT_TRUE(Near(At(ScreenOf(notePosition)), 0, 0, 0));
-    EXPECT_TRUE(Near(At(ScreenOf(notePosition - Vector3{0, 3.8f, 0})), 255, 0, 0));
 }
 
 // What overlaps is joined, and what a join comes to overlap too, so no pixel is in two rects;
