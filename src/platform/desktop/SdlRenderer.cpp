@@ -550,6 +550,23 @@ void RectPoints(const engine::UIDrawItem& item, engine::Rect r,
     }
 }
 
+// Whether a uv rect lies within its texture.
+bool UvInside(const engine::Rect& uv) {
+    return uv.x >= 0.0f && uv.y >= 0.0f && uv.width > 0.0f && uv.height > 0.0f &&
+           uv.xMax() <= 1.0f && uv.yMax() <= 1.0f;
+}
+
+// The pixels of a texture of that size a uv rect shows (the engine's uv origin is the lower
+// left; texture rows run downwards).
+SDL_Rect UvPixels(const engine::Rect& uv, int width, int height) {
+    const auto tw = static_cast<float>(width);
+    const auto th = static_cast<float>(height);
+    return {static_cast<int>(std::lround(uv.x * tw)),
+            static_cast<int>(std::lround((1.0f - uv.yMax()) * th)),
+            static_cast<int>(std::lround(uv.width * tw)),
+            static_cast<int>(std::lround(uv.height * th))};
+}
+
 // A colour as a render texture holds it: times its alpha when the texture is premultiplied.
 engine::Color TargetTint(engine::Color c, bool premultiplied) {
     const float a = std::clamp(c.a, 0.0f, 1.0f);
@@ -664,8 +681,7 @@ void SdlRenderer::DrawRawImage(const engine::UIDrawItem& item) {
                                            {uv.xMax(), 1.0f - uv.yMax()},
                                            {uv.xMax(), 1.0f - uv.y}};
     const engine::Color tint = TargetTint(item.color, target->premultiplied);
-    const bool inside = uv.x >= 0.0f && uv.y >= 0.0f && uv.width > 0.0f && uv.height > 0.0f &&
-                        uv.xMax() <= 1.0f && uv.yMax() <= 1.0f;
+    const bool inside = UvInside(uv);
     if (item.rotationDegrees != 0.0f || !inside) {
         ShowPixelsInTexture(*target);
         _painter.DrawTexturedPolygon(target->texture, corners, coords, tint);
@@ -676,10 +692,7 @@ void SdlRenderer::DrawRawImage(const engine::UIDrawItem& item) {
     _painter.Flush();
     const auto tw = static_cast<float>(target->width);
     const auto th = static_cast<float>(target->height);
-    const SDL_Rect source{static_cast<int>(std::lround(uv.x * tw)),
-                          static_cast<int>(std::lround((1.0f - uv.yMax()) * th)),
-                          static_cast<int>(std::lround(uv.width * tw)),
-                          static_cast<int>(std::lround(uv.height * th))};
+    const SDL_Rect source = UvPixels(uv, target->width, target->height);
     const engine::Rect r = item.screenRect;
     const SDL_FRect destination{r.x, static_cast<float>(_painter.Height()) - r.yMax(), r.width,
                                 r.height};
@@ -1555,18 +1568,12 @@ void SdlRenderer::MarkShownTarget(const engine::UIDrawItem& item, const SDL_Rect
     }
     // A camera draws it afresh each frame: where it drew, now and in the last frame, changes.
     const engine::Rect uv = raw.uvRect;
-    const bool inside = uv.x >= 0.0f && uv.y >= 0.0f && uv.width > 0.0f && uv.height > 0.0f &&
-                        uv.xMax() <= 1.0f && uv.yMax() <= 1.0f;
+    const bool inside = UvInside(uv);
     if (!target->sparse || item.rotationDegrees != 0.0f || !inside) {
         _damage.AddChanging(bounds);
         return;
     }
-    const auto tw = static_cast<float>(target->width);
-    const auto th = static_cast<float>(target->height);
-    const SDL_Rect source{static_cast<int>(std::lround(uv.x * tw)),
-                          static_cast<int>(std::lround((1.0f - uv.yMax()) * th)),
-                          static_cast<int>(std::lround(uv.width * tw)),
-                          static_cast<int>(std::lround(uv.height * th))};
+    const SDL_Rect source = UvPixels(uv, target->width, target->height);
     if (source.w <= 0 || source.h <= 0) {
         return;
     }
