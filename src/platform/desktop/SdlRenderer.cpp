@@ -1376,6 +1376,9 @@ void SdlRenderer::SetClip(const SDL_Rect* rect) {
         set = true;
         clip = rect != nullptr ? *rect : _passClip;
     }
+    if (!set && !_clipSet) {
+        return;  // none, as before: SDL need not hear of it
+    }
     _clipSet = set;
     _clip = clip;
     if (!set) {
