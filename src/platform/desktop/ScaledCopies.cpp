@@ -147,7 +147,7 @@ ScaledCopies::Piece* ScaledCopies::Find(SDL_Texture* from, SDL_Rect source, int 
     }
     const bool running = piece->lastFrame + 1 >= _frame;
     piece->lastFrame = _frame;
-    if (piece->texture == nullptr && (piece->failed || !running || !Make(*piece))) {
+    if (!piece->made && (piece->failed || !running || !Make(*piece))) {
         return nullptr;
     }
     return piece;
@@ -162,7 +162,9 @@ bool ScaledCopies::Draw(SDL_Texture* texture, SDL_Rect source, SDL_Rect destinat
     if (piece == nullptr) {
         return false;
     }
-    Show(*piece, destination);
+    if (!Show(*piece, destination)) {
+        return false;
+    }
     piece->shownAt = destination;
     return true;
 }
@@ -175,21 +177,23 @@ bool ScaledCopies::Fill(SDL_Rect destination, SDL_Color color) {
     if (piece == nullptr) {
         return false;
     }
-    Show(*piece, destination);
-    return true;
+    return Show(*piece, destination);
 }
 
-void ScaledCopies::Show(const Piece& piece, SDL_Rect destination) {
+bool ScaledCopies::Show(const Piece& piece, SDL_Rect destination) {
     if (piece.pixels.Valid() && _direct.Ready()) {
         _direct.Over(piece.pixels, SDL_Rect{0, 0, piece.width, piece.height}, destination);
-        return;
+        return true;
+    }
+    if (piece.texture == nullptr) {
+        return false;
     }
     ++_sdlShows;
     const SDL_Rect& o = piece.opaque;
     if (o.w <= 0 || o.h <= 0) {
         SDL_SetTextureBlendMode(piece.texture, SDL_BLENDMODE_BLEND);
         SDL_RenderCopy(_renderer, piece.texture, nullptr, &destination);
-        return;
+        return true;
     }
     // The opaque middle as a plain copy, the rim around it blended.
     SDL_SetTextureBlendMode(piece.texture, SDL_BLENDMODE_NONE);
@@ -207,6 +211,7 @@ void ScaledCopies::Show(const Piece& piece, SDL_Rect destination) {
             SDL_RenderCopy(_renderer, piece.texture, &r, &to);
         }
     }
+    return true;
 }
 
 bool ScaledCopies::Make(Piece& piece) {
@@ -217,8 +222,15 @@ bool ScaledCopies::Make(Piece& piece) {
     // A fill is one colour without an alpha channel, shown with its alpha as the texture's:
     // SDL blends that faster again than a copy with alpha in every pixel.
     const bool fill = piece.from == nullptr;
-    // Pixels on the CPU only for a copy drawn onto the screen's surface, not into a target.
+    // Pixels on the CPU only for a copy drawn onto the screen's surface, not into a target;
+    // from art with pixels on the CPU, pixman makes the copy there alone, several times cheaper
+    // than SDL making a texture and reading it back.
     const bool onSurface = _direct.Ready();
+    const PixelImage* art = fill ? nullptr : SurfaceCompositor::PixelsOf(piece.from);
+    if (onSurface && art != nullptr && KeepPixels(piece, art)) {
+        piece.made = true;
+        return true;
+    }
     SDL_Texture* copy =
         SDL_CreateTexture(_renderer, fill ? SDL_PIXELFORMAT_RGB888 : SDL_PIXELFORMAT_ARGB8888,
                           SDL_TEXTUREACCESS_TARGET, piece.width, piece.height);
@@ -250,7 +262,7 @@ bool ScaledCopies::Make(Piece& piece) {
                                       _readBack.data(), piece.width * 4) == 0) {
         o = OpaqueMiddle(_readBack, piece.width, piece.height);
         if (onSurface) {
-            KeepPixels(piece);
+            KeepPixels(piece, nullptr);
         }
     }
     piece.opaque = o;
@@ -259,11 +271,12 @@ bool ScaledCopies::Make(Piece& piece) {
     SDL_RenderSetViewport(_renderer, &viewport);
     SDL_RenderSetClipRect(_renderer, clipped ? &clip : nullptr);
     piece.texture = copy;
+    piece.made = true;
     _pixels += pixels;
     return true;
 }
 
-void ScaledCopies::KeepPixels(Piece& piece) {
+bool ScaledCopies::KeepPixels(Piece& piece, const PixelImage* art) {
     const auto pixels =
         static_cast<std::size_t>(piece.width) * static_cast<std::size_t>(piece.height);
     if (_arena.empty()) {
@@ -279,7 +292,13 @@ void ScaledCopies::KeepPixels(Piece& piece) {
         const Span taken{f.offset, pixels};
         if (!piece.pixels.Borrow(PIXMAN_a8r8g8b8, piece.width, piece.height,
                                  _arena.data() + taken.offset, piece.width * 4)) {
-            return;
+            return false;
+        }
+        // Made by pixman from the art's own pixels, exactly as it draws the art stretched and
+        // tinted: the copy then shows the same pixels, whenever it is made.
+        if (art != nullptr && !_direct.Render(*art, piece.source, piece.tint, piece.pixels)) {
+            piece.pixels.Reset();
+            return false;
         }
         f.offset += pixels;
         f.length -= pixels;
@@ -287,16 +306,14 @@ void ScaledCopies::KeepPixels(Piece& piece) {
             _free.erase(_free.begin() + static_cast<std::ptrdiff_t>(i));
         }
         piece.span = taken;
-        // Made by pixman from the art's own pixels where it has them, exactly as it draws the
-        // art stretched and tinted: the copy then shows the same pixels, whenever it is made.
-        const PixelImage* art = SurfaceCompositor::PixelsOf(piece.from);
-        if (art == nullptr || !_direct.Render(*art, piece.source, piece.tint, piece.pixels)) {
+        if (art == nullptr) {
             piece.pixels.Store(SDL_Rect{0, 0, piece.width, piece.height}, _readBack.data(),
                                piece.width * 4);
             ++_inexact;
         }
-        return;
+        return true;
     }
+    return false;
 }
 
 void ScaledCopies::Release(Span span) {

@@ -53,7 +53,8 @@ public:
 
 private:
     struct Piece {
-        SDL_Texture* texture = nullptr;  // the copy; nullptr: seen once, not made yet
+        bool made = false;               // false: seen once, not made yet
+        SDL_Texture* texture = nullptr;  // the copy for SDL; none when pixman made it alone
         SDL_Texture* from = nullptr;
         SDL_Rect source{};
         int width = 0;
@@ -80,9 +81,12 @@ private:
     bool Make(Piece& piece);
     void CopyInto(const Piece& piece);
     // The read-back premultiplied into the piece's CPU pixels, when the arena has room.
-    void KeepPixels(Piece& piece);
+    // The piece's CPU pixels, in the arena when it has room: made by pixman from `art`, else
+    // from the read-back. False when there is no room or pixman could not.
+    bool KeepPixels(Piece& piece, const PixelImage* art);
     void Release(Span span);
-    void Show(const Piece& piece, SDL_Rect destination);
+    // False when it cannot be shown here (made for the screen's surface alone).
+    bool Show(const Piece& piece, SDL_Rect destination);
     void Drop(std::size_t index);
 
     SDL_Renderer* _renderer;
