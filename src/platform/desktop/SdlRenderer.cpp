@@ -1072,8 +1072,10 @@ void SdlRenderer::DrawIntoTarget(engine::Runtime& runtime, const engine::Camera&
     // Cleared to the background colour times its alpha, as everything drawn over it will be.
     const SDL_Color bg = ToBytes(TargetTint(camera.backgroundColor, target->premultiplied));
     SDL_SetRenderDrawColor(_renderer, bg.r, bg.g, bg.b, bg.a);
+    // A texture left behind while pixman drew into the pixels holds older frames: cleared whole.
     const bool sameClear = bg.r == target->cleared.r && bg.g == target->cleared.g &&
-                           bg.b == target->cleared.b && bg.a == target->cleared.a;
+                           bg.b == target->cleared.b && bg.a == target->cleared.a &&
+                           !target->textureBehind;
     if (target->sparse && sameClear) {
         // Notes over a clear layer cover a few percent of it: clearing what they covered is
         // the same picture as clearing it all, for a fraction of the pixels.
@@ -1134,6 +1136,9 @@ bool SdlRenderer::DrawIntoPixels(engine::Runtime& runtime, const engine::Camera&
         !target.pixels.Allocate(PIXMAN_a8r8g8b8, target.width, target.height)) {
         return false;
     }
+    if (!direct.DrawInto(&target.pixels, ViewportPixels(camera, target.height))) {
+        return false;
+    }
     if (target.pixelsClear) {
         // Only where the last frame drew holds anything.
         for (const SDL_Rect& r : target.drawn.Rects()) {
@@ -1153,9 +1158,6 @@ bool SdlRenderer::DrawIntoPixels(engine::Runtime& runtime, const engine::Camera&
     }
     target.pixelsClear = true;
     target.drawn.Clear();
-    if (!direct.DrawInto(&target.pixels, ViewportPixels(camera, target.height))) {
-        return false;
-    }
     // SDL's target is the texture meanwhile, so what only SDL draws lands there, not on the
     // screen; then the layer is drawn again through SDL, all of it.
     const std::uint64_t throughSdl = _painter.SdlDraws();
