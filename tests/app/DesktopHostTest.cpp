@@ -468,7 +468,8 @@ private:
 
 // A frame drawn only where it differs from the last is the frame drawn whole, to the pixel: a
 // playing level (notes, the growing plant, hits and shakes, the blending sky), the menu's list
-// dragged and gliding, and the win screen paying its gems. And it draws a good deal less.
+// dragged and gliding, the win screen paying its gems, the results and the settings dragged.
+// And it draws a good deal less.
 TEST(DesktopHost, FramesDrawnWhereTheyChangedAreTheFramesDrawnWhole) {
     ASSERT_NE(Content(), "") << "run through ctest";
     engine::NullLogSink quiet;
@@ -490,6 +491,7 @@ TEST(DesktopHost, FramesDrawnWhereTheyChangedAreTheFramesDrawnWhole) {
         std::function<void(app::AppOptions&)> setUp;
         std::vector<std::int64_t> frames;
         std::function<void(app::DesktopHost&, std::int64_t)> gesture;
+        double most = 0.7;  // of the pixels drawn whole
     };
     const std::vector<Case> cases{
         {"level", [](app::AppOptions&) {}, {90, 150, 300, 336}, {}},
@@ -509,6 +511,23 @@ TEST(DesktopHost, FramesDrawnWhereTheyChangedAreTheFramesDrawnWhole) {
          },
          {20, 50, 110},
          {}},
+        {"results",
+         [](app::AppOptions& o) {
+             o.quickPlaySong.reset();
+             o.autoplay = false;
+             o.showScreen = "results";
+         },
+         {20, 60},
+         {},
+         1.0},  // it moves over most of the screen the whole time: exact, not less
+        {"settings",
+         [](app::AppOptions& o) {
+             o.quickPlaySong.reset();
+             o.autoplay = false;
+             o.settings = true;
+         },
+         {5, 30, 45, 80},
+         drag},
     };
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     for (const Case& c : cases) {
@@ -532,7 +551,7 @@ TEST(DesktopHost, FramesDrawnWhereTheyChangedAreTheFramesDrawnWhole) {
             EXPECT_EQ(host->Run(&hook), 0);
             drawn[partial ? 0 : 1] = host->PixelsDrawn();
         }
-        EXPECT_LT(static_cast<double>(drawn[0]), 0.7 * static_cast<double>(drawn[1]));
+        EXPECT_LE(static_cast<double>(drawn[0]), c.most * static_cast<double>(drawn[1]));
         for (const std::int64_t frame : c.frames) {
             SCOPED_TRACE(frame);
             const std::string name = std::to_string(frame) + ".png";
@@ -554,7 +573,8 @@ TEST(DesktopHost, FramesDrawnWhereTheyChangedAreTheFramesDrawnWhole) {
             EXPECT_EQ(differ, 0u) << "first at x " << first % 540 << ", y " << first / 540;
         }
     }
-    fs::remove_all(dir);
+    if (!std::getenv("KEEP_SHOTS"))
+        fs::remove_all(dir);
     engine::Log::SetSink(previous);
 }
 

@@ -1210,6 +1210,9 @@ void SdlRenderer::ShowPixelsInTexture(Target& target) {
 
 void SdlRenderer::Render(engine::Runtime& runtime) {
     ++_frame;
+    // SDL's renderer starts unblended; all drawn here blends unless it says otherwise (a menu's
+    // first frames drew their feathered rims solid until something set the blend).
+    SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
     const engine::Screen& screen = runtime.GetScreen();
     const int width = screen.Width();
     const int height = screen.Height();
