@@ -48,27 +48,24 @@ void FrameDamage::Begin(int width, int height, std::uint64_t whole) {
     _count = 0;
 }
 
-void FrameDamage::Add(Layer layer, SDL_Rect bounds, std::uint64_t signature) {
-    std::vector<Mark>& marks = _now[static_cast<std::size_t>(layer)];
-    if (marks.size() == marks.capacity()) {
-        _whole = true;  // more than was made room for: the next frame compares against a cut list
-        _forgotten = true;
-        return;
-    }
-    marks.push_back({bounds, signature});
-}
-
-void FrameDamage::AddChanging(SDL_Rect bounds) {
-    if (_changing.size() == _changing.capacity()) {
+template <typename T>
+void FrameDamage::Keep(std::vector<T>& list, T item) {
+    if (list.size() == list.capacity()) {
+        // More than was made room for: this frame is drawn whole, and the next, which would
+        // compare against a cut list.
         _whole = true;
         _forgotten = true;
         return;
     }
-    _changing.push_back(bounds);
+    list.push_back(item);
 }
 
-void FrameDamage::Damage(SDL_Rect bounds) {
-    _tiles.Mark(bounds);
+void FrameDamage::Add(Layer layer, SDL_Rect bounds, std::uint64_t signature) {
+    Keep(_now[static_cast<std::size_t>(layer)], Mark{bounds, signature});
+}
+
+void FrameDamage::AddChanging(SDL_Rect bounds) {
+    Keep(_changing, bounds);
 }
 
 void FrameDamage::Finish(std::size_t maxRects, int tile, double wholeShare,
@@ -90,21 +87,21 @@ void FrameDamage::Finish(std::size_t maxRects, int tile, double wholeShare,
         const std::size_t n = std::max(now.size(), last.size());
         for (std::size_t i = 0; i < n; ++i) {
             if (i >= now.size()) {
-                Damage(last[i].bounds);
+                _tiles.Mark(last[i].bounds);
             } else if (i >= last.size()) {
-                Damage(now[i].bounds);
+                _tiles.Mark(now[i].bounds);
             } else if (now[i].signature != last[i].signature ||
                        !(now[i].bounds == last[i].bounds)) {
-                Damage(now[i].bounds);
-                Damage(last[i].bounds);
+                _tiles.Mark(now[i].bounds);
+                _tiles.Mark(last[i].bounds);
             }
         }
     }
     for (const SDL_Rect& r : _changing) {
-        Damage(r);
+        _tiles.Mark(r);
     }
     for (const SDL_Rect& r : _lastChanging) {
-        Damage(r);
+        _tiles.Mark(r);
     }
     _tiles.Merge();
     const std::span<const SDL_Rect> merged = _tiles.Rects();

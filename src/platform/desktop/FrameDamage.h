@@ -54,7 +54,9 @@ private:
     static constexpr std::size_t kMarks = 4096;
     static constexpr std::size_t kMostRects = 64;
 
-    void Damage(SDL_Rect bounds);
+    // Appends to a list made room for up front; past its room the frame is drawn whole.
+    template <typename T>
+    void Keep(std::vector<T>& list, T item);
     // Merges the two neighbouring rects whose union adds the least while more than `maxRects`
     // are left or it adds fewer than `mergeBelow` pixels.
     void Reduce(std::size_t maxRects, std::int64_t mergeBelow);

@@ -881,10 +881,7 @@ void Painter::DrawRun(const GlyphRun& run, engine::Vector2 anchor, engine::Color
     if (!run.valid || color.a <= 0.0f) {
         return;
     }
-    float left = anchor.x;
-    if (align != TextAlign::Left) {
-        left -= align == TextAlign::Center ? run.width * 0.5f : run.width;
-    }
+    const float left = run.Left(anchor.x, align);
     const SDL_Color c = ToSdl(color);
     const float baseline = anchor.y + run.baseline;
     const bool direct = _software && _direct.Ready();

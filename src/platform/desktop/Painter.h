@@ -48,7 +48,13 @@ struct GlyphRun {
         float u0, v0, u1, v1;  // in the page
     };
     std::vector<Quad> quads;
-    float width = 0.0f;     // the advance of the whole line
+    float width = 0.0f;  // the advance of the whole line
+    // Where the line starts to be aligned so at `x`.
+    [[nodiscard]] float Left(float x, TextAlign align) const {
+        return align == TextAlign::Left     ? x
+               : align == TextAlign::Center ? x - width * 0.5f
+                                            : x - width;
+    }
     float baseline = 0.0f;  // above the line box's bottom edge
     bool valid = false;     // false: the face is missing, nothing is drawn
 };

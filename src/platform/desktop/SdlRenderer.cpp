@@ -281,23 +281,15 @@ void SdlRenderer::KeepPixels(Target& target) {
     if (!_software || !target.sparse || !_painter.Direct().HasSurface()) {
         return;
     }
-    if ((target.pixels.Width() != target.width || target.pixels.Height() != target.height) &&
-        !target.pixels.Allocate(PIXMAN_a8r8g8b8, target.width, target.height)) {
+    if (!target.SizePixels()) {
         return;
     }
-    const SDL_Rect bounds{0, 0, target.width, target.height};
-    for (const SDL_Rect& drawn : target.drawn.Rects()) {
-        SDL_Rect r;
-        if (SDL_IntersectRect(&drawn, &bounds, &r) != SDL_TRUE) {
-            continue;
-        }
-        if (SDL_RenderReadPixels(_renderer, &r, SDL_PIXELFORMAT_ARGB8888,
-                                 target.pixels.Row(r.y) + static_cast<std::ptrdiff_t>(r.x) * 4,
-                                 target.pixels.Stride()) != 0) {
-            return;  // shown through SDL, as it was drawn
-        }
-    }
-    target.pixelsValid = true;
+    // Where a read fails it is shown through SDL, as it was drawn.
+    target.pixelsValid = target.ForEachDrawn([&](const SDL_Rect& r) {
+        return SDL_RenderReadPixels(_renderer, &r, SDL_PIXELFORMAT_ARGB8888,
+                                    target.pixels.Row(r.y) + static_cast<std::ptrdiff_t>(r.x) * 4,
+                                    target.pixels.Stride()) == 0;
+    });
 }
 
 SDL_Texture* SdlRenderer::TextureOf(const engine::RenderTexture& texture) {
@@ -1132,8 +1124,7 @@ bool SdlRenderer::DrawIntoPixels(engine::Runtime& runtime, const engine::Camera&
     if (bg.a != 0 || !direct.HasSurface() || _frame < target.throughSdlUntil) {
         return false;
     }
-    if ((target.pixels.Width() != target.width || target.pixels.Height() != target.height) &&
-        !target.pixels.Allocate(PIXMAN_a8r8g8b8, target.width, target.height)) {
+    if (!target.SizePixels()) {
         return false;
     }
     if (!direct.DrawInto(&target.pixels, ViewportPixels(camera, target.height))) {
@@ -1141,16 +1132,13 @@ bool SdlRenderer::DrawIntoPixels(engine::Runtime& runtime, const engine::Camera&
     }
     if (target.pixelsClear) {
         // Only where the last frame drew holds anything.
-        for (const SDL_Rect& r : target.drawn.Rects()) {
-            SDL_Rect part;
-            const SDL_Rect bounds{0, 0, target.width, target.height};
-            if (SDL_IntersectRect(&r, &bounds, &part) == SDL_TRUE) {
-                for (int y = part.y; y < part.y + part.h; ++y) {
-                    std::fill_n(reinterpret_cast<std::uint32_t*>(target.pixels.Row(y)) + part.x,
-                                part.w, 0u);
-                }
+        target.ForEachDrawn([&](const SDL_Rect& part) {
+            for (int y = part.y; y < part.y + part.h; ++y) {
+                std::fill_n(reinterpret_cast<std::uint32_t*>(target.pixels.Row(y)) + part.x, part.w,
+                            0u);
             }
-        }
+            return true;
+        });
     } else {
         for (int y = 0; y < target.height; ++y) {
             std::fill_n(reinterpret_cast<std::uint32_t*>(target.pixels.Row(y)), target.width, 0u);
@@ -1197,15 +1185,12 @@ void SdlRenderer::ShowPixelsInTexture(Target& target) {
         SDL_RenderSetClipRect(_renderer, &_clip);
     }
     // As SDL would have drawn them over clear: colours times alpha.
-    for (const SDL_Rect& r : target.drawn.Rects()) {
-        SDL_Rect part;
-        const SDL_Rect bounds{0, 0, target.width, target.height};
-        if (SDL_IntersectRect(&r, &bounds, &part) == SDL_TRUE) {
-            SDL_UpdateTexture(target.texture, &part,
-                              target.pixels.Row(part.y) + static_cast<std::ptrdiff_t>(part.x) * 4,
-                              target.pixels.Stride());
-        }
-    }
+    target.ForEachDrawn([&](const SDL_Rect& part) {
+        SDL_UpdateTexture(target.texture, &part,
+                          target.pixels.Row(part.y) + static_cast<std::ptrdiff_t>(part.x) * 4,
+                          target.pixels.Stride());
+        return true;
+    });
 }
 
 void SdlRenderer::Render(engine::Runtime& runtime) {
@@ -1252,8 +1237,6 @@ void SdlRenderer::Render(engine::Runtime& runtime) {
     _shake = shake;
     if (mainOnScreen) {
         CollectWorld(runtime, *main);
-    } else {
-        _items.clear();
     }
     if (_software) {
         HoldSky();
@@ -1270,7 +1253,7 @@ void SdlRenderer::Render(engine::Runtime& runtime) {
     // holds nothing defined, and a texture kept in its place costs, on Mesa's llvmpipe, more
     // to show each frame than drawing the frame whole does.
     const bool partial =
-        _software && _partialRedraw && PlanDamage(runtime, main, mainOnScreen, cover, shake);
+        _software && _partialRedraw && PlanDamage(runtime, main, mainOnScreen, cover);
     if (!partial) {
         DrawScreen(runtime, main, mainOnScreen, cover, nullptr);
         _pixelsDrawn += static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height);
@@ -1405,7 +1388,7 @@ bool SdlRenderer::InPass(const SDL_Rect& bounds) const {
 }
 
 bool SdlRenderer::PlanDamage(engine::Runtime& runtime, const engine::Camera* main,
-                             bool mainOnScreen, std::size_t cover, engine::Vector2 shake) {
+                             bool mainOnScreen, std::size_t cover) {
     const int width = _screen->Width();
     const int height = _screen->Height();
     Hasher whole;
@@ -1432,7 +1415,6 @@ bool SdlRenderer::PlanDamage(engine::Runtime& runtime, const engine::Camera* mai
         }
     }
     if (_damage.Whole()) {
-        _damage.Finish(0, 0, 0.0);
         return false;
     }
     if (cover == kNoCover) {
@@ -1444,7 +1426,7 @@ bool SdlRenderer::PlanDamage(engine::Runtime& runtime, const engine::Camera* mai
                     _stillShown && i >= _still.first && i < _still.first + _still.drawn.size();
                 // The world shakes; its marks' bounds have room for that.
                 Hasher h;
-                h.Mix(_signatures[i]).Mix(shake);
+                h.Mix(_signatures[i]).Mix(_shake);
                 if (still) {
                     h.Mix(_stillVersion);
                 }
@@ -1539,10 +1521,7 @@ SDL_Rect SdlRenderer::TextBounds(const engine::UIDrawItem& item) {
     float top = place.top;
     for (std::size_t i = 0; i < layout.lines; ++i) {
         const GlyphRun& run = layout.runs[i];
-        float left = place.x;
-        if (place.align != TextAlign::Left) {
-            left -= place.align == TextAlign::Center ? run.width * 0.5f : run.width;
-        }
+        const float left = run.Left(place.x, place.align);
         const float baseline = top - place.lineHeight + run.baseline;
         for (const GlyphRun::Quad& q : run.quads) {
             const float qx0 = left + q.pen + q.x;

@@ -117,6 +117,24 @@ private:
         bool pixelsClear = false;           // `pixels` are clear outside `drawn`
         bool textureBehind = false;         // drawn into `pixels` alone: the texture holds older
         std::uint64_t throughSdlUntil = 0;  // frame: SDL draws it until then
+        // `pixels` at the target's size (made again when it changed); false when refused.
+        bool SizePixels() {
+            return (pixels.Width() == width && pixels.Height() == height) ||
+                   pixels.Allocate(PIXMAN_a8r8g8b8, width, height);
+        }
+        // f(part) for each rect of `drawn` cut to the target; false from f stops it, and then
+        // this returns false.
+        template <typename F>
+        bool ForEachDrawn(F f) const {
+            const SDL_Rect bounds{0, 0, width, height};
+            for (const SDL_Rect& r : drawn.Rects()) {
+                SDL_Rect part;
+                if (SDL_IntersectRect(&r, &bounds, &part) == SDL_TRUE && !f(part)) {
+                    return false;
+                }
+            }
+            return true;
+        }
     };
     // A text's lines laid out, kept while its string, size, scale and face hold.
     struct TextLayout {
@@ -193,7 +211,7 @@ private:
     // Marks what this frame draws on the screen (see FrameDamage); true when only the damage
     // need be drawn, over the last frame's pixels.
     bool PlanDamage(engine::Runtime& runtime, const engine::Camera* main, bool mainOnScreen,
-                    std::size_t cover, engine::Vector2 shake);
+                    std::size_t cover);
     void MarkSky();
     void MarkParticles(engine::Runtime& runtime, const engine::Camera& camera);
     // Each live particle the camera sees: f(centre, radius (pixels, y up), colour, bounds).
