@@ -138,7 +138,7 @@ struct FrameStats {
     double firstFrameSeconds = -1.0;
     double menuShownSeconds = -1.0;
     double loadingGoneSeconds = -1.0;
-    void Print(int width, int height, const std::string& renderer) {
+    void Print(int width, int height, const std::string& renderer, const char* partialRedraw) {
         if (seconds.empty()) {
             return;
         }
@@ -148,12 +148,13 @@ struct FrameStats {
                    1000.0;
         };
         std::printf(
-            "{\"renderer\": \"%s\", \"size\": \"%dx%d\", \"frames\": %zu, \"frame_ms_median\": "
-            "%.3f, "
+            "{\"renderer\": \"%s\", \"partial_redraw\": \"%s\", \"size\": \"%dx%d\", "
+            "\"frames\": %zu, \"frame_ms_median\": %.3f, "
             "\"frame_ms_p99\": %.3f, \"frame_ms_max\": %.3f, \"first_frame_ms\": %.1f, "
             "\"menu_shown_ms\": %.1f, \"loading_gone_ms\": %.1f}\n",
-            renderer.c_str(), width, height, seconds.size(), at(0.5), at(0.99), at(1.0),
-            firstFrameSeconds * 1000.0, menuShownSeconds * 1000.0, loadingGoneSeconds * 1000.0);
+            renderer.c_str(), partialRedraw, width, height, seconds.size(), at(0.5), at(0.99),
+            at(1.0), firstFrameSeconds * 1000.0, menuShownSeconds * 1000.0,
+            loadingGoneSeconds * 1000.0);
     }
 };
 
@@ -484,8 +485,8 @@ int DesktopHost::Run(FrameHook* hook) {
         code = 1;
     }
     if (_options.frameStats) {
-        s.stats.Print(s.runtime.GetScreen().Width(), s.runtime.GetScreen().Height(),
-                      s.rendererName);
+        s.stats.Print(s.runtime.GetScreen().Width(), s.runtime.GetScreen().Height(), s.rendererName,
+                      s.renderer->PartialRedrawBy());
     }
     if (!closed) {
         s.runtime.SendApplicationQuit();
@@ -499,6 +500,10 @@ const std::string& DesktopHost::RendererName() const {
 
 std::uint64_t DesktopHost::DrawCalls() const {
     return _stack->renderer->DrawCalls();
+}
+
+const char* DesktopHost::PartialRedrawBy() const {
+    return _stack->renderer->PartialRedrawBy();
 }
 
 std::uint64_t DesktopHost::PixelsDrawn() const {

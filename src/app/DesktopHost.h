@@ -89,6 +89,8 @@ public:
     // partial redraw is off (SdlRenderer::SetPartialRedraw).
     [[nodiscard]] std::uint64_t PixelsDrawn() const;
     void SetPartialRedraw(bool on);
+    // What lets a frame draw only where it changed (SdlRenderer::PartialRedrawBy).
+    [[nodiscard]] const char* PartialRedrawBy() const;
 
     // The frame last drawn, as a PNG; false and a reason when it cannot be written.
     bool SaveScreenshot(const std::string& path, std::string& error);

@@ -470,7 +470,8 @@ private:
 // playing level (notes, the growing plant, hits and shakes, the blending sky), the menu's list
 // dragged and gliding, the win screen paying its gems, the results and the settings dragged.
 // And it draws a good deal less.
-TEST(DesktopHost, FramesDrawnWhereTheyChangedAreTheFramesDrawnWhole) {
+// Each case played twice, drawn only where frames changed and drawn whole: the same pixels.
+void ExpectFramesDrawnWhereTheyChangedLikeWhole(platform::desktop::RendererChoice renderer) {
     ASSERT_NE(Content(), "") << "run through ctest";
     engine::NullLogSink quiet;
     engine::LogSink* previous = engine::Log::SetSink(&quiet);
@@ -529,7 +530,12 @@ TEST(DesktopHost, FramesDrawnWhereTheyChangedAreTheFramesDrawnWhole) {
          {5, 30, 45, 80},
          drag},
     };
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    const bool gpu = renderer == platform::desktop::RendererChoice::Gpu;
+    if (gpu) {
+        unsetenv("SDL_VIDEODRIVER");
+    } else {
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+    }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::array<std::uint64_t, 2> drawn{};
@@ -540,11 +546,20 @@ TEST(DesktopHost, FramesDrawnWhereTheyChangedAreTheFramesDrawnWhole) {
             o.windowWidth = 540;
             o.windowHeight = 960;
             o.dataDir = (shots / "data").string();
+            o.renderer = renderer;
             c.setUp(o);
             std::string error;
             int exitCode = -1;
             engine::ParticleEffect::RestartSeeds();  // both runs alike, to the confetti
             auto host = app::DesktopHost::Open(o, error, exitCode);
+            if (gpu && (host == nullptr || std::string(host->PartialRedrawBy()) == "none")) {
+                const std::string why = host == nullptr ? error : "its frames are drawn whole";
+                host.reset();
+                setenv("SDL_VIDEODRIVER", "dummy", 1);
+                engine::Log::SetSink(previous);
+                fs::remove_all(dir);
+                GTEST_SKIP() << why;
+            }
             ASSERT_NE(host, nullptr) << error;
             host->SetPartialRedraw(partial);
             FrameShots hook(shots, c.frames, c.gesture);
@@ -573,9 +588,20 @@ TEST(DesktopHost, FramesDrawnWhereTheyChangedAreTheFramesDrawnWhole) {
             EXPECT_EQ(differ, 0u) << "first at x " << first % 540 << ", y " << first / 540;
         }
     }
-    if (!std::getenv("KEEP_SHOTS"))
-        fs::remove_all(dir);
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    fs::remove_all(dir);
     engine::Log::SetSink(previous);
+}
+
+TEST(DesktopHost, FramesDrawnWhereTheyChangedAreTheFramesDrawnWhole) {
+    ExpectFramesDrawnWhereTheyChangedLikeWhole(platform::desktop::RendererChoice::Software);
+}
+
+// A GPU draws only where frames changed when its window's back buffer keeps its pixels over a
+// swap or says how old they are (Xvfb with Mesa does); elsewhere, or without a display, this
+// is skipped.
+TEST(DesktopHost, OnTheGpuFramesDrawnWhereTheyChangedAreTheFramesDrawnWhole) {
+    ExpectFramesDrawnWhereTheyChangedLikeWhole(platform::desktop::RendererChoice::Gpu);
 }
 
 // The GPU needs a display (Xvfb with Mesa will do); without one this is skipped. Its picture is

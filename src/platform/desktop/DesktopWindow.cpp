@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "engine/view/Screen.h"
+#include "platform/desktop/BackBuffer.h"
 
 namespace platform::desktop {
 
@@ -32,16 +33,43 @@ std::unique_ptr<DesktopWindow> DesktopWindow::Open(const Options& options, std::
     std::unique_ptr<DesktopWindow> w(new DesktopWindow());
     const Uint32 windowFlags =
         options.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-    w->_window =
-        SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                         options.width, options.height, windowFlags);
-    if (w->_window == nullptr) {
+    auto makeWindow = [&] {
+        w->_window =
+            SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                             options.width, options.height, windowFlags);
+        return w->_window != nullptr;
+    };
+    if (!makeWindow()) {
         error = std::string("cannot open a window: ") + SDL_GetError();
         return nullptr;
     }
-    const Uint32 vsync = options.vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
+    const Uint32 accelerated =
+        SDL_RENDERER_ACCELERATED | (options.vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
     if (options.renderer != RendererChoice::Software) {
-        w->_renderer = SDL_CreateRenderer(w->_window, -1, SDL_RENDERER_ACCELERATED | vsync);
+        w->_renderer = SDL_CreateRenderer(w->_window, -1, accelerated);
+        // Through GLX a window whose visual swaps by copying keeps its pixels between frames,
+        // so a frame may draw only where it changed: the window is made again with such a
+        // visual where its own does not and one like it does. As it was if that fails.
+        if (const unsigned long visual = w->_renderer != nullptr ? BackBuffer::CopyingVisual() : 0;
+            visual != 0) {
+            SDL_DestroyRenderer(w->_renderer);
+            SDL_DestroyWindow(w->_window);
+            w->_renderer = nullptr;
+            SDL_SetHint(SDL_HINT_VIDEO_X11_WINDOW_VISUALID, std::to_string(visual).c_str());
+            const bool made = makeWindow() && (w->_renderer = SDL_CreateRenderer(
+                                                   w->_window, -1, accelerated)) != nullptr;
+            SDL_ResetHint(SDL_HINT_VIDEO_X11_WINDOW_VISUALID);
+            if (!made) {
+                if (w->_window != nullptr) {
+                    SDL_DestroyWindow(w->_window);
+                }
+                if (!makeWindow()) {
+                    error = std::string("cannot open a window: ") + SDL_GetError();
+                    return nullptr;
+                }
+                w->_renderer = SDL_CreateRenderer(w->_window, -1, accelerated);
+            }
+        }
         if (w->_renderer == nullptr && options.renderer == RendererChoice::Gpu) {
             error = std::string("cannot make a GPU renderer: ") + SDL_GetError();
             return nullptr;

@@ -33,14 +33,24 @@ FrameDamage::FrameDamage() {
     _lastChanging.reserve(kMarks);
 }
 
-void FrameDamage::Begin(int width, int height, std::uint64_t whole) {
+void FrameDamage::Begin(int width, int height, std::uint64_t whole, int age) {
+    std::move_backward(_past.begin(), _past.end() - 1, _past.end());
+    _past[0] = _own;
+    _past[0].whole = _past[0].whole || _changedWhole;
+    _own.count = 0;
+    _own.whole = false;
     for (std::size_t i = 0; i < kLayers; ++i) {
         std::swap(_now[i], _last[i]);
         _now[i].clear();
     }
     std::swap(_changing, _lastChanging);
     _changing.clear();
-    _whole = _forgotten || width != _width || height != _height || whole != _lastLook;
+    _changedWhole = _forgotten || width != _width || height != _height || whole != _lastLook;
+    _whole = _changedWhole || age < 1 || age > kHistory + 1;
+    for (int i = 0; !_whole && i + 1 < age; ++i) {
+        _whole = _past[static_cast<std::size_t>(i)].whole;
+    }
+    _age = age;
     _forgotten = false;
     _width = width;
     _height = height;
@@ -53,7 +63,7 @@ void FrameDamage::Keep(std::vector<T>& list, T item) {
     if (list.size() == list.capacity()) {
         // More than was made room for: this frame is drawn whole, and the next, which would
         // compare against a cut list.
-        _whole = true;
+        _whole = _changedWhole = true;
         _forgotten = true;
         return;
     }
@@ -70,7 +80,7 @@ void FrameDamage::AddChanging(SDL_Rect bounds) {
 
 void FrameDamage::Finish(std::size_t maxRects, int tile, double wholeShare,
                          std::int64_t mergeBelow) {
-    if (_whole) {
+    if (_changedWhole) {
         return;
     }
     if (tile != _tile || _width != _tilesWidth || _height != _tilesHeight) {
@@ -104,23 +114,50 @@ void FrameDamage::Finish(std::size_t maxRects, int tile, double wholeShare,
         _tiles.Mark(r);
     }
     _tiles.Merge();
-    const std::span<const SDL_Rect> merged = _tiles.Rects();
+    // This frame's own damage is kept for frames drawn over older pixels, even when this one
+    // is drawn whole.
+    TakeTiles();
+    _own.count = _count;
+    std::copy_n(_rects.begin(), _count, _own.rects.begin());
+    if (_whole) {
+        _count = 0;
+        return;
+    }
+    if (_age > 1) {
+        // Over an older frame, what changed in the frames since as well.
+        _tiles.Clear();
+        for (std::size_t i = 0; i < _own.count; ++i) {
+            _tiles.Mark(_own.rects[i]);
+        }
+        for (int f = 0; f + 1 < _age; ++f) {
+            const Damage& past = _past[static_cast<std::size_t>(f)];
+            for (std::size_t i = 0; i < past.count; ++i) {
+                _tiles.Mark(past.rects[i]);
+            }
+        }
+        _tiles.Merge();
+        TakeTiles();
+    }
     const auto screen = static_cast<double>(_width) * _height;
     if (static_cast<double>(_tiles.Area()) > wholeShare * screen) {
         _whole = true;
+        _count = 0;
         return;
-    }
-    _count = 0;
-    for (const SDL_Rect& r : merged) {
-        if (_count == kMostRects) {
-            Reduce(kMostRects - 1, 0);
-        }
-        _rects[_count++] = r;
     }
     Reduce(std::max<std::size_t>(maxRects, 1), mergeBelow);
     if (static_cast<double>(Area()) > wholeShare * screen) {
         _whole = true;
         _count = 0;
+    }
+}
+
+void FrameDamage::TakeTiles() {
+    _count = 0;
+    for (const SDL_Rect& r : _tiles.Rects()) {
+        if (_count == kMostRects) {
+            Reduce(kMostRects - 1, 0);
+        }
+        _rects[_count++] = r;
     }
 }
 

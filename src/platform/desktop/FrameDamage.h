@@ -23,15 +23,17 @@ public:
 
     FrameDamage();
 
-    // A new frame of `width`×`height` pixels whose look as a whole is `whole`.
-    void Begin(int width, int height, std::uint64_t whole);
+    // A new frame of `width`×`height` pixels whose look as a whole is `whole`, drawn over the
+    // pixels of the frame `age` frames back (1: the last one; 0: nothing known, drawn whole).
+    // Over an older frame, what changed in the frames since is drawn again too.
+    void Begin(int width, int height, std::uint64_t whole, int age = 1);
     // What is drawn in a layer, in order: its bounds (pixels, y down) and signature.
     void Add(Layer layer, SDL_Rect bounds, std::uint64_t signature);
     // Pixels drawn afresh every frame, whose content is not followed (a render texture's):
     // damaged in this frame and in the next, where they may be gone.
     void AddChanging(SDL_Rect bounds);
     // The frame must be drawn whole (something it cannot follow).
-    void DrawWhole() { _whole = true; }
+    void DrawWhole() { _whole = _changedWhole = true; }
     // Compares with the last frame: then Whole() or Rects(), at most `maxRects` of them, made
     // from `tile`-pixel tiles; neighbours whose union adds fewer than `mergeBelow` pixels are
     // one (a rect is a pass over the frame, which has a cost of its own). Damage over more
@@ -53,10 +55,18 @@ private:
     static constexpr std::size_t kLayers = 4;
     static constexpr std::size_t kMarks = 4096;
     static constexpr std::size_t kMostRects = 64;
+    static constexpr int kHistory = 3;  // frames whose own damage is kept: ages up to 4
+    struct Damage {
+        std::array<SDL_Rect, kMostRects> rects{};
+        std::size_t count = 0;
+        bool whole = true;
+    };
 
     // Appends to a list made room for up front; past its room the frame is drawn whole.
     template <typename T>
     void Keep(std::vector<T>& list, T item);
+    // The tiles' rects into `_rects`, at most kMostRects of them.
+    void TakeTiles();
     // Merges the two neighbouring rects whose union adds the least while more than `maxRects`
     // are left or it adds fewer than `mergeBelow` pixels.
     void Reduce(std::size_t maxRects, std::int64_t mergeBelow);
@@ -76,6 +86,10 @@ private:
     int _tilesHeight = 0;
     std::array<SDL_Rect, kMostRects> _rects{};
     std::size_t _count = 0;
+    int _age = 1;
+    bool _changedWhole = true;             // this frame's own change is the whole (not its age's)
+    Damage _own;                           // this frame's own damage, against the last frame
+    std::array<Damage, kHistory> _past{};  // the last frames' own, newest first
 };
 
 }  // namespace platform::desktop

@@ -206,6 +206,9 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, FontFiles fonts)
     _warmFaces.reserve(64);
     _prewarmRun.quads.reserve(256);
     _software = IsSoftwareRenderer(renderer);
+    if (!_software) {
+        _backBuffer = BackBuffer::OfCurrentSurface();
+    }
 }
 
 SdlRenderer::~SdlRenderer() {
@@ -1238,7 +1241,7 @@ void SdlRenderer::Render(engine::Runtime& runtime) {
     if (mainOnScreen) {
         CollectWorld(runtime, *main);
     }
-    if (_software) {
+    if (_software || _backBuffer.Known()) {
         HoldSky();
     }
     UpdateBackground(width, height, mainOnScreen ? main : nullptr);
@@ -1249,11 +1252,12 @@ void SdlRenderer::Render(engine::Runtime& runtime) {
     // shows: the screen is cleared to the backdrop's colour, which also keeps the world from
     // bleeding through its soft outer pixel.
     const std::size_t cover = OpaqueCover(width, height);
-    // Only the software renderer keeps its screen between frames. A GPU's buffer once shown
-    // holds nothing defined, and a texture kept in its place costs, on Mesa's llvmpipe, more
-    // to show each frame than drawing the frame whole does.
+    // The software renderer's screen keeps its pixels between frames. A GPU's buffer once
+    // shown holds nothing defined unless its surface says so (and a texture kept in its place
+    // costs, on Mesa's llvmpipe, more to show each frame than drawing the frame whole does).
     const bool partial =
-        _software && _partialRedraw && PlanDamage(runtime, main, mainOnScreen, cover);
+        _partialRedraw && (_software || _backBuffer.Known()) &&
+        PlanDamage(runtime, main, mainOnScreen, cover, _software ? 1 : _backBuffer.Age());
     if (!partial) {
         DrawScreen(runtime, main, mainOnScreen, cover, nullptr);
         _pixelsDrawn += static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height);
@@ -1264,7 +1268,7 @@ void SdlRenderer::Render(engine::Runtime& runtime) {
             DrawScreen(runtime, main, mainOnScreen, cover, &r);
         }
         _pixelsDrawn += static_cast<std::uint64_t>(_damage.Area());
-        if (_painter.TexturedOnScreen() != textured) {
+        if (_software && _painter.TexturedOnScreen() != textured) {
             // SDL's software triangles came out other than whole ones would at the clip's
             // edges: the next frame is drawn whole again.
             _damage.Forget();
@@ -1388,7 +1392,7 @@ bool SdlRenderer::InPass(const SDL_Rect& bounds) const {
 }
 
 bool SdlRenderer::PlanDamage(engine::Runtime& runtime, const engine::Camera* main,
-                             bool mainOnScreen, std::size_t cover) {
+                             bool mainOnScreen, std::size_t cover, int age) {
     const int width = _screen->Width();
     const int height = _screen->Height();
     Hasher whole;
@@ -1401,20 +1405,17 @@ bool SdlRenderer::PlanDamage(engine::Runtime& runtime, const engine::Camera* mai
     if (mainOnScreen) {
         whole.Mix(main->backgroundColor);
     }
-    _damage.Begin(width, height, whole.Value());
+    _damage.Begin(width, height, whole.Value(), age);
     const auto w = static_cast<float>(width);
     const auto h = static_cast<float>(height);
     // What the frame cannot follow is drawn whole: the overlays' own drawing and the world of
     // a second camera.
-    if (!_overlays.empty()) {
-        _damage.DrawWhole();
-    }
+    bool follows = _overlays.empty();
     for (const engine::Camera* camera : runtime.Cameras()) {
-        if (camera != main && !camera->isMain && camera->targetTexture == nullptr) {
-            _damage.DrawWhole();
-        }
+        follows = follows && (camera == main || camera->isMain || camera->targetTexture != nullptr);
     }
-    if (_damage.Whole()) {
+    if (!follows) {
+        _damage.DrawWhole();
         return false;
     }
     if (cover == kNoCover) {
@@ -2066,16 +2067,30 @@ void SdlRenderer::PaintSky(const SDL_Rect& area, int targetHeight, float stars) 
     }
     if (!_software) {
         // The gradient is linear in y, as a quad's vertex colours run: one quad, unshaken, of
-        // the sky's look now (a GPU draws every frame whole). A band per row pair is as many
+        // the sky's look now where every frame is drawn whole. A band per row pair is as many
         // thin triangles, each a setup that Mesa's llvmpipe pays dearly for. Unblended, it
         // need not read the pixels it covers.
-        engine::Color bottom;
-        engine::Color top;
-        float ignored = 0.0f;
-        SkyLook(bottom, top, ignored);
         _painter.Flush();
         SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
-        _painter.FillFlat(area, ToBytes(top), ToBytes(bottom));
+        if (!_backBuffer.Known()) {
+            engine::Color bottom;
+            engine::Color top;
+            float ignored = 0.0f;
+            SkyLook(bottom, top, ignored);
+            _painter.FillFlat(area, ToBytes(top), ToBytes(bottom));
+        } else {
+            // Held in bands, as on the software renderer, a quad each: a band's pixels then
+            // depend on its look alone (a quad over a run of bands would round its colours
+            // otherwise than one over a band).
+            for (int b = firstBand; b < lastBand; ++b) {
+                const SkyBands::Look& look = _sky.looks[static_cast<std::size_t>(b)];
+                const int y0 = b * kSkyBand;
+                const int y1 = std::min(y0 + kSkyBand, rows);
+                _painter.FillFlat({area.x, area.y + y0, area.w, y1 - y0},
+                                  SkyColor(look, static_cast<float>(y0) / h),
+                                  SkyColor(look, static_cast<float>(y1) / h));
+            }
+        }
         _painter.Flush();
     }
     // Row by row in solid colour, unshaken and without blending: on the software renderer of

@@ -13,6 +13,7 @@
 #include "engine/core/Math.h"
 #include "engine/loop/Runtime.h"
 #include "engine/ui/UIDrawItem.h"
+#include "platform/desktop/BackBuffer.h"
 #include "platform/desktop/FrameDamage.h"
 #include "platform/desktop/Painter.h"
 #include "platform/desktop/ScreenEffects.h"
@@ -79,11 +80,17 @@ public:
     [[nodiscard]] SDL_Texture* TextureOf(const engine::RenderTexture& texture);
     // SDL calls that draw (geometry, copies, fills, clears), the painter's too, so far.
     [[nodiscard]] std::uint64_t DrawCalls() const { return _drawCalls + _painter.DrawCalls(); }
-    // Whether a frame of the software renderer draws only where it differs from the last (on
-    // by default); off, every frame is drawn whole, as on a GPU always.
+    // Whether a frame draws only where it differs from the last (on by default), where the
+    // screen keeps its pixels between frames; off, every frame is drawn whole.
     void SetPartialRedraw(bool on) {
         _partialRedraw = on;
         _damage.Forget();
+    }
+    // What keeps the screen's pixels between frames, so a frame may draw only where it
+    // changed: "software", a GPU's "buffer age" or its buffer "kept over a swap"; "none"
+    // where every frame is drawn whole.
+    [[nodiscard]] const char* PartialRedrawBy() const {
+        return _software ? "software" : _backBuffer.Known() ? _backBuffer.Describe() : "none";
     }
     // Screen pixels drawn so far (a frame drawn whole counts them all).
     [[nodiscard]] std::uint64_t PixelsDrawn() const { return _pixelsDrawn; }
@@ -211,7 +218,7 @@ private:
     // Marks what this frame draws on the screen (see FrameDamage); true when only the damage
     // need be drawn, over the last frame's pixels.
     bool PlanDamage(engine::Runtime& runtime, const engine::Camera* main, bool mainOnScreen,
-                    std::size_t cover);
+                    std::size_t cover, int age);
     void MarkSky();
     void MarkParticles(engine::Runtime& runtime, const engine::Camera& camera);
     // Each live particle the camera sees: f(centre, radius (pixels, y up), colour, bounds).
@@ -306,6 +313,7 @@ private:
         struct Look {
             engine::Color bottom;
             engine::Color top;
+            bool operator==(const Look&) const = default;
         };
         std::vector<Look> looks;  // from the top
         SDL_Rect area{};
@@ -340,6 +348,7 @@ private:
 
     FrameDamage _damage;
     bool _partialRedraw = true;
+    BackBuffer _backBuffer;  // a GPU window's: whether its pixels outlive a swap
     std::uint64_t _pixelsDrawn = 0;
     std::vector<SDL_Rect> _itemBounds;     // of _items, this frame
     std::vector<SDL_Rect> _uiBounds;       // of _uiItems, this frame

@@ -18,10 +18,11 @@ struct Mark {
     std::uint64_t signature;
 };
 
-// One frame of marks; the damage it leaves.
+// One frame of marks, drawn over the pixels of the frame `age` frames back; the damage it
+// leaves.
 void Frame(FrameDamage& damage, const std::vector<Mark>& marks, std::uint64_t whole = 1,
-           std::size_t maxRects = 8) {
-    damage.Begin(kWidth, kHeight, whole);
+           std::size_t maxRects = 8, int age = 1) {
+    damage.Begin(kWidth, kHeight, whole, age);
     for (const Mark& m : marks) {
         damage.Add(m.layer, m.bounds, m.signature);
     }
@@ -102,6 +103,45 @@ TEST(FrameDamage, AChangeDamagesWhereTheMarkWasAndWhereItIs) {
         }
         EXPECT_LT(damage.Area(), std::int64_t{kWidth} * kHeight / 4);
     }
+}
+
+// A GPU's back buffer may hold an older frame than the last (buffer age 2 or 3): what changed
+// in the frames since is drawn again too; an age it cannot follow draws the frame whole.
+TEST(FrameDamage, OverAnOlderFrameTheDamageSinceIsDrawnToo) {
+    std::vector<Mark> moved = kScene;
+    moved[1].bounds = {100, 100, 30, 30};
+    std::vector<Mark> recoloured = moved;
+    recoloured[3].signature = 99;
+    FrameDamage damage;
+    Frame(damage, kScene);
+    Frame(damage, kScene);
+    Frame(damage, moved);  // the sprite moves: damage where it was and is
+    Frame(damage, recoloured, 1, 8, 2);
+    ASSERT_FALSE(damage.Whole());
+    EXPECT_TRUE(Covers(damage, {10, 600, 100, 30}));  // this frame's change
+    EXPECT_TRUE(Covers(damage, {40, 40, 30, 30}));    // and the last one's, the buffer's older
+    EXPECT_TRUE(Covers(damage, {100, 100, 30, 30}));
+    EXPECT_FALSE(Covers(damage, {200, 300, 50, 20}));
+    Frame(damage, recoloured, 1, 8, 2);
+    EXPECT_TRUE(Covers(damage, {10, 600, 100, 30}));  // changed a frame before the buffer's
+    EXPECT_FALSE(Covers(damage, {40, 40, 30, 30}));
+    Frame(damage, recoloured, 1, 8, 3);
+    EXPECT_TRUE(Covers(damage, {10, 600, 100, 30}));
+    EXPECT_FALSE(Covers(damage, {40, 40, 30, 30}));
+
+    for (const int age : {0, 5}) {  // nothing known; older than it keeps
+        SCOPED_TRACE(age);
+        Frame(damage, recoloured, 1, 8, age);
+        EXPECT_TRUE(damage.Whole());
+    }
+    Frame(damage, recoloured);
+    EXPECT_TRUE(damage.Rects().empty());  // those frames' own change was known: none
+    Frame(damage, recoloured, 2);         // a change of the whole look
+    Frame(damage, recoloured, 2, 8, 2);   // over the frame before it: whole again
+    EXPECT_TRUE(damage.Whole());
+    Frame(damage, recoloured, 2, 8, 2);
+    EXPECT_FALSE(damage.Whole());
+    EXPECT_TRUE(damage.Rects().empty());
 }
 
 TEST(FrameDamage, ChangingPixelsAreDrawnInTheirFrameAndTheNext) {

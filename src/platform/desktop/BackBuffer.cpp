@@ -1,0 +1,310 @@
+#include "platform/desktop/BackBuffer.h"
+
+#include <array>
+#include <cstring>
+#include <initializer_list>
+
+#if defined(__linux__)
+#include <dlfcn.h>
+#endif
+
+namespace platform::desktop {
+
+namespace {
+
+// From EGL's and GLX's headers, which are no build dependency: SDL loads the one it uses, and
+// only a library already loaded is asked (a process drawing through GLX has no EGL loaded).
+constexpr int kEglExtensions = 0x3055;
+constexpr int kEglDraw = 0x3059;
+constexpr int kEglConfigId = 0x3028;
+constexpr int kEglSurfaceType = 0x3033;
+constexpr int kEglSwapBehavior = 0x3093;
+constexpr int kEglBufferPreserved = 0x3094;
+constexpr int kEglSwapBehaviorPreservedBit = 0x0400;
+constexpr int kEglBufferAge = 0x313D;
+constexpr int kEglNone = 0x3038;
+constexpr int kGlxBackBufferAge = 0x20F4;
+constexpr int kGlxVisualId = 0x800B;
+constexpr int kGlxScreen = 0x800C;
+constexpr int kGlxSwapMethod = 0x8060;
+constexpr int kGlxSwapCopy = 0x8062;
+// What two GLX configs must share to draw alike: visual type, the sizes of every buffer,
+// samples, double buffering, stereo, caveat, render and drawable types, sRGB.
+constexpr std::array<int, 20> kGlxLook{
+    0x22, 2, 3, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 17, 0x20, 0x23, 0x8010, 0x8011, 0x20B2, 100001};
+
+using EglGetCurrentContext = void* (*)();
+using EglGetCurrentDisplay = void* (*)();
+using EglGetCurrentSurface = void* (*)(int);
+using EglQuerySurface = unsigned (*)(void*, void*, int, int*);
+using EglQueryString = const char* (*)(void*, int);
+using EglQueryContext = unsigned (*)(void*, void*, int, int*);
+using EglChooseConfig = unsigned (*)(void*, const int*, void**, int, int*);
+using EglGetConfigAttrib = unsigned (*)(void*, void*, int, int*);
+using EglSurfaceAttrib = unsigned (*)(void*, void*, int, int);
+using GlxGetCurrentContext = void* (*)();
+using GlxGetCurrentDisplay = void* (*)();
+using GlxGetCurrentDrawable = unsigned long (*)();
+using GlxQueryExtensionsString = const char* (*)(void*, int);
+using GlxQueryDrawable = void (*)(void*, unsigned long, int, unsigned*);
+using GlxQueryContext = int (*)(void*, void*, int, int*);
+using GlxGetFBConfigs = void** (*)(void*, int, int*);
+using GlxGetFBConfigAttrib = int (*)(void*, void*, int, int*);
+using XFreeFunction = int (*)(void*);
+
+bool HasExtension(const char* list, const char* name) {
+    const std::size_t n = std::strlen(name);
+    for (const char* at = list; at != nullptr && (at = std::strstr(at, name)) != nullptr; at += n) {
+        const bool starts = at == list || at[-1] == ' ';
+        if (starts && (at[n] == ' ' || at[n] == '\0')) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// A library the process has loaded already (by any of `names`), or none; it stays loaded by
+// whoever loaded it.
+class Loaded {
+public:
+    explicit Loaded(std::initializer_list<const char*> names) {
+#if defined(__linux__)
+        for (const char* name : names) {
+            if ((_handle = dlopen(name, RTLD_LAZY | RTLD_NOLOAD)) != nullptr) {
+                break;
+            }
+        }
+#else
+        (void)names;
+#endif
+    }
+    Loaded(const Loaded&) = delete;
+    Loaded& operator=(const Loaded&) = delete;
+    ~Loaded() {
+#if defined(__linux__)
+        if (_handle != nullptr) {
+            dlclose(_handle);
+        }
+#endif
+    }
+    template <typename F>
+    [[nodiscard]] F Get(const char* name) const {
+#if defined(__linux__)
+        return _handle != nullptr ? reinterpret_cast<F>(dlsym(_handle, name)) : nullptr;
+#else
+        (void)name;
+        return nullptr;
+#endif
+    }
+
+private:
+    void* _handle = nullptr;
+};
+
+// The current GLX context's display, screen and config list, with the config of its visual.
+struct GlxConfigs {
+    void* display = nullptr;
+    void** configs = nullptr;
+    int count = 0;
+    void* mine = nullptr;
+    GlxGetFBConfigAttrib attrib = nullptr;
+    XFreeFunction free = nullptr;
+
+    explicit GlxConfigs(const Loaded& glx) {
+        const Loaded x11{"libX11.so.6"};
+        auto context = glx.Get<GlxGetCurrentContext>("glXGetCurrentContext");
+        auto currentDisplay = glx.Get<GlxGetCurrentDisplay>("glXGetCurrentDisplay");
+        auto queryContext = glx.Get<GlxQueryContext>("glXQueryContext");
+        auto getConfigs = glx.Get<GlxGetFBConfigs>("glXGetFBConfigs");
+        attrib = glx.Get<GlxGetFBConfigAttrib>("glXGetFBConfigAttrib");
+        free = x11.Get<XFreeFunction>("XFree");
+        if (context == nullptr || currentDisplay == nullptr || queryContext == nullptr ||
+            getConfigs == nullptr || attrib == nullptr || free == nullptr) {
+            return;
+        }
+        void* ctx = context();
+        display = currentDisplay();
+        int visual = 0;
+        int screen = 0;
+        if (ctx == nullptr || display == nullptr ||
+            queryContext(display, ctx, kGlxVisualId, &visual) != 0 ||
+            queryContext(display, ctx, kGlxScreen, &screen) != 0 || visual <= 0) {
+            return;
+        }
+        configs = getConfigs(display, screen, &count);
+        for (int i = 0; configs != nullptr && i < count; ++i) {
+            if (Value(configs[i], kGlxVisualId) == visual) {
+                mine = configs[i];
+                break;
+            }
+        }
+    }
+    GlxConfigs(const GlxConfigs&) = delete;
+    GlxConfigs& operator=(const GlxConfigs&) = delete;
+    ~GlxConfigs() {
+        if (configs != nullptr) {
+            free(static_cast<void*>(configs));
+        }
+    }
+    [[nodiscard]] int Value(void* config, int attribute) const {
+        int value = 0;
+        return attrib(display, config, attribute, &value) == 0 ? value : -1;
+    }
+};
+
+}  // namespace
+
+BackBuffer BackBuffer::OfCurrentSurface() {
+    BackBuffer b;
+    const Loaded egl{"libEGL.so.1"};
+    auto eglContext = egl.Get<EglGetCurrentContext>("eglGetCurrentContext");
+    if (eglContext != nullptr && eglContext() != nullptr) {
+        auto display = egl.Get<EglGetCurrentDisplay>("eglGetCurrentDisplay");
+        auto current = egl.Get<EglGetCurrentSurface>("eglGetCurrentSurface");
+        auto query = egl.Get<EglQuerySurface>("eglQuerySurface");
+        auto queryString = egl.Get<EglQueryString>("eglQueryString");
+        auto queryContext = egl.Get<EglQueryContext>("eglQueryContext");
+        auto chooseConfig = egl.Get<EglChooseConfig>("eglChooseConfig");
+        auto configAttrib = egl.Get<EglGetConfigAttrib>("eglGetConfigAttrib");
+        auto surfaceAttrib = egl.Get<EglSurfaceAttrib>("eglSurfaceAttrib");
+        if (display == nullptr || current == nullptr || query == nullptr ||
+            queryString == nullptr || queryContext == nullptr || chooseConfig == nullptr ||
+            configAttrib == nullptr || surfaceAttrib == nullptr) {
+            return b;
+        }
+        b._egl = true;
+        b._display = display();
+        b._eglSurface = current(kEglDraw);
+        b._query = reinterpret_cast<void*>(query);
+        b._current = reinterpret_cast<void*>(current);
+        if (b._display == nullptr || b._eglSurface == nullptr) {
+            return b;
+        }
+        if (HasExtension(queryString(b._display, kEglExtensions), "EGL_EXT_buffer_age")) {
+            b._mode = Mode::BufferAge;
+            return b;
+        }
+        // Without buffer age a surface whose config allows it is asked to keep its pixels.
+        int id = 0;
+        int types = 0;
+        int found = 0;
+        void* config = nullptr;
+        if (queryContext(b._display, eglContext(), kEglConfigId, &id) == 0) {
+            return b;
+        }
+        const std::array<int, 3> wanted{kEglConfigId, id, kEglNone};
+        int behaviour = 0;
+        if (chooseConfig(b._display, wanted.data(), &config, 1, &found) != 0 && found == 1 &&
+            configAttrib(b._display, config, kEglSurfaceType, &types) != 0 &&
+            (types & kEglSwapBehaviorPreservedBit) != 0 &&
+            surfaceAttrib(b._display, b._eglSurface, kEglSwapBehavior, kEglBufferPreserved) != 0 &&
+            query(b._display, b._eglSurface, kEglSwapBehavior, &behaviour) != 0 &&
+            behaviour == kEglBufferPreserved) {
+            b._mode = Mode::Kept;
+        }
+        return b;
+    }
+
+    const Loaded glx{"libGL.so.1", "libGLX.so.0"};
+    auto glxContext = glx.Get<GlxGetCurrentContext>("glXGetCurrentContext");
+    auto display = glx.Get<GlxGetCurrentDisplay>("glXGetCurrentDisplay");
+    auto drawable = glx.Get<GlxGetCurrentDrawable>("glXGetCurrentDrawable");
+    auto extensions = glx.Get<GlxQueryExtensionsString>("glXQueryExtensionsString");
+    auto queryDrawable = glx.Get<GlxQueryDrawable>("glXQueryDrawable");
+    auto queryContext = glx.Get<GlxQueryContext>("glXQueryContext");
+    if (glxContext == nullptr || glxContext() == nullptr || display == nullptr ||
+        drawable == nullptr || extensions == nullptr || queryDrawable == nullptr ||
+        queryContext == nullptr) {
+        return b;
+    }
+    b._display = display();
+    b._glxDrawable = drawable();
+    b._query = reinterpret_cast<void*>(queryDrawable);
+    b._current = reinterpret_cast<void*>(drawable);
+    int screen = 0;
+    if (b._display == nullptr || b._glxDrawable == 0 ||
+        queryContext(b._display, glxContext(), kGlxScreen, &screen) != 0) {
+        return b;
+    }
+    // Asking a drawable for an attribute its GLX lacks is an X error, fatal by default: the
+    // extension is checked first.
+    if (HasExtension(extensions(b._display, screen), "GLX_EXT_buffer_age")) {
+        b._mode = Mode::BufferAge;
+        return b;
+    }
+    const GlxConfigs configs(glx);
+    if (configs.mine != nullptr && configs.Value(configs.mine, kGlxSwapMethod) == kGlxSwapCopy) {
+        b._mode = Mode::Kept;
+    }
+    return b;
+}
+
+unsigned long BackBuffer::CopyingVisual() {
+    if (OfCurrentSurface().Known()) {
+        return 0;
+    }
+    const Loaded glx{"libGL.so.1", "libGLX.so.0"};
+    const GlxConfigs configs(glx);
+    if (configs.mine == nullptr) {
+        return 0;
+    }
+    for (int i = 0; i < configs.count; ++i) {
+        void* other = configs.configs[i];
+        if (configs.Value(other, kGlxSwapMethod) != kGlxSwapCopy ||
+            configs.Value(other, kGlxVisualId) <= 0) {
+            continue;
+        }
+        bool alike = true;
+        for (const int attribute : kGlxLook) {
+            alike =
+                alike && configs.Value(other, attribute) == configs.Value(configs.mine, attribute);
+        }
+        if (alike) {
+            return static_cast<unsigned long>(configs.Value(other, kGlxVisualId));
+        }
+    }
+    return 0;
+}
+
+int BackBuffer::Age() const {
+    if (_mode == Mode::None) {
+        return 0;
+    }
+    // Another surface current (another window's) says nothing about this one.
+    if (_egl) {
+        if (reinterpret_cast<EglGetCurrentSurface>(_current)(kEglDraw) != _eglSurface) {
+            return 0;
+        }
+        if (_mode == Mode::Kept) {
+            return 1;
+        }
+        int age = 0;
+        return reinterpret_cast<EglQuerySurface>(_query)(_display, _eglSurface, kEglBufferAge,
+                                                         &age) != 0
+                   ? age
+                   : 0;
+    }
+    if (reinterpret_cast<GlxGetCurrentDrawable>(_current)() != _glxDrawable) {
+        return 0;
+    }
+    if (_mode == Mode::Kept) {
+        return 1;
+    }
+    unsigned age = 0;
+    reinterpret_cast<GlxQueryDrawable>(_query)(_display, _glxDrawable, kGlxBackBufferAge, &age);
+    return static_cast<int>(age);
+}
+
+const char* BackBuffer::Describe() const {
+    switch (_mode) {
+        case Mode::BufferAge:
+            return "buffer age";
+        case Mode::Kept:
+            return "kept over a swap";
+        case Mode::None:
+            break;
+    }
+    return "unknown";
+}
+
+}  // namespace platform::desktop
