@@ -206,6 +206,9 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, FontFiles fonts)
     _warmFaces.reserve(64);
     _prewarmRun.quads.reserve(256);
     _software = IsSoftwareRenderer(renderer);
+    // Mesa's llvmpipe pays dearly for thin triangles (a quad each of 16 rows cost 1.2-1.5 ms
+    // a 1080x1920 frame): on a GPU a band is as tall as its tiles, and covers them whole.
+    _skyBand = _software ? 16 : 64;
     if (!_software) {
         _backBuffer = BackBuffer::OfCurrentSurface();
     }
@@ -1463,9 +1466,9 @@ void SdlRenderer::MarkSky() {
         return;
     }
     for (std::size_t b = 0; b < _sky.looks.size(); ++b) {
-        const int y = static_cast<int>(b) * kSkyBand;
+        const int y = static_cast<int>(b) * _skyBand;
         _damage.Add(FrameDamage::Layer::Sky,
-                    SDL_Rect{area.x, area.y + y, area.w, std::min(kSkyBand, area.h - y)},
+                    SDL_Rect{area.x, area.y + y, area.w, std::min(_skyBand, area.h - y)},
                     Hasher().Mix(_sky.looks[b]).Mix(_sky.stars).Value());
     }
 }
@@ -1658,7 +1661,7 @@ void SdlRenderer::HoldSky() {
     SkyLook(bottom, top, stars);
     const SkyBands::Look now{bottom, top};
     const SDL_Rect& area = _worldRect;
-    const auto bands = static_cast<std::size_t>((std::max(area.h, 0) + kSkyBand - 1) / kSkyBand);
+    const auto bands = static_cast<std::size_t>((std::max(area.h, 0) + _skyBand - 1) / _skyBand);
     const bool same = _sky.looks.size() == bands && _sky.area.x == area.x &&
                       _sky.area.y == area.y && _sky.area.w == area.w && _sky.area.h == area.h &&
                       _sky.stars == stars;
@@ -1674,8 +1677,8 @@ void SdlRenderer::HoldSky() {
     auto off = [&](std::size_t b) {
         float worst = 0.0f;
         const SkyBands::Look& held = _sky.looks[b];
-        for (const int y : {static_cast<int>(b) * kSkyBand,
-                            std::min(static_cast<int>(b + 1) * kSkyBand, area.h)}) {
+        for (const int y : {static_cast<int>(b) * _skyBand,
+                            std::min(static_cast<int>(b + 1) * _skyBand, area.h)}) {
             const float t = static_cast<float>(y) / h;
             auto at = [t](const SkyBands::Look& l, auto channel) {
                 return (channel(l.top) + (channel(l.bottom) - channel(l.top)) * t) * 255.0f;
@@ -2061,9 +2064,9 @@ void SdlRenderer::PaintSky(const SDL_Rect& area, int targetHeight, float stars) 
     int firstBand = 0;
     int lastBand = static_cast<int>(_sky.looks.size());
     if (_passClipped) {
-        firstBand = std::max(_passClip.y - area.y, 0) / kSkyBand;
+        firstBand = std::max(_passClip.y - area.y, 0) / _skyBand;
         lastBand =
-            std::min(lastBand, (_passClip.y + _passClip.h - area.y + kSkyBand - 1) / kSkyBand);
+            std::min(lastBand, (_passClip.y + _passClip.h - area.y + _skyBand - 1) / _skyBand);
     }
     if (!_software) {
         // The gradient is linear in y, as a quad's vertex colours run: one quad, unshaken, of
@@ -2084,8 +2087,8 @@ void SdlRenderer::PaintSky(const SDL_Rect& area, int targetHeight, float stars) 
             // otherwise than one over a band).
             for (int b = firstBand; b < lastBand; ++b) {
                 const SkyBands::Look& look = _sky.looks[static_cast<std::size_t>(b)];
-                const int y0 = b * kSkyBand;
-                const int y1 = std::min(y0 + kSkyBand, rows);
+                const int y0 = b * _skyBand;
+                const int y1 = std::min(y0 + _skyBand, rows);
                 _painter.FillFlat({area.x, area.y + y0, area.w, y1 - y0},
                                   SkyColor(look, static_cast<float>(y0) / h),
                                   SkyColor(look, static_cast<float>(y1) / h));
@@ -2101,11 +2104,10 @@ void SdlRenderer::PaintSky(const SDL_Rect& area, int targetHeight, float stars) 
         _painter.Flush();  // pixman's rows would go under what was batched
     }
     constexpr int kRowsPerBand = 2;
-    static_assert(kSkyBand % kRowsPerBand == 0);
     // Bands of one colour in a row are one fill: a gradient over the screen has a few hundred
     // colours at most, where a call per band is one per two rows.
     SDL_Color run{};
-    int runFrom = firstBand * kSkyBand;
+    int runFrom = firstBand * _skyBand;
     auto fill = [&](int to) {
         if (to <= runFrom) {
             return;
@@ -2119,10 +2121,10 @@ void SdlRenderer::PaintSky(const SDL_Rect& area, int targetHeight, float stars) 
         }
         ++_drawCalls;
     };
-    const int lastRow = std::min(rows, lastBand * kSkyBand);
-    for (int y = firstBand * kSkyBand; _software && y < lastRow; y += kRowsPerBand) {
+    const int lastRow = std::min(rows, lastBand * _skyBand);
+    for (int y = firstBand * _skyBand; _software && y < lastRow; y += kRowsPerBand) {
         const float t = rows > 1 ? (static_cast<float>(y) + 0.5f * kRowsPerBand) / h : 0.0f;
-        const SDL_Color c = SkyColor(_sky.looks[static_cast<std::size_t>(y / kSkyBand)], t);
+        const SDL_Color c = SkyColor(_sky.looks[static_cast<std::size_t>(y / _skyBand)], t);
         if (y == runFrom || c.r != run.r || c.g != run.g || c.b != run.b) {
             fill(y);
             run = c;

@@ -304,11 +304,12 @@ private:
         std::vector<int> indices;
     };
     StillLayer _still;
-    // The software renderer's sky in bands of rows, each drawn with the look it last took: while
-    // the sky blends, a band takes the new look once it is a level off, a few bands a frame (one
-    // much further behind at once), so a frame draws a few bands again rather than the whole
-    // screen; alike whether or not frames draw only what changed. A GPU draws the look of now.
-    static constexpr int kSkyBand = 16;
+    // The sky in bands of rows where frames may draw partially, each drawn with the look it
+    // last took: while the sky blends, a band takes the new look once it is a level off, a few
+    // bands a frame (one much further behind at once), so a frame draws a few bands again
+    // rather than the whole screen; alike whether or not frames draw only what changed. A GPU
+    // whose frames are drawn whole draws the look of now.
+    int _skyBand = 16;  // rows
     struct SkyBands {
         struct Look {
             engine::Color bottom;
