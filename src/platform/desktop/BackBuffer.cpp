@@ -1,5 +1,7 @@
 #include "platform/desktop/BackBuffer.h"
 
+#include <SDL_syswm.h>
+
 #include <array>
 #include <cstring>
 #include <initializer_list>
@@ -51,6 +53,10 @@ using GlxQueryContext = int (*)(void*, void*, int, int*);
 using GlxGetFBConfigs = void** (*)(void*, int, int*);
 using GlxGetFBConfigAttrib = int (*)(void*, void*, int, int*);
 using XFreeFunction = int (*)(void*);
+#if defined(SDL_VIDEO_DRIVER_X11)
+using XGetWindowAttributesFunction = int (*)(Display*, Window, XWindowAttributes*);
+using XVisualIDFromVisualFunction = VisualID (*)(Visual*);
+#endif
 
 bool HasExtension(const char* list, const char* name) {
     const std::size_t n = std::strlen(name);
@@ -101,28 +107,55 @@ private:
     void* _handle = nullptr;
 };
 
-// The current GLX context's display, screen and config list, with the config of its visual.
+// The X visual of an SDL window on X11; 0 elsewhere.
+unsigned long WindowVisual(SDL_Window* window) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (window == nullptr || SDL_GetWindowWMInfo(window, &info) != SDL_TRUE ||
+        info.subsystem != SDL_SYSWM_X11) {
+        return 0;
+    }
+    const Loaded x11{"libX11.so.6"};
+    auto attributes = x11.Get<XGetWindowAttributesFunction>("XGetWindowAttributes");
+    auto visualId = x11.Get<XVisualIDFromVisualFunction>("XVisualIDFromVisual");
+    XWindowAttributes a{};
+    if (attributes == nullptr || visualId == nullptr ||
+        attributes(info.info.x11.display, info.info.x11.window, &a) == 0 || a.visual == nullptr) {
+        return 0;
+    }
+    return visualId(a.visual);
+#else
+    (void)window;
+    return 0;
+#endif
+}
+
+// The configs of the current GLX context's screen: the context's own, and the one of the
+// window's visual. Through GLX which of the two a window's buffers follow is the driver's
+// choice (Mesa takes the context's), so what both say is what holds.
 struct GlxConfigs {
     void* display = nullptr;
     void** configs = nullptr;
     int count = 0;
-    void* mine = nullptr;
+    void* context = nullptr;
+    void* window = nullptr;
     GlxGetFBConfigAttrib attrib = nullptr;
     XFreeFunction free = nullptr;
 
-    explicit GlxConfigs(const Loaded& glx) {
+    GlxConfigs(const Loaded& glx, SDL_Window* sdlWindow) {
         const Loaded x11{"libX11.so.6"};
-        auto context = glx.Get<GlxGetCurrentContext>("glXGetCurrentContext");
+        auto currentContext = glx.Get<GlxGetCurrentContext>("glXGetCurrentContext");
         auto currentDisplay = glx.Get<GlxGetCurrentDisplay>("glXGetCurrentDisplay");
         auto queryContext = glx.Get<GlxQueryContext>("glXQueryContext");
         auto getConfigs = glx.Get<GlxGetFBConfigs>("glXGetFBConfigs");
         attrib = glx.Get<GlxGetFBConfigAttrib>("glXGetFBConfigAttrib");
         free = x11.Get<XFreeFunction>("XFree");
-        if (context == nullptr || currentDisplay == nullptr || queryContext == nullptr ||
+        if (currentContext == nullptr || currentDisplay == nullptr || queryContext == nullptr ||
             getConfigs == nullptr || attrib == nullptr || free == nullptr) {
             return;
         }
-        void* ctx = context();
+        void* ctx = currentContext();
         display = currentDisplay();
         int visual = 0;
         int screen = 0;
@@ -131,12 +164,12 @@ struct GlxConfigs {
             queryContext(display, ctx, kGlxScreen, &screen) != 0 || visual <= 0) {
             return;
         }
+        const unsigned long windowVisual = WindowVisual(sdlWindow);
         configs = getConfigs(display, screen, &count);
         for (int i = 0; configs != nullptr && i < count; ++i) {
-            if (Value(configs[i], kGlxVisualId) == visual) {
-                mine = configs[i];
-                break;
-            }
+            const int v = Value(configs[i], kGlxVisualId);
+            context = v == visual ? configs[i] : context;
+            window = v > 0 && static_cast<unsigned long>(v) == windowVisual ? configs[i] : window;
         }
     }
     GlxConfigs(const GlxConfigs&) = delete;
@@ -154,7 +187,7 @@ struct GlxConfigs {
 
 }  // namespace
 
-BackBuffer BackBuffer::OfCurrentSurface() {
+BackBuffer BackBuffer::Of(SDL_Window* window) {
     BackBuffer b;
     const Loaded egl{"libEGL.so.1"};
     auto eglContext = egl.Get<EglGetCurrentContext>("eglGetCurrentContext");
@@ -232,20 +265,24 @@ BackBuffer BackBuffer::OfCurrentSurface() {
         b._mode = Mode::BufferAge;
         return b;
     }
-    const GlxConfigs configs(glx);
-    if (configs.mine != nullptr && configs.Value(configs.mine, kGlxSwapMethod) == kGlxSwapCopy) {
+    const GlxConfigs configs(glx, window);
+    if (configs.context != nullptr && configs.window != nullptr &&
+        configs.Value(configs.context, kGlxSwapMethod) == kGlxSwapCopy &&
+        configs.Value(configs.window, kGlxSwapMethod) == kGlxSwapCopy) {
         b._mode = Mode::Kept;
     }
     return b;
 }
 
-unsigned long BackBuffer::CopyingVisual() {
-    if (OfCurrentSurface().Known()) {
+unsigned long BackBuffer::CopyingVisual(SDL_Window* window) {
+    if (Of(window).Known()) {
         return 0;
     }
+    // Only where the context is made from the window's visual (SDL's legacy contexts) does a
+    // window of another visual bring a context of its config.
     const Loaded glx{"libGL.so.1", "libGLX.so.0"};
-    const GlxConfigs configs(glx);
-    if (configs.mine == nullptr) {
+    const GlxConfigs configs(glx, window);
+    if (configs.context == nullptr || configs.context != configs.window) {
         return 0;
     }
     for (int i = 0; i < configs.count; ++i) {
@@ -256,8 +293,8 @@ unsigned long BackBuffer::CopyingVisual() {
         }
         bool alike = true;
         for (const int attribute : kGlxLook) {
-            alike =
-                alike && configs.Value(other, attribute) == configs.Value(configs.mine, attribute);
+            alike = alike &&
+                    configs.Value(other, attribute) == configs.Value(configs.window, attribute);
         }
         if (alike) {
             return static_cast<unsigned long>(configs.Value(other, kGlxVisualId));
@@ -267,7 +304,7 @@ unsigned long BackBuffer::CopyingVisual() {
 }
 
 int BackBuffer::Age() const {
-    if (_mode == Mode::None) {
+    if (_mode == Mode::Unknown) {
         return 0;
     }
     // Another surface current (another window's) says nothing about this one.
@@ -301,7 +338,7 @@ const char* BackBuffer::Describe() const {
             return "buffer age";
         case Mode::Kept:
             return "kept over a swap";
-        case Mode::None:
+        case Mode::Unknown:
             break;
     }
     return "unknown";

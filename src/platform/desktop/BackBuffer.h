@@ -1,5 +1,7 @@
 #pragma once
 
+#include <SDL.h>
+
 namespace platform::desktop {
 
 // What a GPU window's back buffer holds when a frame begins. A buffer once shown holds nothing
@@ -9,26 +11,27 @@ namespace platform::desktop {
 // it changed; elsewhere (other systems, other surfaces) every frame is drawn whole.
 class BackBuffer {
 public:
-    // The surface SDL's GL renderer draws on, its context current (as it is once the renderer
-    // is made). An EGL surface without buffer age is asked to keep its pixels where it can.
-    static BackBuffer OfCurrentSurface();
-    // Through GLX, when the current window's visual neither has buffer age nor swaps by
-    // copying: the X visual like it in all else that does, for the window to be made again
-    // with. 0 when there is none or none is needed.
-    static unsigned long CopyingVisual();
+    // The surface SDL's GL renderer draws on in `window`, its context current (as it is once
+    // the renderer is made). An EGL surface without buffer age is asked to keep its pixels
+    // where it can.
+    static BackBuffer Of(SDL_Window* window);
+    // Through GLX, when the window's visual neither has buffer age nor swaps by copying: the
+    // X visual like it in all else that does, for the window to be made again with. 0 when
+    // there is none or none is needed.
+    static unsigned long CopyingVisual(SDL_Window* window);
 
     // 0: nothing known (draw the frame whole). 1: the last frame shown, N: the one N frames
     // before this. Asked once a frame, before drawing.
     [[nodiscard]] int Age() const;
     // Whether Age can ever be other than 0.
-    [[nodiscard]] bool Known() const { return _mode != Mode::None; }
+    [[nodiscard]] bool Known() const { return _mode != Mode::Unknown; }
     // How it is known: "buffer age", "kept over a swap" or "unknown".
     [[nodiscard]] const char* Describe() const;
 
 private:
-    enum class Mode { None, BufferAge, Kept };
+    enum class Mode { Unknown, BufferAge, Kept };
 
-    Mode _mode = Mode::None;
+    Mode _mode = Mode::Unknown;
     bool _egl = false;
     void* _display = nullptr;
     void* _eglSurface = nullptr;

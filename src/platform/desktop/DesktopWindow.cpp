@@ -50,7 +50,8 @@ std::unique_ptr<DesktopWindow> DesktopWindow::Open(const Options& options, std::
         // Through GLX a window whose visual swaps by copying keeps its pixels between frames,
         // so a frame may draw only where it changed: the window is made again with such a
         // visual where its own does not and one like it does. As it was if that fails.
-        if (const unsigned long visual = w->_renderer != nullptr ? BackBuffer::CopyingVisual() : 0;
+        if (const unsigned long visual =
+                w->_renderer != nullptr ? BackBuffer::CopyingVisual(w->_window) : 0;
             visual != 0) {
             SDL_DestroyRenderer(w->_renderer);
             SDL_DestroyWindow(w->_window);

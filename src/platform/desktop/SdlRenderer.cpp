@@ -210,7 +210,7 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, FontFiles fonts)
     // a 1080x1920 frame): on a GPU a band is as tall as its tiles, and covers them whole.
     _skyBand = _software ? 16 : 64;
     if (!_software) {
-        _backBuffer = BackBuffer::OfCurrentSurface();
+        _backBuffer = BackBuffer::Of(SDL_RenderGetWindow(renderer));
     }
 }
 
