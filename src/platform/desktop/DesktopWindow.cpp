@@ -31,8 +31,10 @@ std::unique_ptr<DesktopWindow> DesktopWindow::Open(const Options& options, std::
         return nullptr;
     }
     std::unique_ptr<DesktopWindow> w(new DesktopWindow());
+    // Shown once it draws: the window may be made again for its renderer, and should not
+    // flash on the screen meanwhile.
     const Uint32 windowFlags =
-        options.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+        SDL_WINDOW_HIDDEN | (options.hidden ? 0 : SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     auto makeWindow = [&] {
         w->_window =
             SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
@@ -87,6 +89,9 @@ std::unique_ptr<DesktopWindow> DesktopWindow::Open(const Options& options, std::
         return nullptr;
     }
     SDL_SetRenderDrawBlendMode(w->_renderer, SDL_BLENDMODE_BLEND);
+    if (!options.hidden) {
+        SDL_ShowWindow(w->_window);
+    }
     return w;
 }
 
