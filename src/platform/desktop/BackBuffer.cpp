@@ -30,8 +30,10 @@ constexpr int kGlxVisualId = 0x800B;
 constexpr int kGlxScreen = 0x800C;
 constexpr int kGlxSwapMethod = 0x8060;
 constexpr int kGlxSwapCopy = 0x8062;
-// What two GLX configs must share to draw alike: visual type, the sizes of every buffer,
-// samples, double buffering, stereo, caveat, render and drawable types, sRGB.
+// What two GLX configs must share to draw alike: GLX_X_VISUAL_TYPE, _BUFFER_SIZE, _LEVEL,
+// _DOUBLEBUFFER, _STEREO, _AUX_BUFFERS, the sizes of red, green, blue, alpha, depth and stencil,
+// _ACCUM_RED_SIZE, _ACCUM_ALPHA_SIZE, _CONFIG_CAVEAT, _TRANSPARENT_TYPE, _DRAWABLE_TYPE,
+// _RENDER_TYPE, _FRAMEBUFFER_SRGB_CAPABLE_ARB and _SAMPLES.
 constexpr std::array<int, 20> kGlxLook{
     0x22, 2, 3, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 17, 0x20, 0x23, 0x8010, 0x8011, 0x20B2, 100001};
 
@@ -189,55 +191,65 @@ struct GlxConfigs {
 
 BackBuffer BackBuffer::Of(SDL_Window* window) {
     BackBuffer b;
+    if (!b.AskEgl()) {
+        b.AskGlx(window);
+    }
+    return b;
+}
+
+bool BackBuffer::AskEgl() {
     const Loaded egl{"libEGL.so.1"};
     auto eglContext = egl.Get<EglGetCurrentContext>("eglGetCurrentContext");
-    if (eglContext != nullptr && eglContext() != nullptr) {
-        auto display = egl.Get<EglGetCurrentDisplay>("eglGetCurrentDisplay");
-        auto current = egl.Get<EglGetCurrentSurface>("eglGetCurrentSurface");
-        auto query = egl.Get<EglQuerySurface>("eglQuerySurface");
-        auto queryString = egl.Get<EglQueryString>("eglQueryString");
-        auto queryContext = egl.Get<EglQueryContext>("eglQueryContext");
-        auto chooseConfig = egl.Get<EglChooseConfig>("eglChooseConfig");
-        auto configAttrib = egl.Get<EglGetConfigAttrib>("eglGetConfigAttrib");
-        auto surfaceAttrib = egl.Get<EglSurfaceAttrib>("eglSurfaceAttrib");
-        if (display == nullptr || current == nullptr || query == nullptr ||
-            queryString == nullptr || queryContext == nullptr || chooseConfig == nullptr ||
-            configAttrib == nullptr || surfaceAttrib == nullptr) {
-            return b;
-        }
-        b._egl = true;
-        b._display = display();
-        b._eglSurface = current(kEglDraw);
-        b._query = reinterpret_cast<void*>(query);
-        b._current = reinterpret_cast<void*>(current);
-        if (b._display == nullptr || b._eglSurface == nullptr) {
-            return b;
-        }
-        if (HasExtension(queryString(b._display, kEglExtensions), "EGL_EXT_buffer_age")) {
-            b._mode = Mode::BufferAge;
-            return b;
-        }
-        // Without buffer age a surface whose config allows it is asked to keep its pixels.
-        int id = 0;
-        int types = 0;
-        int found = 0;
-        void* config = nullptr;
-        if (queryContext(b._display, eglContext(), kEglConfigId, &id) == 0) {
-            return b;
-        }
-        const std::array<int, 3> wanted{kEglConfigId, id, kEglNone};
-        int behaviour = 0;
-        if (chooseConfig(b._display, wanted.data(), &config, 1, &found) != 0 && found == 1 &&
-            configAttrib(b._display, config, kEglSurfaceType, &types) != 0 &&
-            (types & kEglSwapBehaviorPreservedBit) != 0 &&
-            surfaceAttrib(b._display, b._eglSurface, kEglSwapBehavior, kEglBufferPreserved) != 0 &&
-            query(b._display, b._eglSurface, kEglSwapBehavior, &behaviour) != 0 &&
-            behaviour == kEglBufferPreserved) {
-            b._mode = Mode::Kept;
-        }
-        return b;
+    if (eglContext == nullptr || eglContext() == nullptr) {
+        return false;
     }
+    auto display = egl.Get<EglGetCurrentDisplay>("eglGetCurrentDisplay");
+    auto current = egl.Get<EglGetCurrentSurface>("eglGetCurrentSurface");
+    auto query = egl.Get<EglQuerySurface>("eglQuerySurface");
+    auto queryString = egl.Get<EglQueryString>("eglQueryString");
+    auto queryContext = egl.Get<EglQueryContext>("eglQueryContext");
+    auto chooseConfig = egl.Get<EglChooseConfig>("eglChooseConfig");
+    auto configAttrib = egl.Get<EglGetConfigAttrib>("eglGetConfigAttrib");
+    auto surfaceAttrib = egl.Get<EglSurfaceAttrib>("eglSurfaceAttrib");
+    if (display == nullptr || current == nullptr || query == nullptr || queryString == nullptr ||
+        queryContext == nullptr || chooseConfig == nullptr || configAttrib == nullptr ||
+        surfaceAttrib == nullptr) {
+        return true;
+    }
+    _egl = true;
+    _display = display();
+    _eglSurface = current(kEglDraw);
+    _query = reinterpret_cast<void*>(query);
+    _current = reinterpret_cast<void*>(current);
+    if (_display == nullptr || _eglSurface == nullptr) {
+        return true;
+    }
+    if (HasExtension(queryString(_display, kEglExtensions), "EGL_EXT_buffer_age")) {
+        _mode = Mode::BufferAge;
+        return true;
+    }
+    // Without buffer age a surface whose config allows it is asked to keep its pixels.
+    int id = 0;
+    int types = 0;
+    int found = 0;
+    void* config = nullptr;
+    if (queryContext(_display, eglContext(), kEglConfigId, &id) == 0) {
+        return true;
+    }
+    const std::array<int, 3> wanted{kEglConfigId, id, kEglNone};
+    int behaviour = 0;
+    if (chooseConfig(_display, wanted.data(), &config, 1, &found) != 0 && found == 1 &&
+        configAttrib(_display, config, kEglSurfaceType, &types) != 0 &&
+        (types & kEglSwapBehaviorPreservedBit) != 0 &&
+        surfaceAttrib(_display, _eglSurface, kEglSwapBehavior, kEglBufferPreserved) != 0 &&
+        query(_display, _eglSurface, kEglSwapBehavior, &behaviour) != 0 &&
+        behaviour == kEglBufferPreserved) {
+        _mode = Mode::Kept;
+    }
+    return true;
+}
 
+void BackBuffer::AskGlx(SDL_Window* window) {
     const Loaded glx{"libGL.so.1", "libGLX.so.0"};
     auto glxContext = glx.Get<GlxGetCurrentContext>("glXGetCurrentContext");
     auto display = glx.Get<GlxGetCurrentDisplay>("glXGetCurrentDisplay");
@@ -248,30 +260,30 @@ BackBuffer BackBuffer::Of(SDL_Window* window) {
     if (glxContext == nullptr || glxContext() == nullptr || display == nullptr ||
         drawable == nullptr || extensions == nullptr || queryDrawable == nullptr ||
         queryContext == nullptr) {
-        return b;
+        return;
     }
-    b._display = display();
-    b._glxDrawable = drawable();
-    b._query = reinterpret_cast<void*>(queryDrawable);
-    b._current = reinterpret_cast<void*>(drawable);
+    _display = display();
+    _glxDrawable = drawable();
+    _query = reinterpret_cast<void*>(queryDrawable);
+    _current = reinterpret_cast<void*>(drawable);
     int screen = 0;
-    if (b._display == nullptr || b._glxDrawable == 0 ||
-        queryContext(b._display, glxContext(), kGlxScreen, &screen) != 0) {
-        return b;
+    if (_display == nullptr || _glxDrawable == 0 ||
+        queryContext(_display, glxContext(), kGlxScreen, &screen) != 0) {
+        return;
     }
     // Asking a drawable for an attribute its GLX lacks is an X error, fatal by default: the
     // extension is checked first.
-    if (HasExtension(extensions(b._display, screen), "GLX_EXT_buffer_age")) {
-        b._mode = Mode::BufferAge;
-        return b;
+    if (HasExtension(extensions(_display, screen), "GLX_EXT_buffer_age")) {
+        _mode = Mode::BufferAge;
+        return;
     }
     const GlxConfigs configs(glx, window);
     if (configs.context != nullptr && configs.window != nullptr &&
         configs.Value(configs.context, kGlxSwapMethod) == kGlxSwapCopy &&
         configs.Value(configs.window, kGlxSwapMethod) == kGlxSwapCopy) {
-        b._mode = Mode::Kept;
+        _mode = Mode::Kept;
     }
-    return b;
+    return;
 }
 
 unsigned long BackBuffer::CopyingVisual(SDL_Window* window) {

@@ -31,6 +31,10 @@ public:
 private:
     enum class Mode { Unknown, BufferAge, Kept };
 
+    // Through EGL: false when SDL draws through none.
+    bool AskEgl();
+    void AskGlx(SDL_Window* window);
+
     Mode _mode = Mode::Unknown;
     bool _egl = false;
     void* _display = nullptr;
