@@ -469,8 +469,8 @@ private:
 // A frame drawn only where it differs from the last is the frame drawn whole, to the pixel: a
 // playing level (notes, the growing plant, hits and shakes, the blending sky), the menu's list
 // dragged and gliding, the win screen paying its gems, the results and the settings dragged.
-// And it draws a good deal less.
-// Each case played twice, drawn only where frames changed and drawn whole: the same pixels.
+// And it draws a good deal less. Each case is played twice, drawn only where frames changed and
+// drawn whole, on `renderer`.
 void ExpectFramesDrawnWhereTheyChangedLikeWhole(platform::desktop::RendererChoice renderer) {
     ASSERT_NE(Content(), "") << "run through ctest";
     engine::NullLogSink quiet;
@@ -536,6 +536,16 @@ void ExpectFramesDrawnWhereTheyChangedLikeWhole(platform::desktop::RendererChoic
     } else {
         setenv("SDL_VIDEODRIVER", "dummy", 1);
     }
+    // However it ends (done, skipped, an assertion): the other tests' driver, sink and no shots.
+    struct Restore {
+        const fs::path& dir;
+        engine::LogSink* sink;
+        ~Restore() {
+            setenv("SDL_VIDEODRIVER", "dummy", 1);
+            fs::remove_all(dir);
+            engine::Log::SetSink(sink);
+        }
+    } restore{dir, previous};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::array<std::uint64_t, 2> drawn{};
@@ -553,12 +563,7 @@ void ExpectFramesDrawnWhereTheyChangedLikeWhole(platform::desktop::RendererChoic
             engine::ParticleEffect::RestartSeeds();  // both runs alike, to the confetti
             auto host = app::DesktopHost::Open(o, error, exitCode);
             if (gpu && (host == nullptr || std::string(host->PartialRedrawBy()) == "none")) {
-                const std::string why = host == nullptr ? error : "its frames are drawn whole";
-                host.reset();
-                setenv("SDL_VIDEODRIVER", "dummy", 1);
-                engine::Log::SetSink(previous);
-                fs::remove_all(dir);
-                GTEST_SKIP() << why;
+                GTEST_SKIP() << (host == nullptr ? error : "its frames are drawn whole");
             }
             ASSERT_NE(host, nullptr) << error;
             host->SetPartialRedraw(partial);
@@ -588,9 +593,6 @@ void ExpectFramesDrawnWhereTheyChangedLikeWhole(platform::desktop::RendererChoic
             EXPECT_EQ(differ, 0u) << "first at x " << first % 540 << ", y " << first / 540;
         }
     }
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-    fs::remove_all(dir);
-    engine::Log::SetSink(previous);
 }
 
 TEST(DesktopHost, FramesDrawnWhereTheyChangedAreTheFramesDrawnWhole) {

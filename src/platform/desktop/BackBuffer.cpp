@@ -218,10 +218,11 @@ bool BackBuffer::AskEgl() {
     }
     _egl = true;
     _display = display();
-    _eglSurface = current(kEglDraw);
+    void* surface = current(kEglDraw);
+    _surface = reinterpret_cast<std::uintptr_t>(surface);
     _query = reinterpret_cast<void*>(query);
     _current = reinterpret_cast<void*>(current);
-    if (_display == nullptr || _eglSurface == nullptr) {
+    if (_display == nullptr || surface == nullptr) {
         return true;
     }
     if (HasExtension(queryString(_display, kEglExtensions), "EGL_EXT_buffer_age")) {
@@ -241,8 +242,8 @@ bool BackBuffer::AskEgl() {
     if (chooseConfig(_display, wanted.data(), &config, 1, &found) != 0 && found == 1 &&
         configAttrib(_display, config, kEglSurfaceType, &types) != 0 &&
         (types & kEglSwapBehaviorPreservedBit) != 0 &&
-        surfaceAttrib(_display, _eglSurface, kEglSwapBehavior, kEglBufferPreserved) != 0 &&
-        query(_display, _eglSurface, kEglSwapBehavior, &behaviour) != 0 &&
+        surfaceAttrib(_display, surface, kEglSwapBehavior, kEglBufferPreserved) != 0 &&
+        query(_display, surface, kEglSwapBehavior, &behaviour) != 0 &&
         behaviour == kEglBufferPreserved) {
         _mode = Mode::Kept;
     }
@@ -263,11 +264,11 @@ void BackBuffer::AskGlx(SDL_Window* window) {
         return;
     }
     _display = display();
-    _glxDrawable = drawable();
+    _surface = drawable();
     _query = reinterpret_cast<void*>(queryDrawable);
     _current = reinterpret_cast<void*>(drawable);
     int screen = 0;
-    if (_display == nullptr || _glxDrawable == 0 ||
+    if (_display == nullptr || _surface == 0 ||
         queryContext(_display, glxContext(), kGlxScreen, &screen) != 0) {
         return;
     }
@@ -283,7 +284,6 @@ void BackBuffer::AskGlx(SDL_Window* window) {
         configs.Value(configs.window, kGlxSwapMethod) == kGlxSwapCopy) {
         _mode = Mode::Kept;
     }
-    return;
 }
 
 unsigned long BackBuffer::CopyingVisual(SDL_Window* window) {
@@ -316,31 +316,30 @@ unsigned long BackBuffer::CopyingVisual(SDL_Window* window) {
 }
 
 int BackBuffer::Age() const {
-    if (_mode == Mode::Unknown) {
+    if (_mode == Mode::Unknown || CurrentSurface() != _surface) {
         return 0;
     }
-    // Another surface current (another window's) says nothing about this one.
+    return _mode == Mode::Kept ? 1 : QueriedAge();
+}
+
+std::uintptr_t BackBuffer::CurrentSurface() const {
     if (_egl) {
-        if (reinterpret_cast<EglGetCurrentSurface>(_current)(kEglDraw) != _eglSurface) {
-            return 0;
-        }
-        if (_mode == Mode::Kept) {
-            return 1;
-        }
+        return reinterpret_cast<std::uintptr_t>(
+            reinterpret_cast<EglGetCurrentSurface>(_current)(kEglDraw));
+    }
+    return reinterpret_cast<GlxGetCurrentDrawable>(_current)();
+}
+
+int BackBuffer::QueriedAge() const {
+    if (_egl) {
         int age = 0;
-        return reinterpret_cast<EglQuerySurface>(_query)(_display, _eglSurface, kEglBufferAge,
-                                                         &age) != 0
+        return reinterpret_cast<EglQuerySurface>(_query)(
+                   _display, reinterpret_cast<void*>(_surface), kEglBufferAge, &age) != 0
                    ? age
                    : 0;
     }
-    if (reinterpret_cast<GlxGetCurrentDrawable>(_current)() != _glxDrawable) {
-        return 0;
-    }
-    if (_mode == Mode::Kept) {
-        return 1;
-    }
     unsigned age = 0;
-    reinterpret_cast<GlxQueryDrawable>(_query)(_display, _glxDrawable, kGlxBackBufferAge, &age);
+    reinterpret_cast<GlxQueryDrawable>(_query)(_display, _surface, kGlxBackBufferAge, &age);
     return static_cast<int>(age);
 }
 

@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <cstdint>
+
 namespace platform::desktop {
 
 // What a GPU window's back buffer holds when a frame begins. A buffer once shown holds nothing
@@ -35,13 +37,16 @@ private:
     bool AskEgl();
     void AskGlx(SDL_Window* window);
 
+    // The surface now current (another window's says nothing of this one's), and its age.
+    [[nodiscard]] std::uintptr_t CurrentSurface() const;
+    [[nodiscard]] int QueriedAge() const;
+
     Mode _mode = Mode::Unknown;
     bool _egl = false;
     void* _display = nullptr;
-    void* _eglSurface = nullptr;
-    unsigned long _glxDrawable = 0;
-    void* _query = nullptr;    // eglQuerySurface or glXQueryDrawable
-    void* _current = nullptr;  // eglGetCurrentSurface or glXGetCurrentDrawable
+    std::uintptr_t _surface = 0;  // an EGL surface or a GLX drawable
+    void* _query = nullptr;       // eglQuerySurface or glXQueryDrawable
+    void* _current = nullptr;     // eglGetCurrentSurface or glXGetCurrentDrawable
 };
 
 }  // namespace platform::desktop

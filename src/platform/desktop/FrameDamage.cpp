@@ -36,9 +36,8 @@ FrameDamage::FrameDamage() {
 void FrameDamage::Begin(int width, int height, std::uint64_t whole, int age) {
     std::move_backward(_past.begin(), _past.end() - 1, _past.end());
     _past[0] = _own;
-    _past[0].whole = _past[0].whole || _changedWhole;
+    _past[0].whole = _changedWhole;
     _own.count = 0;
-    _own.whole = false;
     for (std::size_t i = 0; i < kLayers; ++i) {
         std::swap(_now[i], _last[i]);
         _now[i].clear();

@@ -59,7 +59,7 @@ private:
     struct Damage {
         std::array<SDL_Rect, kMostRects> rects{};
         std::size_t count = 0;
-        bool whole = true;
+        bool whole = true;  // its change was the whole screen: the rects do not say it
     };
 
     // Appends to a list made room for up front; past its room the frame is drawn whole.

@@ -1244,7 +1244,7 @@ void SdlRenderer::Render(engine::Runtime& runtime) {
     if (mainOnScreen) {
         CollectWorld(runtime, *main);
     }
-    if (_software || _backBuffer.Known()) {
+    if (ScreenKept()) {
         HoldSky();
     }
     UpdateBackground(width, height, mainOnScreen ? main : nullptr);
@@ -1259,7 +1259,7 @@ void SdlRenderer::Render(engine::Runtime& runtime) {
     // shown holds nothing defined unless its surface says so (and a texture kept in its place
     // costs, on Mesa's llvmpipe, more to show each frame than drawing the frame whole does).
     const bool partial =
-        _partialRedraw && (_software || _backBuffer.Known()) &&
+        _partialRedraw && ScreenKept() &&
         PlanDamage(runtime, main, mainOnScreen, cover, _software ? 1 : _backBuffer.Age());
     if (!partial) {
         DrawScreen(runtime, main, mainOnScreen, cover, nullptr);
@@ -2075,7 +2075,7 @@ void SdlRenderer::PaintSky(const SDL_Rect& area, int targetHeight, float stars) 
         // need not read the pixels it covers.
         _painter.Flush();
         SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
-        if (!_backBuffer.Known()) {
+        if (!ScreenKept()) {
             engine::Color bottom;
             engine::Color top;
             float ignored = 0.0f;

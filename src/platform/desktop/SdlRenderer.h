@@ -92,6 +92,8 @@ public:
     [[nodiscard]] const char* PartialRedrawBy() const {
         return _software ? "software" : _backBuffer.Known() ? _backBuffer.Describe() : "none";
     }
+    // Whether the screen can keep its pixels between frames, so a frame may draw partially.
+    [[nodiscard]] bool ScreenKept() const { return _software || _backBuffer.Known(); }
     // Screen pixels drawn so far (a frame drawn whole counts them all).
     [[nodiscard]] std::uint64_t PixelsDrawn() const { return _pixelsDrawn; }
 

@@ -123,7 +123,7 @@ TEST(FrameDamage, OverAnOlderFrameTheDamageSinceIsDrawnToo) {
     EXPECT_TRUE(Covers(damage, {100, 100, 30, 30}));
     EXPECT_FALSE(Covers(damage, {200, 300, 50, 20}));
     Frame(damage, recoloured, 1, 8, 2);
-    EXPECT_TRUE(Covers(damage, {10, 600, 100, 30}));  // changed a frame before the buffer's
+    EXPECT_TRUE(Covers(damage, {10, 600, 100, 30}));  // changed since the buffer's frame
     EXPECT_FALSE(Covers(damage, {40, 40, 30, 30}));
     Frame(damage, recoloured, 1, 8, 3);
     EXPECT_TRUE(Covers(damage, {10, 600, 100, 30}));
