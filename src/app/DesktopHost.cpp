@@ -510,6 +510,10 @@ std::uint64_t DesktopHost::PixelsDrawn() const {
     return _stack->renderer->PixelsDrawn();
 }
 
+std::uint64_t DesktopHost::FramesMoved() const {
+    return _stack->renderer->FramesMoved();
+}
+
 void DesktopHost::SetPartialRedraw(bool on) {
     _stack->renderer->SetPartialRedraw(on);
 }

@@ -88,6 +88,8 @@ public:
     // Screen pixels drawn so far: a frame draws only where it differs from the last unless
     // partial redraw is off (SdlRenderer::SetPartialRedraw).
     [[nodiscard]] std::uint64_t PixelsDrawn() const;
+    // Frames so far that moved a scroll view's pixels instead of drawing them again.
+    [[nodiscard]] std::uint64_t FramesMoved() const;
     void SetPartialRedraw(bool on);
     // What lets a frame draw only where it changed (SdlRenderer::PartialRedrawBy).
     [[nodiscard]] const char* PartialRedrawBy() const;

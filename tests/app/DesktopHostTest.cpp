@@ -468,9 +468,9 @@ private:
 
 // A frame drawn only where it differs from the last is the frame drawn whole, to the pixel: a
 // playing level (notes, the growing plant, hits and shakes, the blending sky), the menu's list
-// dragged and gliding, the win screen paying its gems, the results and the settings dragged.
-// And it draws a good deal less. Each case is played twice, drawn only where frames changed and
-// drawn whole, on `renderer`.
+// dragged (its pixels moved along) and gliding, the win screen paying its gems, the results and the
+// settings dragged. And it draws a good deal less. Each case is played twice, drawn only where
+// frames changed and drawn whole, on `renderer`.
 void ExpectFramesDrawnWhereTheyChangedLikeWhole(platform::desktop::RendererChoice renderer) {
     ASSERT_NE(Content(), "") << "run through ctest";
     engine::NullLogSink quiet;
@@ -481,10 +481,10 @@ void ExpectFramesDrawnWhereTheyChangedLikeWhole(platform::desktop::RendererChoic
         if (frame == 20) {
             host.QueueTouch(from, engine::TouchPhase::Began, 7);
         } else if (frame > 20 && frame < 40) {
-            host.QueueTouch(from + engine::Vector2{0.0f, 12.0f * static_cast<float>(frame - 20)},
+            host.QueueTouch(from + engine::Vector2{0.0f, 12.4f * static_cast<float>(frame - 20)},
                             engine::TouchPhase::Moved, 7);
         } else if (frame == 40) {
-            host.QueueTouch(from + engine::Vector2{0.0f, 240.0f}, engine::TouchPhase::Ended, 7);
+            host.QueueTouch(from + engine::Vector2{0.0f, 248.0f}, engine::TouchPhase::Ended, 7);
         }
     };
     struct Case {
@@ -492,7 +492,8 @@ void ExpectFramesDrawnWhereTheyChangedLikeWhole(platform::desktop::RendererChoic
         std::function<void(app::AppOptions&)> setUp;
         std::vector<std::int64_t> frames;
         std::function<void(app::DesktopHost&, std::int64_t)> gesture;
-        double most = 0.7;  // of the pixels drawn whole
+        double most = 0.7;   // of the pixels drawn whole
+        bool moves = false;  // a list dragged by whole pixels: its pixels are moved, not drawn
     };
     const std::vector<Case> cases{
         {"level", [](app::AppOptions&) {}, {90, 150, 300, 336}, {}},
@@ -503,7 +504,9 @@ void ExpectFramesDrawnWhereTheyChangedLikeWhole(platform::desktop::RendererChoic
              o.menu = true;
          },
          {30, 45, 80},
-         drag},
+         drag,
+         0.7,
+         true},
         {"win",
          [](app::AppOptions& o) {
              o.quickPlaySong.reset();
@@ -549,6 +552,7 @@ void ExpectFramesDrawnWhereTheyChangedLikeWhole(platform::desktop::RendererChoic
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::array<std::uint64_t, 2> drawn{};
+        std::uint64_t moved = 0;
         for (const bool partial : {true, false}) {
             const fs::path shots = dir / c.name / (partial ? "partial" : "whole");
             fs::create_directories(shots);
@@ -570,6 +574,12 @@ void ExpectFramesDrawnWhereTheyChangedLikeWhole(platform::desktop::RendererChoic
             FrameShots hook(shots, c.frames, c.gesture);
             EXPECT_EQ(host->Run(&hook), 0);
             drawn[partial ? 0 : 1] = host->PixelsDrawn();
+            moved += partial ? host->FramesMoved() : 0;
+            EXPECT_EQ(partial ? 0u : host->FramesMoved(), 0u);
+        }
+        // The software screen's pixels are moved by the CPU; a GPU's are not.
+        if (c.moves && !gpu) {
+            EXPECT_GT(moved, 0u);
         }
         EXPECT_LE(static_cast<double>(drawn[0]), c.most * static_cast<double>(drawn[1]));
         for (const std::int64_t frame : c.frames) {

@@ -71,7 +71,14 @@ void ScrollRect::SetVerticalNormalizedPosition(float position) {
 }
 
 void ScrollRect::Drag(Vector2 deltaPixels) {
-    const Vector2 moved = Move(deltaPixels);
+    // By whole pixels too, the rest carried: the content stays within half a pixel of the
+    // pointer.
+    const Vector2 step = deltaPixels + _dragRest;
+    const Vector2 whole{std::round(step.x), std::round(step.y)};
+    const Vector2 moved = Move(whole);
+    // Held against an edge, the rest goes: the content follows as soon as the pointer turns.
+    _dragRest = Vector2{moved.x == whole.x ? step.x - whole.x : 0.0f,
+                        moved.y == whole.y ? step.y - whole.y : 0.0f};
     if (_dragging) {
         _dragSinceUpdate += moved;
     }
@@ -80,6 +87,8 @@ void ScrollRect::Drag(Vector2 deltaPixels) {
 void ScrollRect::BeginDrag() {
     _dragging = true;
     _velocity = Vector2{};
+    _glideRest = Vector2{};
+    _dragRest = Vector2{};
     _dragSinceUpdate = Vector2{};
 }
 
@@ -113,19 +122,26 @@ void ScrollRect::Update() {
     if (_velocity.x == 0.0f && _velocity.y == 0.0f) {
         return;
     }
-    const Vector2 step = _velocity * dt;
-    const Vector2 moved = Move(step);
+    // The glide moves by whole pixels and carries the rest to the next frame: the content then
+    // lands on the pixels it covered, moved, and what was drawn of it can be moved along.
+    const Vector2 step = _velocity * dt + _glideRest;
+    const Vector2 whole{std::round(step.x), std::round(step.y)};
+    _glideRest = step - whole;
+    const Vector2 moved = Move(whole);
     // Against an edge the glide ends on that axis.
-    if (std::fabs(moved.x) < std::fabs(step.x) * 0.5f) {
+    if (whole.x != 0.0f && std::fabs(moved.x) < std::fabs(whole.x) * 0.5f) {
         _velocity.x = 0.0f;
+        _glideRest.x = 0.0f;
     }
-    if (std::fabs(moved.y) < std::fabs(step.y) * 0.5f) {
+    if (whole.y != 0.0f && std::fabs(moved.y) < std::fabs(whole.y) * 0.5f) {
         _velocity.y = 0.0f;
+        _glideRest.y = 0.0f;
     }
     _velocity = _velocity * std::pow(decelerationRate, dt);
     constexpr float kRestPixelsPerSecond = 1.0f;
     if (_velocity.Length() < kRestPixelsPerSecond) {
         _velocity = Vector2{};
+        _glideRest = Vector2{};
     }
 }
 
@@ -154,7 +170,7 @@ Vector2 ScrollRect::Move(Vector2 deltaPixels) {
 
 void ScrollRect::OnDisable() {
     _dragging = false;
-    _velocity = Vector2{};
+    StopMovement();
     GetRuntime().UI().Forget(*this);
 }
 

@@ -12,7 +12,8 @@ class RectTransform;
 // (bottom) edge is at the view's, 1 when its right (top) edge is; values outside [0, 1] are
 // allowed when set from code (they place the content beyond the view). Dragging a pointer
 // inside the view moves the content along the enabled axes, kept within the view; let go, it
-// glides on with the drag's speed, slowing down (inertia). The mouse wheel moves it in steps.
+// glides on with the drag's speed, slowing down (inertia); both by whole pixels. The mouse wheel
+// moves it in steps.
 class ScrollRect : public Component {
 public:
     explicit ScrollRect(GameObject& owner);
@@ -42,7 +43,10 @@ public:
     void Scroll(Vector2 wheelSteps);
     // The glide's speed, pixels per second; zero at rest or while held.
     [[nodiscard]] Vector2 Velocity() const { return _velocity; }
-    void StopMovement() { _velocity = Vector2{}; }
+    void StopMovement() {
+        _velocity = Vector2{};
+        _glideRest = Vector2{};
+    }
     [[nodiscard]] bool IsDragging() const { return _dragging; }
 
     void Update() override;
@@ -58,6 +62,8 @@ private:
 
     RectTransform* _rect;
     Vector2 _velocity;
+    Vector2 _glideRest;  // the part of a pixel the glide has still to move
+    Vector2 _dragRest;   // and the drag
     Vector2 _dragSinceUpdate;
     bool _dragging = false;
 };

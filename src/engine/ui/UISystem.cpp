@@ -107,6 +107,13 @@ void UISystem::Walk(GameObject& object, Canvas& canvas, float alpha, bool blocks
         const Rect own = mask->GetRectTransform().ScreenRectInStep();
         clip.rect = clip.on ? Overlap(clip.rect, own) : own;
         clip.on = true;
+        if (clip.view == nullptr) {
+            if (const auto* view = object.GetComponent<ScrollRect>();
+                view != nullptr && view->IsEnabled()) {
+                clip.view = view;
+                clip.viewRect = clip.rect;
+            }
+        }
     }
     if (auto* grid = object.GetComponent<GridLayoutGroup>(); grid != nullptr && grid->IsEnabled()) {
         grid->ApplyLayout();
@@ -130,6 +137,8 @@ void UISystem::Walk(GameObject& object, Canvas& canvas, float alpha, bool blocks
         item.catchesPointer = g->raycastTarget && blocks;
         item.clipped = clip.on;
         item.clipRect = clip.rect;
+        item.scrollView = clip.view;
+        item.scrollViewRect = clip.viewRect;
         if (clip.on && item.rotationDegrees == 0.0f && !Meets(item.screenRect, clip.rect)) {
             continue;  // scrolled out of its view
         }

@@ -72,6 +72,8 @@ private:
     struct Clip {
         bool on = false;
         Rect rect;
+        const ScrollRect* view = nullptr;
+        Rect viewRect;
     };
     void Walk(GameObject& object, Canvas& canvas, float alpha, bool blocks, Clip clip,
               std::vector<UIDrawItem>& out);

@@ -1,6 +1,8 @@
 #include "platform/desktop/FrameDamage.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 
 namespace platform::desktop {
 
@@ -21,6 +23,35 @@ SDL_Rect Around(const SDL_Rect& a, const SDL_Rect& b) {
 bool operator==(const SDL_Rect& a, const SDL_Rect& b) {
     return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h;
 }
+
+SDL_Rect Moved(SDL_Rect r, SDL_Point by) {
+    return {r.x + by.x, r.y + by.y, r.w, r.h};
+}
+
+SDL_Rect Inside(const SDL_Rect& r, const SDL_Rect& view) {
+    SDL_Rect part;
+    return SDL_IntersectRect(&r, &view, &part) == SDL_TRUE ? part : SDL_Rect{0, 0, 0, 0};
+}
+
+// A scroll view's marks are told apart by key. The next of `key` in `last` from `from`, looked
+// for a little way ahead (what scrolled out leaves gaps of a few), or last.size().
+template <typename M>
+std::size_t FindKey(const std::vector<M>& last, std::size_t from, std::uint64_t key) {
+    constexpr std::size_t kAhead = 64;
+    const std::size_t end = std::min(last.size(), from + kAhead);
+    for (std::size_t k = from; k < end; ++k) {
+        if (last[k].key == key) {
+            return k;
+        }
+    }
+    return last.size();
+}
+
+// Moves of the scrolled marks agree when within this of each other and of whole pixels: the
+// positions of one frame and the next differ by float rounding, not by a visible amount.
+constexpr float kShiftSlack = 1.0f / 64.0f;
+
+constexpr std::size_t kScrolled = static_cast<std::size_t>(FrameDamage::Layer::Scrolled);
 
 }  // namespace
 
@@ -50,6 +81,9 @@ void FrameDamage::Begin(int width, int height, std::uint64_t whole, int age) {
         _whole = _past[static_cast<std::size_t>(i)].whole;
     }
     _age = age;
+    _lastView = _view;
+    _view = SDL_Rect{0, 0, 0, 0};
+    _shifted = false;
     _forgotten = false;
     _width = width;
     _height = height;
@@ -73,6 +107,11 @@ void FrameDamage::Add(Layer layer, SDL_Rect bounds, std::uint64_t signature) {
     Keep(_now[static_cast<std::size_t>(layer)], Mark{bounds, signature});
 }
 
+void FrameDamage::AddScrolled(SDL_Rect bounds, std::uint64_t signature, std::uint64_t key,
+                              SDL_FPoint origin) {
+    Keep(_now[kScrolled], Mark{bounds, signature, key, origin});
+}
+
 void FrameDamage::AddChanging(SDL_Rect bounds) {
     Keep(_changing, bounds);
 }
@@ -90,34 +129,55 @@ void FrameDamage::Finish(std::size_t maxRects, int tile, double wholeShare,
     } else {
         _tiles.Clear();
     }
-    for (std::size_t layer = 0; layer < kLayers; ++layer) {
-        const std::vector<Mark>& now = _now[layer];
-        const std::vector<Mark>& last = _last[layer];
-        const std::size_t n = std::max(now.size(), last.size());
-        for (std::size_t i = 0; i < n; ++i) {
-            if (i >= now.size()) {
-                _tiles.Mark(last[i].bounds);
-            } else if (i >= last.size()) {
-                _tiles.Mark(now[i].bounds);
-            } else if (now[i].signature != last[i].signature ||
-                       !(now[i].bounds == last[i].bounds)) {
-                _tiles.Mark(now[i].bounds);
-                _tiles.Mark(last[i].bounds);
+    // Moved over an older frame, the pixels would move from the wrong place.
+    _shifted = _age == 1 && FindShift(_shift);
+    if (_shifted) {
+        MarkShifted();
+    } else {
+        for (std::size_t layer = 0; layer < kLayers; ++layer) {
+            const std::vector<Mark>& now = _now[layer];
+            const std::vector<Mark>& last = _last[layer];
+            const std::size_t n = std::max(now.size(), last.size());
+            for (std::size_t i = 0; i < n; ++i) {
+                if (i >= now.size()) {
+                    _tiles.Mark(last[i].bounds);
+                } else if (i >= last.size()) {
+                    _tiles.Mark(now[i].bounds);
+                } else if (now[i].signature != last[i].signature ||
+                           !(now[i].bounds == last[i].bounds)) {
+                    _tiles.Mark(now[i].bounds);
+                    _tiles.Mark(last[i].bounds);
+                }
             }
         }
-    }
-    for (const SDL_Rect& r : _changing) {
-        _tiles.Mark(r);
-    }
-    for (const SDL_Rect& r : _lastChanging) {
-        _tiles.Mark(r);
+        for (const SDL_Rect& r : _changing) {
+            _tiles.Mark(r);
+        }
+        for (const SDL_Rect& r : _lastChanging) {
+            _tiles.Mark(r);
+        }
     }
     _tiles.Merge();
+    std::int64_t drawn = _tiles.Area();
     // This frame's own damage is kept for frames drawn over older pixels, even when this one
     // is drawn whole.
     TakeTiles();
-    _own.count = _count;
-    std::copy_n(_rects.begin(), _count, _own.rects.begin());
+    if (_shifted) {
+        // All of the view changed, though little of it is drawn: so it is for a frame drawn
+        // over an older one.
+        const std::array<SDL_Rect, kMostRects> drawn = _rects;
+        const std::size_t count = _count;
+        _tiles.Mark(_view);
+        _tiles.Merge();
+        TakeTiles();
+        _own.count = _count;
+        std::copy_n(_rects.begin(), _count, _own.rects.begin());
+        _rects = drawn;
+        _count = count;
+    } else {
+        _own.count = _count;
+        std::copy_n(_rects.begin(), _count, _own.rects.begin());
+    }
     if (_whole) {
         _count = 0;
         return;
@@ -135,10 +195,11 @@ void FrameDamage::Finish(std::size_t maxRects, int tile, double wholeShare,
             }
         }
         _tiles.Merge();
+        drawn = _tiles.Area();
         TakeTiles();
     }
     const auto screen = static_cast<double>(_width) * _height;
-    if (static_cast<double>(_tiles.Area()) > wholeShare * screen) {
+    if (static_cast<double>(drawn) > wholeShare * screen) {
         _whole = true;
         _count = 0;
         return;
@@ -147,6 +208,117 @@ void FrameDamage::Finish(std::size_t maxRects, int tile, double wholeShare,
     if (static_cast<double>(Area()) > wholeShare * screen) {
         _whole = true;
         _count = 0;
+    }
+}
+
+bool FrameDamage::FindShift(SDL_Point& by) const {
+    const SDL_Rect& v = _view;
+    if (v.w <= 0 || v.h <= 0 || !(v == _lastView)) {
+        return false;
+    }
+    const std::vector<Mark>& now = _now[kScrolled];
+    const std::vector<Mark>& last = _last[kScrolled];
+    bool found = false;
+    float dx = 0.0f;
+    float dy = 0.0f;
+    std::size_t j = 0;
+    for (const Mark& n : now) {
+        const std::size_t k = FindKey(last, j, n.key);
+        if (k == last.size()) {
+            continue;
+        }
+        j = k + 1;
+        if (last[k].signature != n.signature) {
+            continue;  // changed: drawn again, whatever its move
+        }
+        const float mx = n.origin.x - last[k].origin.x;
+        const float my = n.origin.y - last[k].origin.y;
+        if (!found) {
+            dx = mx;
+            dy = my;
+            found = true;
+        } else if (std::fabs(mx - dx) > kShiftSlack || std::fabs(my - dy) > kShiftSlack) {
+            return false;
+        }
+    }
+    if (!found || std::fabs(dx - std::round(dx)) > kShiftSlack ||
+        std::fabs(dy - std::round(dy)) > kShiftSlack) {
+        return false;
+    }
+    by = {static_cast<int>(std::lround(dx)), static_cast<int>(std::lround(dy))};
+    return (by.x != 0 || by.y != 0) && std::abs(by.x) < v.w && std::abs(by.y) < v.h;
+}
+
+void FrameDamage::MarkShifted() {
+    const SDL_Rect& v = _view;
+    // What the view uncovers.
+    if (_shift.y > 0) {
+        _tiles.Mark({v.x, v.y, v.w, _shift.y});
+    } else if (_shift.y < 0) {
+        _tiles.Mark({v.x, v.y + v.h + _shift.y, v.w, -_shift.y});
+    }
+    if (_shift.x > 0) {
+        _tiles.Mark({v.x, v.y, _shift.x, v.h});
+    } else if (_shift.x < 0) {
+        _tiles.Mark({v.x + v.w + _shift.x, v.y, -_shift.x, v.h});
+    }
+    // Anything else over the view had its pixels there moved too: drawn again where it is and
+    // where its pixels went.
+    auto over = [&](const SDL_Rect& now, const SDL_Rect& last) {
+        _tiles.Mark(Inside(now, v));
+        _tiles.Mark(Inside(Moved(last, _shift), v));
+    };
+    for (std::size_t layer = 0; layer < kLayers; ++layer) {
+        if (layer == kScrolled) {
+            continue;
+        }
+        const std::vector<Mark>& now = _now[layer];
+        const std::vector<Mark>& last = _last[layer];
+        const std::size_t n = std::max(now.size(), last.size());
+        for (std::size_t i = 0; i < n; ++i) {
+            const SDL_Rect a = i < now.size() ? now[i].bounds : SDL_Rect{0, 0, 0, 0};
+            const SDL_Rect b = i < last.size() ? last[i].bounds : SDL_Rect{0, 0, 0, 0};
+            if (i >= now.size() || i >= last.size() || now[i].signature != last[i].signature ||
+                !(a == b)) {
+                _tiles.Mark(a);
+                _tiles.Mark(b);
+            }
+            over(a, b);
+        }
+    }
+    for (const SDL_Rect& r : _changing) {
+        _tiles.Mark(r);
+        over(r, r);
+    }
+    for (const SDL_Rect& r : _lastChanging) {
+        _tiles.Mark(r);
+        over(r, r);
+    }
+    // The view's own marks, told apart by key: one moved with the rest and unchanged is where
+    // its pixels are now; any other is drawn again, where it is and where its old pixels went.
+    const std::vector<Mark>& now = _now[kScrolled];
+    const std::vector<Mark>& last = _last[kScrolled];
+    std::size_t j = 0;
+    for (const Mark& n : now) {
+        const std::size_t k = FindKey(last, j, n.key);
+        if (k == last.size()) {
+            _tiles.Mark(n.bounds);  // come into the view
+            continue;
+        }
+        for (; j < k; ++j) {
+            _tiles.Mark(Inside(Moved(last[j].bounds, _shift), v));  // gone
+        }
+        j = k + 1;
+        const Mark& l = last[k];
+        if (l.signature != n.signature ||
+            std::fabs(n.origin.x - l.origin.x - static_cast<float>(_shift.x)) > kShiftSlack ||
+            std::fabs(n.origin.y - l.origin.y - static_cast<float>(_shift.y)) > kShiftSlack) {
+            _tiles.Mark(n.bounds);
+            _tiles.Mark(Inside(Moved(l.bounds, _shift), v));
+        }
+    }
+    for (; j < last.size(); ++j) {
+        _tiles.Mark(Inside(Moved(last[j].bounds, _shift), v));
     }
 }
 

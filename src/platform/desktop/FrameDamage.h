@@ -16,10 +16,13 @@ namespace platform::desktop {
 // the pixels depend on) in drawing order, one list per layer; a mark that differs from the
 // last frame's at its place, or has none there, damages both its bounds and the old ones. A
 // change of the frame's whole look (its size, the shake, what it is drawn on) damages it all.
+// A scroll view's content that moved as one by whole pixels is moved on the screen instead of
+// drawn again: only what it uncovers and what changed besides are damaged.
 // Storage is made up front: a frame with more marks than that is drawn whole, never grown.
 class FrameDamage {
 public:
-    enum class Layer : std::uint8_t { Sky, World, Particles, Ui };
+    // Scrolled: what a scroll view holds, which moves together (see Scrolls).
+    enum class Layer : std::uint8_t { Sky, World, Particles, Ui, Scrolled };
 
     FrameDamage();
 
@@ -29,6 +32,15 @@ public:
     void Begin(int width, int height, std::uint64_t whole, int age = 1);
     // What is drawn in a layer, in order: its bounds (pixels, y down) and signature.
     void Add(Layer layer, SDL_Rect bounds, std::uint64_t signature);
+    // What a scroll view holds: as Add, and which thing it is (the same from frame to frame)
+    // and where it is (y down, in fractional pixels), which its signature leaves out.
+    void AddScrolled(SDL_Rect bounds, std::uint64_t signature, std::uint64_t key,
+                     SDL_FPoint origin);
+    // The scrolled marks lie inside `view` (pixels, y down), where nothing of them shows
+    // beyond. When every one of them that is still there and unchanged has moved by the same
+    // whole pixels since the last frame, in the same view, the frame moves the view's pixels
+    // so (see Shift) instead of drawing them again.
+    void Scrolls(SDL_Rect view) { _view = view; }
     // Pixels drawn afresh every frame, whose content is not followed (a render texture's):
     // damaged in this frame and in the next, where they may be gone.
     void AddChanging(SDL_Rect bounds);
@@ -43,6 +55,13 @@ public:
     void Forget() { _forgotten = true; }
 
     [[nodiscard]] bool Whole() const { return _whole; }
+    // Whether the frame starts by moving the pixels of `view` by `by` (those that land inside
+    // it), before its rects are drawn; false when it is drawn whole.
+    [[nodiscard]] bool Shift(SDL_Rect& view, SDL_Point& by) const {
+        view = _view;
+        by = _shift;
+        return _shifted && !_whole;
+    }
     [[nodiscard]] std::span<const SDL_Rect> Rects() const { return {_rects.data(), _count}; }
     // The pixels the rects cover (all of them when whole).
     [[nodiscard]] std::int64_t Area() const;
@@ -51,8 +70,10 @@ private:
     struct Mark {
         SDL_Rect bounds;
         std::uint64_t signature;
+        std::uint64_t key = 0;
+        SDL_FPoint origin{};
     };
-    static constexpr std::size_t kLayers = 4;
+    static constexpr std::size_t kLayers = 5;
     static constexpr std::size_t kMarks = 4096;
     static constexpr std::size_t kMostRects = 64;
     static constexpr int kHistory = 3;  // frames whose own damage is kept: ages up to 4
@@ -65,6 +86,10 @@ private:
     // Appends to a list made room for up front; past its room the frame is drawn whole.
     template <typename T>
     void Keep(std::vector<T>& list, T item);
+    // The whole-pixel move of the scrolled marks since the last frame, if they all agree.
+    [[nodiscard]] bool FindShift(SDL_Point& by) const;
+    // Damage of a frame that moves the view's pixels by `_shift`.
+    void MarkShifted();
     // The tiles' rects into `_rects`, at most kMostRects of them.
     void TakeTiles();
     // Merges the two neighbouring rects whose union adds the least while more than `maxRects`
@@ -87,6 +112,10 @@ private:
     std::array<SDL_Rect, kMostRects> _rects{};
     std::size_t _count = 0;
     int _age = 1;
+    SDL_Rect _view{};
+    SDL_Rect _lastView{};
+    SDL_Point _shift{};
+    bool _shifted = false;
     bool _changedWhole = true;             // this frame's own change is the whole (not its age's)
     Damage _own;                           // this frame's own damage, against the last frame
     std::array<Damage, kHistory> _past{};  // the last frames' own, newest first

@@ -140,6 +140,7 @@ public:
     // copies, fills and text then go onto it through pixman while no render target is set.
     void SetScreenSurface(SDL_Surface* surface) { _direct.SetSurface(surface); }
     [[nodiscard]] SurfaceCompositor& Direct() { return _direct; }
+    [[nodiscard]] const SurfaceCompositor& Direct() const { return _direct; }
     // Every primitive from now on adds where it landed to `damage`; nullptr stops.
     void TrackDamage(Damage* damage) { _damage = damage; }
     [[nodiscard]] float MeasureText(std::string_view utf8, float sizePx,

@@ -61,6 +61,13 @@ SDL_Rect PixelBounds(float x0, float y0, float x1, float y1, int height, float m
     }
     return {left, top, right - left, bottom - top};
 }
+// A mask's rect (y up) as the pixels it lets through (y down): all it touches.
+SDL_Rect ClipPixels(const engine::Rect& clip, int height) {
+    const auto x = static_cast<int>(std::floor(clip.x));
+    const auto top = static_cast<int>(std::floor(static_cast<float>(height) - clip.yMax()));
+    return {x, top, static_cast<int>(std::ceil(clip.xMax())) - x,
+            static_cast<int>(std::ceil(static_cast<float>(height) - clip.y)) - top};
+}
 // The still layer is shown tile by tile where it has pixels: the side of a tile. At 16 the
 // level's rails and band show about two thirds of the pixels they do at 32, in as many rects.
 constexpr int kStillTile = 16;
@@ -630,13 +637,7 @@ void SdlRenderer::DrawUI(std::size_t from) {
             clipped = item.clipped;
             clip = item.clipRect;
             if (clipped) {
-                const auto x = static_cast<int>(std::floor(clip.x));
-                const auto top = static_cast<int>(
-                    std::floor(static_cast<float>(_painter.Height()) - clip.yMax()));
-                const SDL_Rect r{
-                    x, top, static_cast<int>(std::ceil(clip.xMax())) - x,
-                    static_cast<int>(std::ceil(static_cast<float>(_painter.Height()) - clip.y)) -
-                        top};
+                const SDL_Rect r = ClipPixels(clip, _painter.Height());
                 SetClip(&r);
             } else {
                 SetClip(nullptr);
@@ -1258,9 +1259,17 @@ void SdlRenderer::Render(engine::Runtime& runtime) {
     // The software renderer's screen keeps its pixels between frames. A GPU's buffer once
     // shown holds nothing defined unless its surface says so (and a texture kept in its place
     // costs, on Mesa's llvmpipe, more to show each frame than drawing the frame whole does).
-    const bool partial =
+    bool partial =
         _partialRedraw && ScreenKept() &&
         PlanDamage(runtime, main, mainOnScreen, cover, _software ? 1 : _backBuffer.Age());
+    SDL_Rect view;
+    SDL_Point by;
+    if (partial && _damage.Shift(view, by)) {
+        // A scroll view moved by whole pixels: its pixels move along, and only what it
+        // uncovers and what changed besides are drawn.
+        partial = MoveScreen(view, by);
+        _framesMoved += partial ? 1 : 0;
+    }
     if (!partial) {
         DrawScreen(runtime, main, mainOnScreen, cover, nullptr);
         _pixelsDrawn += static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height);
@@ -1385,6 +1394,18 @@ void SdlRenderer::SetClip(const SDL_Rect* rect) {
         const SDL_Rect none{-2, -2, 1, 1};
         SDL_RenderSetClipRect(_renderer, &none);
     }
+}
+
+bool SdlRenderer::CanMoveScreen() const {
+    return _software && _painter.Direct().HasSurface();
+}
+
+bool SdlRenderer::MoveScreen(const SDL_Rect& view, SDL_Point by) {
+    if (!_painter.Direct().Move(view, by)) {
+        _damage.Forget();  // what the damage assumed did not happen
+        return false;
+    }
+    return true;
 }
 
 bool SdlRenderer::InPass(const SDL_Rect& bounds) const {
@@ -1591,6 +1612,19 @@ void SdlRenderer::MarkShownTarget(const engine::UIDrawItem& item, const SDL_Rect
 void SdlRenderer::MarkUI(std::size_t from) {
     const int height = _screen->Height();
     _uiBounds.resize(_uiItems.size());
+    // A scroll view whose pixels the screen can move: the first one drawn. What it holds is
+    // marked apart, without its place, which the move follows.
+    const void* view = nullptr;
+    engine::Rect viewRect{};
+    if (CanMoveScreen()) {
+        for (std::size_t i = from; i < _uiItems.size() && view == nullptr; ++i) {
+            view = _uiItems[i].scrollView;
+            viewRect = _uiItems[i].scrollViewRect;
+        }
+    }
+    if (view != nullptr) {
+        _damage.Scrolls(ClipPixels(viewRect, height));
+    }
     for (std::size_t i = from; i < _uiItems.size(); ++i) {
         const engine::UIDrawItem& item = _uiItems[i];
         SDL_Rect& bounds = _uiBounds[i];
@@ -1599,8 +1633,15 @@ void SdlRenderer::MarkUI(std::size_t from) {
             item.screenRect.height <= 0.0f) {
             continue;  // not drawn
         }
+        const bool scrolled = view != nullptr && item.scrollView == view;
+        const engine::Rect& r = item.screenRect;
         Hasher h;
-        h.Mix(item.graphic).Mix(item.kind).Mix(item.screenRect).Mix(item.rotationDegrees);
+        h.Mix(item.graphic).Mix(item.kind).Mix(item.rotationDegrees);
+        if (scrolled) {
+            h.Mix(r.width).Mix(r.height);
+        } else {
+            h.Mix(r);
+        }
         h.Mix(item.pivot).Mix(item.scale).Mix(item.color).Mix(item.clipped);
         if (item.kind == engine::Graphic::Kind::Text) {
             const auto& text = static_cast<const engine::Text&>(*item.graphic);
@@ -1634,13 +1675,25 @@ void SdlRenderer::MarkUI(std::size_t from) {
         }
         if (item.clipped) {
             const engine::Rect& c = item.clipRect;
-            h.Mix(c);
+            if (!scrolled) {
+                h.Mix(c);
+            } else if (c == viewRect) {
+                h.Mix(true);  // what the view cuts off, the move leaves outside it
+            } else {
+                // A mask of its own within the view, which moves with it.
+                h.Mix(false).Mix(c.x - r.x).Mix(c.y - r.y).Mix(c.width).Mix(c.height);
+            }
             const SDL_Rect mask = PixelBounds(c.x, c.y, c.xMax(), c.yMax(), height, 1.0f);
             if (SDL_IntersectRect(&bounds, &mask, &bounds) != SDL_TRUE) {
                 bounds = SDL_Rect{0, 0, 0, 0};
             }
         }
-        _damage.Add(FrameDamage::Layer::Ui, bounds, h.Value());
+        if (scrolled) {
+            _damage.AddScrolled(bounds, h.Value(), reinterpret_cast<std::uintptr_t>(item.graphic),
+                                SDL_FPoint{r.x, static_cast<float>(height) - r.yMax()});
+        } else {
+            _damage.Add(FrameDamage::Layer::Ui, bounds, h.Value());
+        }
     }
 }
 

@@ -96,6 +96,8 @@ public:
     [[nodiscard]] bool ScreenKept() const { return _software || _backBuffer.Known(); }
     // Screen pixels drawn so far (a frame drawn whole counts them all).
     [[nodiscard]] std::uint64_t PixelsDrawn() const { return _pixelsDrawn; }
+    // Frames so far that moved a scroll view's pixels instead of drawing them again.
+    [[nodiscard]] std::uint64_t FramesMoved() const { return _framesMoved; }
 
 private:
     struct DrawItem {
@@ -227,6 +229,10 @@ private:
     template <typename F>
     void ForEachParticle(engine::Runtime& runtime, const engine::Camera& camera, F f);
     void MarkUI(std::size_t from);
+    // Whether a rect of the screen's pixels can be moved as they are, and moving it: the
+    // pixels of `view` that land inside it, by `by`.
+    [[nodiscard]] bool CanMoveScreen() const;
+    bool MoveScreen(const SDL_Rect& view, SDL_Point by);
     // Where a raw image shows a render texture that a camera draws: changing every frame.
     void MarkShownTarget(const engine::UIDrawItem& item, const SDL_Rect& bounds);
     // The sky, the world, the bars, the UI and the overlays; only inside `clip` when given.
@@ -353,6 +359,7 @@ private:
     bool _partialRedraw = true;
     BackBuffer _backBuffer;  // a GPU window's: whether its pixels outlive a swap
     std::uint64_t _pixelsDrawn = 0;
+    std::uint64_t _framesMoved = 0;
     std::vector<SDL_Rect> _itemBounds;     // of _items, this frame
     std::vector<SDL_Rect> _uiBounds;       // of _uiItems, this frame
     std::uint64_t _backgroundVersion = 0;  // bumped each time the background is drawn

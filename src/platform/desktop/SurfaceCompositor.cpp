@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <utility>
 
@@ -351,6 +352,42 @@ bool SurfaceCompositor::Clip(SDL_Rect to, SDL_Rect& part) const {
 
 void SurfaceCompositor::SetSolid(SDL_Color color) {
     _solidBits = Premultiplied(color);
+}
+
+bool SurfaceCompositor::Move(SDL_Rect view, SDL_Point by) {
+    if (_into || !Ready()) {
+        return false;
+    }
+    SDL_RenderFlush(_renderer);
+    const SDL_Rect bounds{0, 0, _width, _height};
+    SDL_Rect v;
+    if (SDL_IntersectRect(&view, &bounds, &v) != SDL_TRUE) {
+        return true;
+    }
+    // What lands inside: the view less the edge the move leaves.
+    const SDL_Rect to{std::max(v.x, v.x + by.x), std::max(v.y, v.y + by.y), v.w - std::abs(by.x),
+                      v.h - std::abs(by.y)};
+    if (to.w <= 0 || to.h <= 0) {
+        return true;
+    }
+    auto* bits = static_cast<std::uint8_t*>(_pixels);
+    const auto row = [&](int y) {
+        const int from = y - by.y;
+        std::memmove(bits + static_cast<std::ptrdiff_t>(y) * _pitch + to.x * 4,
+                     bits + static_cast<std::ptrdiff_t>(from) * _pitch + (to.x - by.x) * 4,
+                     static_cast<std::size_t>(to.w) * 4);
+    };
+    // Rows in the order that reads each before it is written over.
+    if (by.y > 0) {
+        for (int y = to.y + to.h - 1; y >= to.y; --y) {
+            row(y);
+        }
+    } else {
+        for (int y = to.y; y < to.y + to.h; ++y) {
+            row(y);
+        }
+    }
+    return true;
 }
 
 void SurfaceCompositor::Fill(SDL_Rect to, SDL_Color color) {

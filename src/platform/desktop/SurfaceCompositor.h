@@ -89,6 +89,9 @@ public:
     // These assume Ready(), and first draw what SDL was given. A fill of a straight colour,
     // unblended when opaque.
     void Fill(SDL_Rect to, SDL_Color color);
+    // The pixels of `view` that land inside it moved by `by`, as they are (a scrolled list).
+    // False when it cannot (no surface, or drawing into other pixels).
+    bool Move(SDL_Rect view, SDL_Point by);
     // `source` of a premultiplied image over `to`, bilinear when the sizes differ, each colour
     // times the tint's (straight) and alpha times its alpha, as SDL's colour and alpha mods.
     void Over(const PixelImage& image, SDL_Rect source, SDL_Rect to,

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -194,6 +195,73 @@ TEST(FrameDamage, ManyChangesBecomeAFewRectsAndMostOfTheScreenTheWhole) {
     big[0].signature = 1000;
     Frame(damage, big);
     EXPECT_TRUE(damage.Whole());
+}
+
+// A list of four cards in a view, a header above it and a badge over it; the cards moved by
+// `dy` (y down), the third one changed as well when `change`.
+void ScrollFrame(FrameDamage& damage, float dy, bool change = false, int age = 1,
+                 SDL_Rect view = {0, 100, 320, 400}) {
+    damage.Begin(kWidth, kHeight, 1, age);
+    damage.Scrolls(view);
+    damage.Add(Layer::Ui, {0, 0, 320, 50}, 1);
+    for (int i = 0; i < 4; ++i) {
+        const float y = 100.0f + 100.0f * static_cast<float>(i) + dy;
+        const int top = static_cast<int>(y);
+        SDL_Rect bounds{10, std::max(top, view.y), 300, 90 - std::max(view.y - top, 0)};
+        damage.AddScrolled(bounds, change && i == 2 ? 99 : 10, static_cast<std::uint64_t>(i),
+                           {10.0f, y});
+    }
+    damage.Add(Layer::Ui, {280, 300, 20, 20}, 2);
+    damage.Finish(8, 32, 0.7);
+}
+
+TEST(FrameDamage, AViewMovedByWholePixelsIsMovedAndDrawnWhereItUncoversAndChanged) {
+    FrameDamage damage;
+    ScrollFrame(damage, 0.0f);
+    ScrollFrame(damage, 0.0f);
+    SDL_Rect view;
+    SDL_Point by;
+    EXPECT_FALSE(damage.Shift(view, by));  // nothing moved
+    ScrollFrame(damage, -30.0f, true);
+    ASSERT_TRUE(damage.Shift(view, by));
+    EXPECT_EQ(by.x, 0);
+    EXPECT_EQ(by.y, -30);
+    EXPECT_EQ(view.y, 100);
+    EXPECT_EQ(view.h, 400);
+    EXPECT_TRUE(Covers(damage, {0, 470, 320, 30}));    // uncovered at the bottom
+    EXPECT_TRUE(Covers(damage, {10, 270, 300, 90}));   // the card that changed
+    EXPECT_TRUE(Covers(damage, {280, 270, 20, 50}));   // the badge, and where its pixels went
+    EXPECT_FALSE(Covers(damage, {10, 170, 200, 80}));  // a card that only moved
+    EXPECT_FALSE(Covers(damage, {10, 100, 200, 40}));  // one the view cuts, only moved
+    EXPECT_FALSE(Covers(damage, {0, 0, 320, 50}));     // the header, outside the view
+
+    // Over a frame older than the last, all of the view changed since.
+    ScrollFrame(damage, -30.0f, true, 2);
+    EXPECT_FALSE(damage.Shift(view, by));
+    EXPECT_TRUE(Covers(damage, {0, 100, 320, 400}));
+
+    // Moved otherwise than as one, by whole pixels, in the same view: drawn as any change.
+    struct Case {
+        const char* what;
+        float dy;
+        SDL_Rect view;
+    };
+    for (const Case& c : {Case{"a part of a pixel", -30.5f, {0, 100, 320, 400}},
+                          Case{"another view", -31.0f, {0, 90, 320, 410}}}) {
+        SCOPED_TRACE(c.what);
+        ScrollFrame(damage, -30.0f);
+        ScrollFrame(damage, -30.0f);
+        ScrollFrame(damage, c.dy, false, 1, c.view);
+        EXPECT_FALSE(damage.Shift(view, by));
+        EXPECT_TRUE(Covers(damage, {10, 170, 200, 80}));
+    }
+    ScrollFrame(damage, -30.0f);
+    damage.Begin(kWidth, kHeight, 1);
+    damage.Scrolls({0, 100, 320, 400});
+    damage.AddScrolled({10, 100, 300, 90}, 10, 0, {10.0f, 60.0f});
+    damage.AddScrolled({10, 170, 300, 90}, 10, 1, {10.0f, 170.0f});  // the other did not move
+    damage.Finish(8, 32, 0.7);
+    EXPECT_FALSE(damage.Shift(view, by));
 }
 
 TEST(FrameDamage, MoreMarksThanItHoldsDrawTheFrameWholeAndTheNext) {
