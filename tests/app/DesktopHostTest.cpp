@@ -553,6 +553,7 @@ void ExpectFramesDrawnWhereTheyChangedLikeWhole(platform::desktop::RendererChoic
         SCOPED_TRACE(c.name);
         std::array<std::uint64_t, 2> drawn{};
         std::uint64_t moved = 0;
+        bool canMove = !gpu;
         for (const bool partial : {true, false}) {
             const fs::path shots = dir / c.name / (partial ? "partial" : "whole");
             fs::create_directories(shots);
@@ -574,11 +575,13 @@ void ExpectFramesDrawnWhereTheyChangedLikeWhole(platform::desktop::RendererChoic
             FrameShots hook(shots, c.frames, c.gesture);
             EXPECT_EQ(host->Run(&hook), 0);
             drawn[partial ? 0 : 1] = host->PixelsDrawn();
+            // A GPU's screen kept over a swap is moved by GL (one with buffer age may hold an
+            // older frame, which is not moved).
+            canMove = canMove || std::string(host->PartialRedrawBy()) == "kept over a swap";
             moved += partial ? host->FramesMoved() : 0;
             EXPECT_EQ(partial ? 0u : host->FramesMoved(), 0u);
         }
-        // The software screen's pixels are moved by the CPU; a GPU's are not.
-        if (c.moves && !gpu) {
+        if (c.moves && canMove) {
             EXPECT_GT(moved, 0u);
         }
         EXPECT_LE(static_cast<double>(drawn[0]), c.most * static_cast<double>(drawn[1]));

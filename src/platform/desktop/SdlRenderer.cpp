@@ -196,7 +196,8 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, FontFiles fonts)
       // times alpha there; shown with this blend, soft edges keep their brightness.
       _premultipliedBlend(SDL_ComposeCustomBlendMode(
           SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD,
-          SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD)) {
+          SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD)),
+      _screenCopy(renderer) {
     _items.reserve(1024);
     _uiItems.reserve(512);
     _targets.reserve(8);
@@ -1397,11 +1398,15 @@ void SdlRenderer::SetClip(const SDL_Rect* rect) {
 }
 
 bool SdlRenderer::CanMoveScreen() const {
-    return _software && _painter.Direct().HasSurface();
+    return _software ? _painter.Direct().HasSurface()
+                     : _backBuffer.Known() && _screenCopy.Available();
 }
 
 bool SdlRenderer::MoveScreen(const SDL_Rect& view, SDL_Point by) {
-    if (!_painter.Direct().Move(view, by)) {
+    SetClip(nullptr);
+    const bool moved = _software ? _painter.Direct().Move(view, by) : _screenCopy.Move(view, by);
+    ++_drawCalls;
+    if (!moved) {
         _damage.Forget();  // what the damage assumed did not happen
         return false;
     }

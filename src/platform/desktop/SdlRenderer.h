@@ -16,6 +16,7 @@
 #include "platform/desktop/BackBuffer.h"
 #include "platform/desktop/FrameDamage.h"
 #include "platform/desktop/Painter.h"
+#include "platform/desktop/ScreenCopy.h"
 #include "platform/desktop/ScreenEffects.h"
 #include "platform/desktop/SpriteAtlas.h"
 #include "platform/desktop/TileCover.h"
@@ -358,6 +359,7 @@ private:
     FrameDamage _damage;
     bool _partialRedraw = true;
     BackBuffer _backBuffer;  // a GPU window's: whether its pixels outlive a swap
+    ScreenCopy _screenCopy;  // and how they are moved
     std::uint64_t _pixelsDrawn = 0;
     std::uint64_t _framesMoved = 0;
     std::vector<SDL_Rect> _itemBounds;     // of _items, this frame
