@@ -27,6 +27,14 @@ ScreenCopy::ScreenCopy(SDL_Renderer* renderer) : _renderer(renderer) {
     if (gl || es2) {
         _copy = reinterpret_cast<CopyTexSubImage>(SDL_GL_GetProcAddress("glCopyTexSubImage2D"));
     }
+    int width = 0;
+    int height = 0;
+    if (_copy != nullptr && SDL_GetRendererOutputSize(renderer, &width, &height) == 0 &&
+        width > 0 && height > 0) {
+        // Its texture made and drawn once now: the first draw of a kind makes Mesa's llvmpipe
+        // compile its shaders, 60 ms on the screen in the middle of a glide otherwise.
+        ThroughTexture({0, 0, 1, 1}, {0, 0}, width, height);
+    }
     if (gl) {
         // The screen onto itself, where the driver has it (GL 3.0, or framebuffer objects).
         _isEnabled = reinterpret_cast<IsEnabled>(SDL_GL_GetProcAddress("glIsEnabled"));
@@ -63,14 +71,18 @@ bool ScreenCopy::Move(SDL_Rect view, SDL_Point by) {
     }
     // Along one axis, in bands each a move long, when they are few: a band is a call with a
     // cost of its own (about 4 us on Mesa's llvmpipe), and the two copies of the texture's
-    // way cost about a millisecond each at 1080x1920.
-    constexpr int kMostBands = 128;
+    // way cost 1 to 1.5 ms each at 1080x1920.
+    constexpr int kMostBands = 256;
     const int bands = by.y != 0 ? (to.h + std::abs(by.y) - 1) / std::abs(by.y)
                                 : (to.w + std::abs(by.x) - 1) / std::abs(by.x);
     if (_blit != nullptr && (by.x == 0 || by.y == 0) && bands <= kMostBands) {
         Blit(to, by, height);
         return true;
     }
+    return ThroughTexture(to, by, width, height);
+}
+
+bool ScreenCopy::ThroughTexture(const SDL_Rect& to, SDL_Point by, int width, int height) {
     if (_texture == nullptr || _width < width || _height < height) {
         if (_texture != nullptr) {
             SDL_DestroyTexture(_texture);

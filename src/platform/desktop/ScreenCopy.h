@@ -31,6 +31,8 @@ private:
     // `to` (y down, on a screen `height` tall) from where it is less `by`, in bands of the
     // screen onto itself along the one axis it moves, each band's source not yet written over.
     void Blit(const SDL_Rect& to, SDL_Point by, int height);
+    // The same through the texture, on a screen `width`×`height`.
+    bool ThroughTexture(const SDL_Rect& to, SDL_Point by, int width, int height);
 
     SDL_Renderer* _renderer;
     CopyTexSubImage _copy = nullptr;
@@ -39,7 +41,7 @@ private:
     Toggle _enable = nullptr;
     Toggle _disable = nullptr;
     Uint32 _format = SDL_PIXELFORMAT_ARGB8888;
-    SDL_Texture* _texture = nullptr;  // as large as the screen, made on first use
+    SDL_Texture* _texture = nullptr;  // as large as the screen
     int _width = 0;
     int _height = 0;
 };
