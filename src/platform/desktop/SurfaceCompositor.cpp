@@ -63,51 +63,90 @@ void TurnedRow(std::uint32_t* out, int count, const std::uint8_t* bits, int stri
         x = _mm_add_epi16(x, _mm_set1_epi16(128));
         return _mm_srli_epi16(_mm_add_epi16(x, _mm_srli_epi16(x, 8)), 8);
     };
-    for (int i = 0; i < count; ++i, u += du, v += dv) {
-        // Texel centres sit at half texels.
-        const std::int64_t su = u - 0x8000;
-        const std::int64_t sv = v - 0x8000;
-        if (su < -0x10000 || sv < -0x10000 || (su >> 16) >= w || (sv >> 16) >= h) {
-            continue;
-        }
-        const auto x = static_cast<int>(su >> 16);
-        const auto y = static_cast<int>(sv >> 16);
-        __m128i top;
-        __m128i bottom;
-        if (x >= 0 && y >= 0 && x + 1 < w && y + 1 < h) {
-            const std::uint8_t* at = bits + static_cast<std::ptrdiff_t>(y) * stride + x * 4;
-            top = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(at));
-            bottom = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(at + stride));
-        } else {
-            top = _mm_set_epi32(0, 0, static_cast<int>(texel(x + 1, y)),
-                                static_cast<int>(texel(x, y)));
-            bottom = _mm_set_epi32(0, 0, static_cast<int>(texel(x + 1, y + 1)),
-                                   static_cast<int>(texel(x, y + 1)));
-        }
-        const __m128i any = _mm_or_si128(top, bottom);
-        if (_mm_movemask_epi8(_mm_cmpeq_epi8(any, zero)) == 0xffff) {
-            continue;  // all clear
-        }
-        const auto fx = static_cast<int>((su >> 9) & 0x7f);
-        const auto fy = static_cast<int>((sv >> 9) & 0x7f);
+    // Both halves of a register: two pixels at a time share the tint and the blend.
+    const __m128i tints = tint != nullptr ? _mm_unpacklo_epi64(*tint, *tint) : zero;
+    // The bilinear sample of one pixel (b g r a as 16 bits in the low half), from its two
+    // texel pairs as 16 bits and its weights.
+    auto sample = [&](__m128i top, __m128i bottom, int fx, int fy) {
         // Down first (16 bits hold 255 x 128), then across through a multiply-add.
         const __m128i wy = _mm_set1_epi16(static_cast<short>(fy));
-        const __m128i column =
-            _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(top, zero), _mm_sub_epi16(c128, wy)),
-                          _mm_mullo_epi16(_mm_unpacklo_epi8(bottom, zero), wy));
+        const __m128i column = _mm_add_epi16(_mm_mullo_epi16(top, _mm_sub_epi16(c128, wy)),
+                                             _mm_mullo_epi16(bottom, wy));
         const __m128i pairs = _mm_unpacklo_epi16(column, _mm_srli_si128(column, 8));
         const __m128i wx = _mm_set1_epi32(static_cast<int>((static_cast<std::uint32_t>(fx) << 16) |
                                                            static_cast<std::uint32_t>(128 - fx)));
-        __m128i s = _mm_srli_epi32(_mm_add_epi32(_mm_madd_epi16(pairs, wx), half), 14);
-        s = _mm_packs_epi32(s, zero);  // b g r a as 16 bits
+        return _mm_srli_epi32(_mm_add_epi32(_mm_madd_epi16(pairs, wx), half), 14);
+    };
+    // Samples (16 bits a channel, one or two pixels) tinted and blended over the pixels there.
+    auto over = [&](__m128i s, __m128i d) {
         if (tint != nullptr) {
-            s = div255(_mm_mullo_epi16(s, *tint));
+            s = div255(_mm_mullo_epi16(s, tints));
         }
-        const __m128i alpha = _mm_shufflelo_epi16(s, _MM_SHUFFLE(3, 3, 3, 3));
-        const __m128i d = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(out[i])), zero);
-        const __m128i blended =
-            _mm_add_epi16(s, div255(_mm_mullo_epi16(d, _mm_sub_epi16(c255, alpha))));
-        out[i] = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(blended, zero)));
+        const __m128i alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s, _MM_SHUFFLE(3, 3, 3, 3)),
+                                                  _MM_SHUFFLE(3, 3, 3, 3));
+        return _mm_packus_epi16(
+            _mm_add_epi16(s, div255(_mm_mullo_epi16(d, _mm_sub_epi16(c255, alpha)))), zero);
+    };
+    auto inside = [&](std::int64_t su, std::int64_t sv) {
+        return su >= 0 && sv >= 0 && (su >> 16) + 1 < w && (sv >> 16) + 1 < h;
+    };
+    auto at = [&](std::int64_t su, std::int64_t sv) {
+        return bits + static_cast<std::ptrdiff_t>(sv >> 16) * stride + (su >> 16) * 4;
+    };
+    int i = 0;
+    while (i < count) {
+        // Texel centres sit at half texels.
+        const std::int64_t su = u - 0x8000;
+        const std::int64_t sv = v - 0x8000;
+        if (i + 1 < count && inside(su, sv) && inside(su + du, sv + dv)) {
+            const std::uint8_t* a = at(su, sv);
+            const std::uint8_t* b = at(su + du, sv + dv);
+            const __m128i top =
+                _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(a)),
+                                   _mm_loadl_epi64(reinterpret_cast<const __m128i*>(b)));
+            const __m128i bottom =
+                _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(a + stride)),
+                                   _mm_loadl_epi64(reinterpret_cast<const __m128i*>(b + stride)));
+            // Clear texels blend to the pixel as it was: a pair is skipped only when all are.
+            if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(top, bottom), zero)) != 0xffff) {
+                const __m128i sa =
+                    sample(_mm_unpacklo_epi8(top, zero), _mm_unpacklo_epi8(bottom, zero),
+                           static_cast<int>((su >> 9) & 0x7f), static_cast<int>((sv >> 9) & 0x7f));
+                const __m128i sb =
+                    sample(_mm_unpackhi_epi8(top, zero), _mm_unpackhi_epi8(bottom, zero),
+                           static_cast<int>(((su + du) >> 9) & 0x7f),
+                           static_cast<int>(((sv + dv) >> 9) & 0x7f));
+                const __m128i d = _mm_unpacklo_epi8(
+                    _mm_loadl_epi64(reinterpret_cast<const __m128i*>(out + i)), zero);
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i),
+                                 over(_mm_packs_epi32(sa, sb), d));
+            }
+            i += 2;
+            u += 2 * du;
+            v += 2 * dv;
+            continue;
+        }
+        if (su >= -0x10000 && sv >= -0x10000 && (su >> 16) < w && (sv >> 16) < h) {
+            // At the art's edge a texel of the pair may lie beyond it, and reads as clear.
+            const auto x = static_cast<int>(su >> 16);
+            const auto y = static_cast<int>(sv >> 16);
+            const __m128i top = _mm_set_epi32(0, 0, static_cast<int>(texel(x + 1, y)),
+                                              static_cast<int>(texel(x, y)));
+            const __m128i bottom = _mm_set_epi32(0, 0, static_cast<int>(texel(x + 1, y + 1)),
+                                                 static_cast<int>(texel(x, y + 1)));
+            if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(top, bottom), zero)) != 0xffff) {
+                const __m128i s =
+                    sample(_mm_unpacklo_epi8(top, zero), _mm_unpacklo_epi8(bottom, zero),
+                           static_cast<int>((su >> 9) & 0x7f), static_cast<int>((sv >> 9) & 0x7f));
+                const __m128i d =
+                    _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(out[i])), zero);
+                out[i] = static_cast<std::uint32_t>(
+                    _mm_cvtsi128_si32(over(_mm_packs_epi32(s, zero), d)));
+            }
+        }
+        ++i;
+        u += du;
+        v += dv;
     }
 }
 #endif
