@@ -1995,53 +1995,50 @@ bool SdlRenderer::UpdateStill(int width, int height, const engine::Camera& camer
     if (_still.failed) {
         return false;  // the sprites are drawn straight onto the screen
     }
-    SDL_SetRenderTarget(_renderer, _still.texture);
-    SDL_SetRenderDrawColor(_renderer, 0, 0, 0, 0);
-    SDL_RenderClear(_renderer);
-    ++_drawCalls;
-    _still.damage.Clear();
-    _painter.Begin(width, height, {});
-    _painter.TrackDamage(&_still.damage);
-    for (std::size_t i = first; i < first + count; ++i) {
-        DrawSprite(camera, *_items[i].sprite);
-    }
-    _painter.Flush();
-    _painter.TrackDamage(nullptr);
-    // Read back whole tiles where the sprites drew (the rest is clear), to show only the tiles
-    // with a pixel that is not: thin rails leave most of what they span clear.
+    // Where its sprites draw, each by its own bounds: the painter's damage merges past a few
+    // dozen rects, and to the whole screen for the level's, which a GPU then read back whole
+    // (5-14 ms on Mesa's llvmpipe at 1080x1920).
     _still.touched.Clear();
-    for (const SDL_Rect& r : _still.damage.Rects()) {
-        _still.touched.Mark(r);
+    for (std::size_t i = first; i < first + count; ++i) {
+        _still.touched.Mark(_itemBounds[i]);
     }
     _still.touched.Merge();
-    _still.inked.Clear();
-    const int pitch = width * 4;
-    for (const SDL_Rect& r : _still.touched.Rects()) {
-        std::uint32_t* at = _still.pixels.data() + static_cast<std::size_t>(r.y) * width + r.x;
-        if (SDL_RenderReadPixels(_renderer, &r, SDL_PIXELFORMAT_ARGB8888, at, pitch) != 0) {
-            if (_software) {
-                _still.failed = true;  // nothing to show it from: drawn straight from now on
-                break;
-            }
-            _still.inked.Mark(r);  // a GPU shows its own pixels, only more of them
-            continue;
+    // The pixels hold nothing outside the tiles shown: those of the last layer are cleared.
+    for (const SDL_Rect& r : _still.inked.Rects()) {
+        for (int y = r.y; y < r.y + r.h; ++y) {
+            std::fill_n(_still.pixels.data() + static_cast<std::size_t>(y) * width + r.x, r.w, 0u);
         }
-        _still.inked.MarkInk(_still.pixels.data(), width, r);
     }
+    _still.inked.Clear();
     _still.inked.Merge();
-    if (_software && !_still.failed) {
-        // Only what is shown is uploaded, divided by alpha row by row for SDL's plain blend;
-        // the read-back stays times alpha, as pixman draws it.
-        for (const SDL_Rect& r : _still.inked.Rects()) {
-            for (int y = r.y; y < r.y + r.h; ++y) {
-                const std::uint32_t* at =
-                    _still.pixels.data() + static_cast<std::size_t>(y) * width + r.x;
-                std::copy(at, at + r.w, _still.row.begin());
-                Unpremultiply(_still.row.data(), r.w, r.w, 1);
-                const SDL_Rect line{r.x, y, r.w, 1};
-                SDL_UpdateTexture(_still.shown, &line, _still.row.data(), r.w * 4);
-            }
+    SDL_SetRenderTarget(_renderer, _still.texture);
+    if (!(_software && DrawStillIntoPixels(camera, first, count))) {
+        SDL_SetRenderDrawColor(_renderer, 0, 0, 0, 0);
+        SDL_RenderClear(_renderer);
+        ++_drawCalls;
+        _painter.Begin(width, height, {});
+        for (std::size_t i = first; i < first + count; ++i) {
+            DrawSprite(camera, *_items[i].sprite);
         }
+        _painter.Flush();
+        // Read back where the sprites drew (the rest is clear), to show only the tiles with a
+        // pixel that is not: thin rails leave most of what they span clear.
+        _still.inked.Clear();
+        const int pitch = width * 4;
+        for (const SDL_Rect& r : _still.touched.Rects()) {
+            std::uint32_t* at = _still.pixels.data() + static_cast<std::size_t>(r.y) * width + r.x;
+            if (SDL_RenderReadPixels(_renderer, &r, SDL_PIXELFORMAT_ARGB8888, at, pitch) != 0) {
+                if (_software) {
+                    _still.failed = true;  // nothing to show it from: drawn straight from now on
+                    break;
+                }
+                _still.inked.Mark(r);  // a GPU shows its own pixels, only more of them
+                continue;
+            }
+            _still.inked.MarkInk(_still.pixels.data(), width, r);
+        }
+        _still.inked.Merge();
+        _still.shownStale = _software;
     }
     SDL_SetRenderTarget(_renderer, nullptr);
     if (_still.failed) {
@@ -2054,6 +2051,60 @@ bool SdlRenderer::UpdateStill(int width, int height, const engine::Camera& camer
     const auto from = _signatures.begin() + static_cast<std::ptrdiff_t>(first);
     _still.drawn.assign(from, from + static_cast<std::ptrdiff_t>(count));
     return true;
+}
+
+bool SdlRenderer::DrawStillIntoPixels(const engine::Camera& camera, std::size_t first,
+                                      std::size_t count) {
+    // pixman draws the layer into its CPU pixels, as they would be read back: no SDL texture
+    // drawn (SDL's software triangles into a texture took 4-7 ms at 1080x1920) nor read.
+    SurfaceCompositor& direct = _painter.Direct();
+    const int width = _still.width;
+    const int height = _still.height;
+    if (!direct.HasSurface() ||
+        _still.pixels.size() !=
+            static_cast<std::size_t>(width) * static_cast<std::size_t>(height) ||
+        !_still.direct.Borrow(PIXMAN_a8r8g8b8, width, height, _still.pixels.data(), width * 4) ||
+        !direct.DrawInto(&_still.direct, SDL_Rect{0, 0, width, height})) {
+        return false;
+    }
+    // SDL's target is the layer's texture meanwhile: what only SDL can draw lands there, not
+    // on the screen, and the layer is then drawn through SDL, all of it.
+    const std::uint64_t throughSdl = _painter.SdlDraws();
+    _painter.Begin(width, height, {});
+    for (std::size_t i = first; i < first + count; ++i) {
+        DrawSprite(camera, *_items[i].sprite);
+    }
+    _painter.Flush();
+    direct.DrawInto(nullptr, {});
+    if (_painter.SdlDraws() != throughSdl) {
+        return false;
+    }
+    for (const SDL_Rect& r : _still.touched.Rects()) {
+        _still.inked.MarkInk(_still.pixels.data(), width, r);
+    }
+    _still.inked.Merge();
+    _still.shownStale = true;
+    return true;
+}
+
+void SdlRenderer::UploadStill() {
+    if (!_still.shownStale || _still.shown == nullptr) {
+        return;
+    }
+    _still.shownStale = false;
+    // Only what is shown, divided by alpha row by row for SDL's plain blend; the pixels stay
+    // times alpha, as pixman draws them.
+    const int width = _still.width;
+    for (const SDL_Rect& r : _still.inked.Rects()) {
+        for (int y = r.y; y < r.y + r.h; ++y) {
+            const std::uint32_t* at =
+                _still.pixels.data() + static_cast<std::size_t>(y) * width + r.x;
+            std::copy(at, at + r.w, _still.row.begin());
+            Unpremultiply(_still.row.data(), r.w, r.w, 1);
+            const SDL_Rect line{r.x, y, r.w, 1};
+            SDL_UpdateTexture(_still.shown, &line, _still.row.data(), r.w * 4);
+        }
+    }
 }
 
 void SdlRenderer::DrawStill(engine::Vector2 shake) {
@@ -2077,6 +2128,7 @@ void SdlRenderer::DrawStill(engine::Vector2 shake) {
             if (onSurface) {
                 direct.Over(_still.direct, r, to);
             } else {
+                UploadStill();
                 SDL_RenderCopy(_renderer, _still.shown, &r, &to);
             }
             ++_drawCalls;

@@ -300,13 +300,13 @@ private:
         int height = 0;
         bool valid = false;
         bool failed = false;
-        std::size_t first = 0;             // in _items
-        float area = 0.0f;                 // the screen its sprites' rects cover, about
-        std::vector<std::uint64_t> drawn;  // signatures of the sprites in it, in order
-        Damage damage;
+        std::size_t first = 0;              // in _items
+        float area = 0.0f;                  // the screen its sprites' rects cover, about
+        std::vector<std::uint64_t> drawn;   // signatures of the sprites in it, in order
         TileCover touched;                  // the tiles its sprites drew over: read back
         TileCover inked;                    // those with a pixel that is not clear: shown
-        std::vector<std::uint32_t> pixels;  // the read-back
+        std::vector<std::uint32_t> pixels;  // the layer times alpha, read back or drawn
+        bool shownStale = false;            // `shown` is not yet what `pixels` hold
         std::vector<std::uint32_t> row;     // one row of it divided by alpha, for SDL
         PixelImage direct;                  // `pixels` for pixman
         std::vector<SDL_Vertex> vertices;   // a GPU's batch of the shown rects
@@ -338,6 +338,11 @@ private:
     // Keeps the still layer to this frame's sprites; false when there is none to show.
     bool UpdateStill(int width, int height, const engine::Camera& camera);
     void DrawStill(engine::Vector2 shake);
+    // The layer's sprites drawn by pixman straight into its pixels (the software renderer);
+    // false when that cannot be, or SDL had to draw some of them.
+    bool DrawStillIntoPixels(const engine::Camera& camera, std::size_t first, std::size_t count);
+    // The pixels into the texture SDL shows them from, when they changed since.
+    void UploadStill();
     std::vector<std::uint64_t> _signatures;   // of this frame's _items
     std::vector<float> _areas;                // of this frame's _items on screen, in pixels
     std::vector<std::uint64_t> _previous;     // of the last frame's
