@@ -101,7 +101,7 @@ void ScrollRect::EndDrag() {
 }
 
 void ScrollRect::Scroll(Vector2 wheelSteps) {
-    _velocity = Vector2{};
+    StopMovement();
     // The wheel moves the view: content goes the other way.
     (void)Move(Vector2{-wheelSteps.x, -wheelSteps.y} * scrollSensitivity);
 }

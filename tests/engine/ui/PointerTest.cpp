@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -229,6 +230,53 @@ TEST_F(PointerTest, ALetGoListGlidesOnSlowingDownAndStopsAtItsEnd) {
                 1e-4f);
     scroll.Scroll({0.0f, 100.0f});
     EXPECT_NEAR(scroll.VerticalNormalizedPosition(), 1.0f, 1e-4f);
+}
+
+// A renderer may move what it drew of a list instead of drawing it again, when it moved by
+// whole pixels: so the content does, dragged by parts of a pixel and gliding, never more than
+// half a pixel from where the pointer would have put it.
+TEST_F(PointerTest, AListDraggedAndGlidingMovesByWholePixels) {
+    Canvas& menu = MakeCanvas("menu", 0);
+    GameObject& viewObject = runtime.CreateObject("list", &menu.GetTransform());
+    auto& scroll = viewObject.AddComponent<ScrollRect>();
+    viewObject.AddComponent<Image>();
+    scroll.horizontal = false;
+    viewObject.GetComponent<RectTransform>()->SetSizeDelta({400, 400});
+    GameObject& contentObject = runtime.CreateObject("content", &viewObject.GetTransform());
+    auto& content = contentObject.AddComponent<RectTransform>();
+    content.SetSizeDelta({400, 1200});
+    scroll.content = &content;
+    scroll.SetVerticalNormalizedPosition(1.0f);
+
+    constexpr float kFrame = 1.0f / 60.0f;
+    const float start = content.ScreenRect().y;
+    float last = start;
+    auto moveIsWhole = [&] {
+        const float now = content.ScreenRect().y;
+        EXPECT_NEAR(now - last, std::round(now - last), 1e-3f);
+        last = now;
+    };
+    runtime.GetInput().QueueTouch({1, {500, 900}, TouchPhase::Began, 0.0});
+    runtime.Tick(kFrame);
+    // Past the drag threshold first, then 7.3 pixels a frame.
+    float pointer = 900.0f;
+    for (int i = 1; i <= 12; ++i) {
+        pointer += i == 1 ? 15.0f : 7.3f;
+        runtime.GetInput().QueueTouch({1, {500, pointer}, TouchPhase::Moved, 0.0});
+        runtime.Tick(kFrame);
+        moveIsWhole();
+        EXPECT_NEAR(content.ScreenRect().y - start, pointer - 900.0f, 0.5f + 1e-3f) << i;
+    }
+    runtime.GetInput().QueueTouch({1, {500, pointer}, TouchPhase::Ended, 0.0});
+    runtime.Tick(kFrame);
+    moveIsWhole();
+    ASSERT_GT(scroll.Velocity().y, 0.0f);
+    for (int i = 0; i < 600 && scroll.Velocity().y != 0.0f; ++i) {
+        runtime.Tick(kFrame);
+        moveIsWhole();
+    }
+    EXPECT_EQ(scroll.Velocity().y, 0.0f);
+    EXPECT_GT(last - start, pointer - 900.0f + 20.0f);  // it glided on
 }
 
 TEST_F(PointerTest, TheWheelScrollsTheListUnderTheMouse) {
