@@ -25,8 +25,8 @@ struct UIDrawItem {
     // Inside a RectMask: drawn only within clipRect (screen pixels), and caught only there.
     bool clipped = false;
     Rect clipRect;
-    // Inside a masked scroll view (the outermost, when they nest): which one, and its mask's
-    // rect on screen. What it holds moves together.
+    // Held by a masked scroll view (the outermost, when they nest; not the view's own
+    // graphics): which one, and its mask's rect on screen. What it holds moves together.
     const void* scrollView = nullptr;
     Rect scrollViewRect;
 };

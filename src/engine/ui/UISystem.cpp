@@ -103,6 +103,9 @@ void UISystem::Walk(GameObject& object, Canvas& canvas, float alpha, bool blocks
     if (rect != nullptr) {
         rect->SyncSelf();
     }
+    // A scroll view's own graphics stay where it is: only what it holds moves with it.
+    const ScrollRect* ownView = clip.view;
+    const Rect ownViewRect = clip.viewRect;
     if (auto* mask = object.GetComponent<RectMask>(); mask != nullptr && mask->IsEnabled()) {
         const Rect own = mask->GetRectTransform().ScreenRectInStep();
         clip.rect = clip.on ? Overlap(clip.rect, own) : own;
@@ -137,8 +140,8 @@ void UISystem::Walk(GameObject& object, Canvas& canvas, float alpha, bool blocks
         item.catchesPointer = g->raycastTarget && blocks;
         item.clipped = clip.on;
         item.clipRect = clip.rect;
-        item.scrollView = clip.view;
-        item.scrollViewRect = clip.viewRect;
+        item.scrollView = ownView;
+        item.scrollViewRect = ownViewRect;
         if (clip.on && item.rotationDegrees == 0.0f && !Meets(item.screenRect, clip.rect)) {
             continue;  // scrolled out of its view
         }

@@ -321,6 +321,19 @@ TEST_F(PointerTest, BelowAMaskOnlyWhatLiesInsideItIsDrawnAndTakesTaps) {
     EXPECT_TRUE(clicks.empty());
     Tap({500, 1170});
     EXPECT_EQ(clicks, (std::vector<std::string>{"half"}));
+
+    // Made a scroll view, what it holds is told so (with its mask's rect), not its own look.
+    view.AddComponent<Image>();
+    auto& scroll = view.AddComponent<ScrollRect>();
+    GameObject& outside = runtime.CreateObject("outside", &menu.GetTransform());
+    outside.AddComponent<Image>();
+    items.clear();
+    runtime.UI().BuildDrawList(items);
+    ASSERT_EQ(items.size(), 3u);  // the view's look, the button, then the one outside
+    EXPECT_EQ(items[0].scrollView, nullptr);
+    EXPECT_EQ(items[1].scrollView, &scroll);
+    EXPECT_EQ(items[1].scrollViewRect, (Rect{300, 800, 400, 400}));
+    EXPECT_EQ(items[2].scrollView, nullptr);
 }
 
 TEST_F(PointerTest, TogglesFlipOnClickAndSlidersKeepTheirValueInRange) {
