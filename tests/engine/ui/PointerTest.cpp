@@ -43,6 +43,27 @@ protected:
         b.AddListener([this, name] { clicks.push_back(name); });
         return b;
     }
+    // A vertical list: a 400 × 400 view centred on the screen over 1200 pixels of content,
+    // its top in view.
+    struct List {
+        ScrollRect& scroll;
+        GameObject& contentObject;
+        RectTransform& content;
+    };
+    List MakeList() {
+        Canvas& menu = MakeCanvas("menu", 0);
+        GameObject& viewObject = runtime.CreateObject("list", &menu.GetTransform());
+        auto& scroll = viewObject.AddComponent<ScrollRect>();
+        viewObject.AddComponent<Image>();
+        scroll.horizontal = false;
+        viewObject.GetComponent<RectTransform>()->SetSizeDelta({400, 400});
+        GameObject& contentObject = runtime.CreateObject("content", &viewObject.GetTransform());
+        auto& content = contentObject.AddComponent<RectTransform>();
+        content.SetSizeDelta({400, 1200});
+        scroll.content = &content;
+        scroll.SetVerticalNormalizedPosition(1.0f);
+        return {scroll, contentObject, content};
+    }
     void Tap(Vector2 at, std::int32_t finger = 0) {
         runtime.GetInput().QueueTouch({finger, at, TouchPhase::Began, 0.0});
         runtime.Tick(1.0f / 60.0f);
@@ -161,18 +182,8 @@ TEST_F(PointerTest, ClicksArriveBeforeTheFramesUpdatesAndListenersCanBeRemoved) 
 }
 
 TEST_F(PointerTest, DraggingAScrollViewScrollsInsteadOfClicking) {
-    Canvas& menu = MakeCanvas("menu", 0);
-    GameObject& viewObject = runtime.CreateObject("list", &menu.GetTransform());
-    auto& scroll = viewObject.AddComponent<ScrollRect>();
-    viewObject.AddComponent<Image>();
-    scroll.horizontal = false;
+    auto [scroll, contentObject, content] = MakeList();
     scroll.inertia = false;  // the glide is the next test's
-    viewObject.GetComponent<RectTransform>()->SetSizeDelta({400, 400});
-    GameObject& contentObject = runtime.CreateObject("content", &viewObject.GetTransform());
-    auto& content = contentObject.AddComponent<RectTransform>();
-    content.SetSizeDelta({400, 1200});
-    scroll.content = &content;
-    scroll.SetVerticalNormalizedPosition(1.0f);  // top of the list in view
     MakeButton("song", contentObject, {500, 1000});
 
     runtime.GetInput().QueueTouch({1, {500, 1000}, TouchPhase::Began, 0.0});
@@ -188,17 +199,7 @@ TEST_F(PointerTest, DraggingAScrollViewScrollsInsteadOfClicking) {
 }
 
 TEST_F(PointerTest, ALetGoListGlidesOnSlowingDownAndStopsAtItsEnd) {
-    Canvas& menu = MakeCanvas("menu", 0);
-    GameObject& viewObject = runtime.CreateObject("list", &menu.GetTransform());
-    auto& scroll = viewObject.AddComponent<ScrollRect>();
-    viewObject.AddComponent<Image>();
-    scroll.horizontal = false;
-    viewObject.GetComponent<RectTransform>()->SetSizeDelta({400, 400});
-    GameObject& contentObject = runtime.CreateObject("content", &viewObject.GetTransform());
-    auto& content = contentObject.AddComponent<RectTransform>();
-    content.SetSizeDelta({400, 1200});
-    scroll.content = &content;
-    scroll.SetVerticalNormalizedPosition(1.0f);
+    auto [scroll, contentObject, content] = MakeList();
 
     // A flick: 20 pixels a frame for five frames, then let go.
     constexpr float kFrame = 1.0f / 60.0f;
@@ -236,17 +237,7 @@ TEST_F(PointerTest, ALetGoListGlidesOnSlowingDownAndStopsAtItsEnd) {
 // whole pixels: so the content does, dragged by parts of a pixel and gliding, never more than
 // half a pixel from where the pointer would have put it.
 TEST_F(PointerTest, AListDraggedAndGlidingMovesByWholePixels) {
-    Canvas& menu = MakeCanvas("menu", 0);
-    GameObject& viewObject = runtime.CreateObject("list", &menu.GetTransform());
-    auto& scroll = viewObject.AddComponent<ScrollRect>();
-    viewObject.AddComponent<Image>();
-    scroll.horizontal = false;
-    viewObject.GetComponent<RectTransform>()->SetSizeDelta({400, 400});
-    GameObject& contentObject = runtime.CreateObject("content", &viewObject.GetTransform());
-    auto& content = contentObject.AddComponent<RectTransform>();
-    content.SetSizeDelta({400, 1200});
-    scroll.content = &content;
-    scroll.SetVerticalNormalizedPosition(1.0f);
+    auto [scroll, contentObject, content] = MakeList();
 
     constexpr float kFrame = 1.0f / 60.0f;
     const float start = content.ScreenRect().y;
@@ -280,17 +271,7 @@ TEST_F(PointerTest, AListDraggedAndGlidingMovesByWholePixels) {
 }
 
 TEST_F(PointerTest, TheWheelScrollsTheListUnderTheMouse) {
-    Canvas& menu = MakeCanvas("menu", 0);
-    GameObject& viewObject = runtime.CreateObject("list", &menu.GetTransform());
-    auto& scroll = viewObject.AddComponent<ScrollRect>();
-    viewObject.AddComponent<Image>();
-    scroll.horizontal = false;
-    viewObject.GetComponent<RectTransform>()->SetSizeDelta({400, 400});
-    GameObject& contentObject = runtime.CreateObject("content", &viewObject.GetTransform());
-    auto& content = contentObject.AddComponent<RectTransform>();
-    content.SetSizeDelta({400, 1200});
-    scroll.content = &content;
-    scroll.SetVerticalNormalizedPosition(1.0f);
+    auto [scroll, contentObject, content] = MakeList();
 
     runtime.GetInput().QueueMousePosition({50, 50});  // outside the list
     runtime.GetInput().QueueMouseWheel({0.0f, -1.0f});
