@@ -283,6 +283,13 @@ SurfaceCompositor::SurfaceCompositor(SDL_Renderer* renderer) : _renderer(rendere
     if (_tint != nullptr) {
         pixman_image_set_component_alpha(_tint, 1);
     }
+    // Made once, and only where pixman draws the screen: a text that pops is stretched into it
+    // every frame.
+    if (IsSoftwareRenderer(renderer) &&
+        _stretched.Allocate(PIXMAN_a8, kStretchedSide, kStretchedSide / 2)) {
+        _columns.resize(kStretchedSide);
+        _clearRow.assign(kStretchedSide, 0);
+    }
 }
 
 SurfaceCompositor::~SurfaceCompositor() {
@@ -785,10 +792,69 @@ void SurfaceCompositor::TintStretched(const PixelImage& coverage, SDL_Rect sourc
     scale.matrix[0][2] = pixman_double_to_fixed(-to.x * sx);
     scale.matrix[1][1] = pixman_double_to_fixed(sy);
     scale.matrix[1][2] = pixman_double_to_fixed(-to.y * sy);
-    pixman_image_set_transform(view, &scale);
     SetSolid(color);
+    if (Stretch(coverage, source, scale, part)) {
+        pixman_image_composite32(PIXMAN_OP_OVER, _solid, _stretched.Plain(), _screen, 0, 0, 0, 0,
+                                 part.x, part.y, part.w, part.h);
+        return;
+    }
+    pixman_image_set_transform(view, &scale);
     pixman_image_composite32(PIXMAN_OP_OVER, _solid, view, _screen, 0, 0, part.x, part.y, part.x,
                              part.y, part.w, part.h);
+}
+
+bool SurfaceCompositor::Stretch(const PixelImage& coverage, SDL_Rect source,
+                                const pixman_transform_t& scale, SDL_Rect part) {
+    const SDL_Rect bounds{0, 0, coverage.Width(), coverage.Height()};
+    SDL_Rect from;
+    if (!_stretched.Valid() || part.w > _stretched.Width() || part.h > _stretched.Height() ||
+        SDL_IntersectRect(&source, &bounds, &from) != SDL_TRUE || from.w > kStretchedSide ||
+        from.x != source.x || from.y != source.y) {
+        return false;
+    }
+    // pixman's bilinear fetch of an a8 image (clear beyond it) as its general path does it, to
+    // the bit: a texel centre sits at half a texel, weights are 7 bits widened to 8, and the
+    // sum is cut, not rounded. The columns' texels and weights are the same in every row.
+    auto start = [&](int y) {
+        pixman_vector_t v{{pixman_int_to_fixed(part.x) + pixman_fixed_1 / 2,
+                           pixman_int_to_fixed(y) + pixman_fixed_1 / 2, pixman_fixed_1}};
+        pixman_transform_point_3d(&scale, &v);
+        return v;
+    };
+    const int w = from.w;
+    const int h = from.h;
+    pixman_fixed_t x = start(part.y).vector[0];
+    for (int c = 0; c < part.w; ++c, x += scale.matrix[0][0]) {
+        const pixman_fixed_t x1 = x - pixman_fixed_1 / 2;
+        const int i = pixman_fixed_to_int(x1);
+        const auto weight = static_cast<std::uint32_t>(((x1 >> 9) & 0x7f) << 1);
+        Column& column = _columns[static_cast<std::size_t>(c)];
+        // A texel beyond the image is clear: it weighs nothing, whichever one is read.
+        const bool left = i >= 0 && i < w;
+        const bool right = i + 1 >= 0 && i + 1 < w;
+        column = {left ? i : 0, right ? i + 1 : 0, left ? 256 - weight : 0u, right ? weight : 0u};
+    }
+    const std::uint8_t* first = coverage.Row(from.y) + from.x;
+    for (int r = 0; r < part.h; ++r) {
+        const pixman_fixed_t y1 = start(part.y + r).vector[1] - pixman_fixed_1 / 2;
+        const int i = pixman_fixed_to_int(y1);
+        const auto down = static_cast<std::uint32_t>(((y1 >> 9) & 0x7f) << 1);
+        const std::uint8_t* upper = i >= 0 && i < h
+                                        ? first + static_cast<std::ptrdiff_t>(i) * coverage.Stride()
+                                        : _clearRow.data();
+        const std::uint8_t* lower =
+            i + 1 >= 0 && i + 1 < h ? first + static_cast<std::ptrdiff_t>(i + 1) * coverage.Stride()
+                                    : _clearRow.data();
+        std::uint8_t* out = _stretched.Row(r);
+        for (int c = 0; c < part.w; ++c) {
+            const Column& k = _columns[static_cast<std::size_t>(c)];
+            const std::uint32_t top = upper[k.left] * k.leftWeight + upper[k.right] * k.rightWeight;
+            const std::uint32_t bottom =
+                lower[k.left] * k.leftWeight + lower[k.right] * k.rightWeight;
+            out[c] = static_cast<std::uint8_t>((top * (256 - down) + bottom * down) >> 16);
+        }
+    }
+    return true;
 }
 
 pixman_image_t* SurfaceCompositor::ViewOf(const PixelImage& image, SDL_Rect from,

@@ -140,6 +140,13 @@ private:
     // The image (premultiplied) through `transform`, from screen to its pixels, over `part`.
     void Blend(pixman_image_t* from, SDL_Rect part, int fromX, int fromY, SDL_Color tint);
 
+    // `source` of an a8 image through `scale` (screen to its pixels) over `part`, into
+    // `_stretched` from its top left, exactly as pixman's bilinear path samples it: its fast
+    // paths then tint it, where its general path costs several times more a pixel. False
+    // when it does not fit.
+    bool Stretch(const PixelImage& coverage, SDL_Rect source, const pixman_transform_t& scale,
+                 SDL_Rect part);
+
     // `to` cut to the surface and the clip rect; false when nothing is left. Flushes SDL.
     bool Clip(SDL_Rect to, SDL_Rect& part) const;
     void SetSolid(SDL_Color color);
@@ -173,6 +180,16 @@ private:
     // A coloured tint is the image IN the tint here first, then blended: pixman's one-step
     // component-alpha blend would let each colour's tint into how much of the screen shows.
     PixelImage _tinted;
+    static constexpr int kStretchedSide = 1024;
+    struct Column {
+        int left;
+        int right;
+        std::uint32_t leftWeight;
+        std::uint32_t rightWeight;
+    };
+    PixelImage _stretched;  // a8, kStretchedSide x half that; a stretched glyph's coverage
+    std::vector<Column> _columns;
+    std::vector<std::uint8_t> _clearRow;  // a row beyond the image
     std::array<View, kViews> _views{};
     std::uint64_t _uses = 0;
 };

@@ -18,11 +18,14 @@
 #include "platform/desktop/DesktopWindow.h"
 #include "platform/desktop/Painter.h"
 #include "platform/desktop/SpriteAtlas.h"
+#include "platform/desktop/SurfaceCompositor.h"
 
 using platform::desktop::FontFiles;
 using platform::desktop::OffscreenTarget;
 using platform::desktop::Painter;
+using platform::desktop::PixelImage;
 using platform::desktop::SpriteAtlas;
+using platform::desktop::SurfaceCompositor;
 namespace fs = std::filesystem;
 
 namespace {
@@ -329,6 +332,107 @@ TEST_F(SurfaceCompositing, LeavesTheScreenAloneWhileARenderTargetIsSet) {
     EXPECT_EQ(drawn, 0xFFFF0000u);             // in the layer
     EXPECT_EQ(target->PixelAt(60, 60).r, 40);  // not on the screen
     SDL_DestroyTexture(layer);
+}
+
+// A glyph that pops is stretched by its own code into a mask pixman then tints through a fast
+// path: the pixels are those of pixman's general bilinear path, to the bit, at any scale and
+// place, cut by the screen's edge or not.
+TEST(SurfaceCompositor, AStretchedGlyphIsPixmansOwnStretch) {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    constexpr int kWide = 240;
+    constexpr int kHigh = 180;
+    std::string error;
+    auto target = OffscreenTarget::Open(kWide, kHigh, error);
+    ASSERT_NE(target, nullptr) << error;
+    SDL_Surface* surface = target->Surface();
+    ASSERT_EQ(surface->format->format, SDL_PIXELFORMAT_ARGB8888);
+    SurfaceCompositor direct(target->Renderer());
+    direct.SetSurface(surface);
+    ASSERT_TRUE(direct.Ready());
+    PixelImage page;
+    ASSERT_TRUE(page.Allocate(PIXMAN_a8, 128, 96));
+    std::uint32_t seed = 7;
+    auto next = [&seed] { return (seed = seed * 1664525u + 1013904223u) >> 24; };
+    for (int y = 0; y < page.Height(); ++y) {
+        for (int x = 0; x < page.Width(); ++x) {
+            page.Row(y)[x] = static_cast<std::uint8_t>(next() % 3 == 0 ? 0 : next());
+        }
+    }
+    struct Case {
+        SDL_Rect glyph;
+        SDL_FRect to;
+        SDL_Color color;
+    };
+    const std::vector<Case> cases{
+        {{3, 5, 40, 60}, {20.3f, 30.7f, 40.0f * 1.07f, 60.0f * 1.07f}, {250, 240, 230, 255}},
+        {{50, 0, 30, 44}, {100.5f, 10.25f, 30.0f * 0.93f, 44.0f * 0.93f}, {20, 160, 90, 180}},
+        {{0, 40, 100, 56}, {-30.6f, 150.2f, 100.0f * 1.31f, 56.0f * 1.31f}, {255, 255, 255, 255}},
+        {{90, 60, 38, 36}, {200.1f, -12.9f, 38.0f * 1.6f, 36.0f * 1.6f}, {90, 40, 200, 90}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.to.x);
+        std::vector<Uint32> before(static_cast<std::size_t>(kWide) * kHigh);
+        for (std::size_t i = 0; i < before.size(); ++i) {
+            before[i] = 0xff000000u | (static_cast<Uint32>(next()) << 16) |
+                        (static_cast<Uint32>(next()) << 8) | next();
+        }
+        for (int y = 0; y < kHigh; ++y) {
+            std::memcpy(static_cast<Uint8*>(surface->pixels) + y * surface->pitch,
+                        before.data() + static_cast<std::size_t>(y) * kWide, kWide * 4);
+        }
+        direct.TintStretched(page, c.glyph, c.to, c.color);
+        // pixman's general path, as the glyph was drawn before it had one of its own.
+        std::vector<Uint32> expected = before;
+        pixman_image_t* screen =
+            pixman_image_create_bits(PIXMAN_a8r8g8b8, kWide, kHigh, expected.data(), kWide * 4);
+        pixman_image_t* glyph = pixman_image_create_bits(
+            PIXMAN_a8, c.glyph.w, c.glyph.h,
+            reinterpret_cast<std::uint32_t*>(page.Row(c.glyph.y) + c.glyph.x), page.Stride());
+        pixman_image_set_filter(glyph, PIXMAN_FILTER_BILINEAR, nullptr, 0);
+        const double sx = c.glyph.w / static_cast<double>(c.to.w);
+        const double sy = c.glyph.h / static_cast<double>(c.to.h);
+        pixman_transform_t scale;
+        pixman_transform_init_identity(&scale);
+        scale.matrix[0][0] = pixman_double_to_fixed(sx);
+        scale.matrix[0][2] = pixman_double_to_fixed(-c.to.x * sx);
+        scale.matrix[1][1] = pixman_double_to_fixed(sy);
+        scale.matrix[1][2] = pixman_double_to_fixed(-c.to.y * sy);
+        pixman_image_set_transform(glyph, &scale);
+        // The colour times alpha, rounded, as one pixel.
+        const auto a = static_cast<std::uint32_t>(c.color.a);
+        auto times = [a](std::uint32_t v) {
+            const std::uint32_t t = v * a + 128;
+            return (t + (t >> 8)) >> 8;
+        };
+        std::uint32_t colour =
+            (a << 24) | (times(c.color.r) << 16) | (times(c.color.g) << 8) | times(c.color.b);
+        pixman_image_t* solid = pixman_image_create_bits(PIXMAN_a8r8g8b8, 1, 1, &colour, 4);
+        pixman_image_set_repeat(solid, PIXMAN_REPEAT_NORMAL);
+        const int left = std::max(0, static_cast<int>(std::floor(c.to.x)));
+        const int top = std::max(0, static_cast<int>(std::floor(c.to.y)));
+        const int right = std::min(kWide, static_cast<int>(std::ceil(c.to.x + c.to.w)));
+        const int bottom = std::min(kHigh, static_cast<int>(std::ceil(c.to.y + c.to.h)));
+        pixman_image_composite32(PIXMAN_OP_OVER, solid, glyph, screen, 0, 0, left, top, left, top,
+                                 right - left, bottom - top);
+        for (pixman_image_t* image : {screen, glyph, solid}) {
+            pixman_image_unref(image);
+        }
+        int differ = 0;
+        int changed = 0;
+        for (int y = 0; y < kHigh; ++y) {
+            for (int x = 0; x < kWide; ++x) {
+                const std::size_t i = static_cast<std::size_t>(y) * kWide + x;
+                Uint32 drawn;
+                std::memcpy(&drawn,
+                            static_cast<const Uint8*>(surface->pixels) + y * surface->pitch + x * 4,
+                            4);
+                differ += (drawn & 0xffffffu) != (expected[i] & 0xffffffu) ? 1 : 0;
+                changed += expected[i] != before[i] ? 1 : 0;
+            }
+        }
+        EXPECT_GT(changed, 300);
+        EXPECT_EQ(differ, 0);
+    }
 }
 
 }  // namespace
