@@ -848,9 +848,21 @@ bool SurfaceCompositor::Stretch(const PixelImage& coverage, SDL_Rect source,
         std::uint8_t* out = _stretched.Row(r);
         for (int c = 0; c < part.w; ++c) {
             const Column& k = _columns[static_cast<std::size_t>(c)];
-            const std::uint32_t top = upper[k.left] * k.leftWeight + upper[k.right] * k.rightWeight;
-            const std::uint32_t bottom =
-                lower[k.left] * k.leftWeight + lower[k.right] * k.rightWeight;
+            const std::uint32_t a = upper[k.left];
+            const std::uint32_t b = upper[k.right];
+            const std::uint32_t d = lower[k.left];
+            const std::uint32_t e = lower[k.right];
+            // Most of a glyph's box is clear or solid, which the weights keep so.
+            if ((a | b | d | e) == 0) {
+                out[c] = 0;
+                continue;
+            }
+            if ((a & b & d & e) == 255 && k.leftWeight + k.rightWeight == 256) {
+                out[c] = 255;
+                continue;
+            }
+            const std::uint32_t top = a * k.leftWeight + b * k.rightWeight;
+            const std::uint32_t bottom = d * k.leftWeight + e * k.rightWeight;
             out[c] = static_cast<std::uint8_t>((top * (256 - down) + bottom * down) >> 16);
         }
     }

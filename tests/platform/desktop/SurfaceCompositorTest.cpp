@@ -355,7 +355,12 @@ TEST(SurfaceCompositor, AStretchedGlyphIsPixmansOwnStretch) {
     auto next = [&seed] { return (seed = seed * 1664525u + 1013904223u) >> 24; };
     for (int y = 0; y < page.Height(); ++y) {
         for (int x = 0; x < page.Width(); ++x) {
-            page.Row(y)[x] = static_cast<std::uint8_t>(next() % 3 == 0 ? 0 : next());
+            // Noise, with a solid block and a clear one as a glyph's insides are.
+            const bool solid = x >= 20 && x < 60 && y >= 10 && y < 50;
+            const bool clear = x >= 60 && x < 90 && y >= 50;
+            page.Row(y)[x] = solid   ? 255
+                             : clear ? 0
+                                     : static_cast<std::uint8_t>(next() % 3 == 0 ? 0 : next());
         }
     }
     struct Case {
@@ -368,6 +373,8 @@ TEST(SurfaceCompositor, AStretchedGlyphIsPixmansOwnStretch) {
         {{50, 0, 30, 44}, {100.5f, 10.25f, 30.0f * 0.93f, 44.0f * 0.93f}, {20, 160, 90, 180}},
         {{0, 40, 100, 56}, {-30.6f, 150.2f, 100.0f * 1.31f, 56.0f * 1.31f}, {255, 255, 255, 255}},
         {{90, 60, 38, 36}, {200.1f, -12.9f, 38.0f * 1.6f, 36.0f * 1.6f}, {90, 40, 200, 90}},
+        // Solid to its right and bottom edges, which fade out past them.
+        {{24, 14, 30, 30}, {60.4f, 80.6f, 30.0f * 1.13f, 30.0f * 1.13f}, {200, 30, 60, 255}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.to.x);
