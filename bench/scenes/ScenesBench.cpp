@@ -1,8 +1,8 @@
 // Scripted scenes played headless on each renderer and size, each frame's update plus render
 // timed, next to the floor of the same renderer and size: a bare clear and present. Prints a
 // table with allocations, drawing SDL calls and the share of the screen drawn per frame (a frame
-// draws only where it changed); not a test (the machine is shared, so
-// only ratios within one run mean much).
+// draws only where it changed; pixels a scrolled list moved along count as not drawn); not a
+// test (the machine is shared, so only ratios within one run mean much).
 //
 //   bench_scenes [--frames N] [--scene NAME] [--renderer software|gpu] [--size WxH] [--slow]
 //                [--whole] [--each] [--runs N]
