@@ -131,31 +131,9 @@ void FrameDamage::Finish(std::size_t maxRects, int tile, double wholeShare,
     }
     // Moved over an older frame, the pixels would move from the wrong place.
     _shifted = _age == 1 && FindShift(_shift);
+    MarkByPlace();
     if (_shifted) {
         MarkShifted();
-    } else {
-        for (std::size_t layer = 0; layer < kLayers; ++layer) {
-            const std::vector<Mark>& now = _now[layer];
-            const std::vector<Mark>& last = _last[layer];
-            const std::size_t n = std::max(now.size(), last.size());
-            for (std::size_t i = 0; i < n; ++i) {
-                if (i >= now.size()) {
-                    _tiles.Mark(last[i].bounds);
-                } else if (i >= last.size()) {
-                    _tiles.Mark(now[i].bounds);
-                } else if (now[i].signature != last[i].signature ||
-                           !(now[i].bounds == last[i].bounds)) {
-                    _tiles.Mark(now[i].bounds);
-                    _tiles.Mark(last[i].bounds);
-                }
-            }
-        }
-        for (const SDL_Rect& r : _changing) {
-            _tiles.Mark(r);
-        }
-        for (const SDL_Rect& r : _lastChanging) {
-            _tiles.Mark(r);
-        }
     }
     _tiles.Merge();
     std::int64_t drawn = _tiles.Area();
@@ -211,37 +189,57 @@ void FrameDamage::Finish(std::size_t maxRects, int tile, double wholeShare,
     }
 }
 
+bool FrameDamage::Shift(SDL_Rect& to, SDL_Point& by) const {
+    to = _moveTo;
+    by = _shift;
+    return _shifted && !_whole && to.w > 0 && to.h > 0;
+}
+
+template <typename F>
+void FrameDamage::MatchByKey(F f) const {
+    const std::vector<Mark>& now = _now[kScrolled];
+    const std::vector<Mark>& last = _last[kScrolled];
+    std::size_t j = 0;
+    for (const Mark& n : now) {
+        const std::size_t k = FindKey(last, j, n.key);
+        if (k == last.size()) {
+            f(&n, nullptr);  // come into the view
+            continue;
+        }
+        for (; j < k; ++j) {
+            f(nullptr, &last[j]);  // gone
+        }
+        f(&n, &last[k]);
+        j = k + 1;
+    }
+    for (; j < last.size(); ++j) {
+        f(nullptr, &last[j]);
+    }
+}
+
 bool FrameDamage::FindShift(SDL_Point& by) const {
     const SDL_Rect& v = _view;
     if (v.w <= 0 || v.h <= 0 || !(v == _lastView)) {
         return false;
     }
-    const std::vector<Mark>& now = _now[kScrolled];
-    const std::vector<Mark>& last = _last[kScrolled];
     bool found = false;
+    bool agree = true;
     float dx = 0.0f;
     float dy = 0.0f;
-    std::size_t j = 0;
-    for (const Mark& n : now) {
-        const std::size_t k = FindKey(last, j, n.key);
-        if (k == last.size()) {
-            continue;
+    MatchByKey([&](const Mark* n, const Mark* l) {
+        if (n == nullptr || l == nullptr || l->signature != n->signature) {
+            return;  // came, went or changed: drawn again, whatever its move
         }
-        j = k + 1;
-        if (last[k].signature != n.signature) {
-            continue;  // changed: drawn again, whatever its move
-        }
-        const float mx = n.origin.x - last[k].origin.x;
-        const float my = n.origin.y - last[k].origin.y;
+        const float mx = n->origin.x - l->origin.x;
+        const float my = n->origin.y - l->origin.y;
         if (!found) {
             dx = mx;
             dy = my;
             found = true;
-        } else if (std::fabs(mx - dx) > kShiftSlack || std::fabs(my - dy) > kShiftSlack) {
-            return false;
         }
-    }
-    if (!found || std::fabs(dx - std::round(dx)) > kShiftSlack ||
+        agree = agree && std::fabs(mx - dx) <= kShiftSlack && std::fabs(my - dy) <= kShiftSlack;
+    });
+    if (!found || !agree || std::fabs(dx - std::round(dx)) > kShiftSlack ||
         std::fabs(dy - std::round(dy)) > kShiftSlack) {
         return false;
     }
@@ -249,28 +247,19 @@ bool FrameDamage::FindShift(SDL_Point& by) const {
     return (by.x != 0 || by.y != 0) && std::abs(by.x) < v.w && std::abs(by.y) < v.h;
 }
 
-void FrameDamage::MarkShifted() {
+void FrameDamage::MarkByPlace() {
     const SDL_Rect& v = _view;
-    // What the view uncovers.
-    if (_shift.y > 0) {
-        _tiles.Mark({v.x, v.y, v.w, _shift.y});
-    } else if (_shift.y < 0) {
-        _tiles.Mark({v.x, v.y + v.h + _shift.y, v.w, -_shift.y});
-    }
-    if (_shift.x > 0) {
-        _tiles.Mark({v.x, v.y, _shift.x, v.h});
-    } else if (_shift.x < 0) {
-        _tiles.Mark({v.x + v.w + _shift.x, v.y, -_shift.x, v.h});
-    }
-    // Anything else over the view had its pixels there moved too: drawn again where it is and
-    // where its pixels went.
+    // Moved with the view, anything else over it had its pixels there moved too: drawn again
+    // where it is and where its pixels went.
     auto over = [&](const SDL_Rect& now, const SDL_Rect& last) {
-        _tiles.Mark(Inside(now, v));
-        _tiles.Mark(Inside(Moved(last, _shift), v));
+        if (_shifted) {
+            _tiles.Mark(Inside(now, v));
+            _tiles.Mark(Inside(Moved(last, _shift), v));
+        }
     };
     for (std::size_t layer = 0; layer < kLayers; ++layer) {
-        if (layer == kScrolled) {
-            continue;
+        if (_shifted && layer == kScrolled) {
+            continue;  // told apart by key
         }
         const std::vector<Mark>& now = _now[layer];
         const std::vector<Mark>& last = _last[layer];
@@ -286,40 +275,55 @@ void FrameDamage::MarkShifted() {
             over(a, b);
         }
     }
-    for (const SDL_Rect& r : _changing) {
-        _tiles.Mark(r);
-        over(r, r);
-    }
-    for (const SDL_Rect& r : _lastChanging) {
-        _tiles.Mark(r);
-        over(r, r);
-    }
-    // The view's own marks, told apart by key: one moved with the rest and unchanged is where
-    // its pixels are now; any other is drawn again, where it is and where its old pixels went.
-    const std::vector<Mark>& now = _now[kScrolled];
-    const std::vector<Mark>& last = _last[kScrolled];
-    std::size_t j = 0;
-    for (const Mark& n : now) {
-        const std::size_t k = FindKey(last, j, n.key);
-        if (k == last.size()) {
-            _tiles.Mark(n.bounds);  // come into the view
-            continue;
-        }
-        for (; j < k; ++j) {
-            _tiles.Mark(Inside(Moved(last[j].bounds, _shift), v));  // gone
-        }
-        j = k + 1;
-        const Mark& l = last[k];
-        if (l.signature != n.signature ||
-            std::fabs(n.origin.x - l.origin.x - static_cast<float>(_shift.x)) > kShiftSlack ||
-            std::fabs(n.origin.y - l.origin.y - static_cast<float>(_shift.y)) > kShiftSlack) {
-            _tiles.Mark(n.bounds);
-            _tiles.Mark(Inside(Moved(l.bounds, _shift), v));
+    for (const std::vector<SDL_Rect>* changing : {&_changing, &_lastChanging}) {
+        for (const SDL_Rect& r : *changing) {
+            _tiles.Mark(r);
+            over(r, r);
         }
     }
-    for (; j < last.size(); ++j) {
-        _tiles.Mark(Inside(Moved(last[j].bounds, _shift), v));
+}
+
+void FrameDamage::MarkShifted() {
+    const SDL_Rect& v = _view;
+    // Of the view on the screen, the pixels that land inside it; the rest it uncovers, or
+    // would take from beyond the screen, where nothing was drawn.
+    const SDL_Rect screen{0, 0, _width, _height};
+    SDL_Rect shown;
+    _moveTo = SDL_Rect{0, 0, 0, 0};
+    if (SDL_IntersectRect(&v, &screen, &shown) != SDL_TRUE) {
+        return;
     }
+    const int dx = _shift.x;
+    const int dy = _shift.y;
+    if (std::abs(dx) >= shown.w || std::abs(dy) >= shown.h) {
+        _tiles.Mark(shown);
+        return;
+    }
+    _moveTo = {shown.x + std::max(dx, 0), shown.y + std::max(dy, 0), shown.w - std::abs(dx),
+               shown.h - std::abs(dy)};
+    if (dy != 0) {
+        _tiles.Mark({shown.x, dy > 0 ? shown.y : shown.y + shown.h + dy, shown.w, std::abs(dy)});
+    }
+    if (dx != 0) {
+        _tiles.Mark({dx > 0 ? shown.x : shown.x + shown.w + dx, shown.y, std::abs(dx), shown.h});
+    }
+    // The view's own marks: one moved with the rest and unchanged is where its pixels are now;
+    // any other is drawn again, where it is and where its old pixels went.
+    MatchByKey([&](const Mark* n, const Mark* l) {
+        const bool moved =
+            n != nullptr && l != nullptr && l->signature == n->signature &&
+            std::fabs(n->origin.x - l->origin.x - static_cast<float>(_shift.x)) <= kShiftSlack &&
+            std::fabs(n->origin.y - l->origin.y - static_cast<float>(_shift.y)) <= kShiftSlack;
+        if (moved) {
+            return;
+        }
+        if (n != nullptr) {
+            _tiles.Mark(n->bounds);
+        }
+        if (l != nullptr) {
+            _tiles.Mark(Inside(Moved(l->bounds, _shift), v));
+        }
+    });
 }
 
 void FrameDamage::TakeTiles() {

@@ -55,13 +55,10 @@ public:
     void Forget() { _forgotten = true; }
 
     [[nodiscard]] bool Whole() const { return _whole; }
-    // Whether the frame starts by moving the pixels of `view` by `by` (those that land inside
-    // it), before its rects are drawn; false when it is drawn whole.
-    [[nodiscard]] bool Shift(SDL_Rect& view, SDL_Point& by) const {
-        view = _view;
-        by = _shift;
-        return _shifted && !_whole;
-    }
+    // Whether the frame starts by moving pixels of the view by `by`, before its rects are
+    // drawn: those of `to` less `by` into `to`, the view on the screen less the edge the move
+    // leaves. False when it is drawn whole.
+    [[nodiscard]] bool Shift(SDL_Rect& to, SDL_Point& by) const;
     [[nodiscard]] std::span<const SDL_Rect> Rects() const { return {_rects.data(), _count}; }
     // The pixels the rects cover (all of them when whole).
     [[nodiscard]] std::int64_t Area() const;
@@ -86,9 +83,17 @@ private:
     // Appends to a list made room for up front; past its room the frame is drawn whole.
     template <typename T>
     void Keep(std::vector<T>& list, T item);
+    // The scrolled marks of this frame and the last told apart by key, in order: f(now, last)
+    // for each pair, f(now, nullptr) for one that came and f(nullptr, last) for one that went.
+    template <typename F>
+    void MatchByKey(F f) const;
     // The whole-pixel move of the scrolled marks since the last frame, if they all agree.
     [[nodiscard]] bool FindShift(SDL_Point& by) const;
-    // Damage of a frame that moves the view's pixels by `_shift`.
+    // Marks unlike the last frame's at their place in their layer (what the view holds is told
+    // apart by key instead when it moved), and what the screen's pixels no longer show.
+    void MarkByPlace();
+    // What a frame that moves the view's pixels by `_shift` uncovers, and the view's own marks
+    // that did not move so.
     void MarkShifted();
     // The tiles' rects into `_rects`, at most kMostRects of them.
     void TakeTiles();
@@ -115,6 +120,7 @@ private:
     SDL_Rect _view{};
     SDL_Rect _lastView{};
     SDL_Point _shift{};
+    SDL_Rect _moveTo{};  // where the moved pixels land
     bool _shifted = false;
     bool _changedWhole = true;             // this frame's own change is the whole (not its age's)
     Damage _own;                           // this frame's own damage, against the last frame

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/desktop/SurfaceCompositor.h"
+
 namespace platform::desktop {
 
 namespace {
@@ -52,22 +54,13 @@ ScreenCopy::~ScreenCopy() {
     }
 }
 
-bool ScreenCopy::Move(SDL_Rect view, SDL_Point by) {
+bool ScreenCopy::Move(SDL_Rect to, SDL_Point by) {
     int width = 0;
     int height = 0;
-    if (_copy == nullptr || SDL_GetRendererOutputSize(_renderer, &width, &height) != 0) {
+    if (_copy == nullptr || SDL_GetRendererOutputSize(_renderer, &width, &height) != 0 ||
+        !Within(to, width, height) ||
+        !Within({to.x - by.x, to.y - by.y, to.w, to.h}, width, height)) {
         return false;
-    }
-    const SDL_Rect screen{0, 0, width, height};
-    SDL_Rect v;
-    if (SDL_IntersectRect(&view, &screen, &v) != SDL_TRUE) {
-        return true;
-    }
-    // What lands inside: the view less the edge the move leaves.
-    const SDL_Rect to{v.x + std::max(by.x, 0), v.y + std::max(by.y, 0), v.w - std::abs(by.x),
-                      v.h - std::abs(by.y)};
-    if (to.w <= 0 || to.h <= 0) {
-        return true;
     }
     // Along one axis, in bands each a move long, when they are few: a band is a call with a
     // cost of its own (about 4 us on Mesa's llvmpipe), and the two copies of the texture's

@@ -17,9 +17,9 @@ public:
     ScreenCopy& operator=(const ScreenCopy&) = delete;
 
     [[nodiscard]] bool Available() const { return _copy != nullptr; }
-    // The pixels of `view` (y down) that land inside it, moved by `by`; false when nothing
-    // was moved. The renderer draws on the screen, with no clip.
-    bool Move(SDL_Rect view, SDL_Point by);
+    // The pixels of `to` less `by` into `to` (y down); false when nothing was moved (either
+    // rect beyond the screen). The renderer draws on the screen, with no clip.
+    bool Move(SDL_Rect to, SDL_Point by);
 
 private:
     using CopyTexSubImage = void (*)(unsigned target, int level, int xoffset, int yoffset, int x,

@@ -1263,12 +1263,12 @@ void SdlRenderer::Render(engine::Runtime& runtime) {
     bool partial =
         _partialRedraw && ScreenKept() &&
         PlanDamage(runtime, main, mainOnScreen, cover, _software ? 1 : _backBuffer.Age());
-    SDL_Rect view;
+    SDL_Rect to;
     SDL_Point by;
-    if (partial && _damage.Shift(view, by)) {
+    if (partial && _damage.Shift(to, by)) {
         // A scroll view moved by whole pixels: its pixels move along, and only what it
         // uncovers and what changed besides are drawn.
-        partial = MoveScreen(view, by);
+        partial = MoveScreen(to, by);
         _framesMoved += partial ? 1 : 0;
     }
     if (!partial) {
@@ -1402,9 +1402,9 @@ bool SdlRenderer::CanMoveScreen() const {
                      : _backBuffer.Known() && _screenCopy.Available();
 }
 
-bool SdlRenderer::MoveScreen(const SDL_Rect& view, SDL_Point by) {
+bool SdlRenderer::MoveScreen(const SDL_Rect& to, SDL_Point by) {
     SetClip(nullptr);
-    const bool moved = _software ? _painter.Direct().Move(view, by) : _screenCopy.Move(view, by);
+    const bool moved = _software ? _painter.Direct().Move(to, by) : _screenCopy.Move(to, by);
     ++_drawCalls;
     if (!moved) {
         _damage.Forget();  // what the damage assumed did not happen
@@ -2060,10 +2060,7 @@ bool SdlRenderer::DrawStillIntoPixels(const engine::Camera& camera, std::size_t 
     SurfaceCompositor& direct = _painter.Direct();
     const int width = _still.width;
     const int height = _still.height;
-    if (!direct.HasSurface() ||
-        _still.pixels.size() !=
-            static_cast<std::size_t>(width) * static_cast<std::size_t>(height) ||
-        !_still.direct.Borrow(PIXMAN_a8r8g8b8, width, height, _still.pixels.data(), width * 4) ||
+    if (!direct.HasSurface() || !StillForPixman() ||
         !direct.DrawInto(&_still.direct, SDL_Rect{0, 0, width, height})) {
         return false;
     }
@@ -2085,6 +2082,14 @@ bool SdlRenderer::DrawStillIntoPixels(const engine::Camera& camera, std::size_t 
     _still.inked.Merge();
     _still.shownStale = true;
     return true;
+}
+
+bool SdlRenderer::StillForPixman() {
+    const int width = _still.width;
+    const int height = _still.height;
+    return _still.pixels.size() ==
+               static_cast<std::size_t>(width) * static_cast<std::size_t>(height) &&
+           _still.direct.Borrow(PIXMAN_a8r8g8b8, width, height, _still.pixels.data(), width * 4);
 }
 
 void SdlRenderer::UploadStill() {
@@ -2117,12 +2122,7 @@ void SdlRenderer::DrawStill(engine::Vector2 shake) {
     if (_still.shown != nullptr) {
         // The read-back holds the layer times alpha, as pixman blends it.
         SurfaceCompositor& direct = _painter.Direct();
-        const bool onSurface =
-            direct.Ready() &&
-            _still.pixels.size() ==
-                static_cast<std::size_t>(_still.width) * static_cast<std::size_t>(_still.height) &&
-            _still.direct.Borrow(PIXMAN_a8r8g8b8, _still.width, _still.height, _still.pixels.data(),
-                                 _still.width * 4);
+        const bool onSurface = direct.Ready() && StillForPixman();
         for (const SDL_Rect& r : rects) {
             const SDL_Rect to{r.x + dx, r.y + dy, r.w, r.h};
             if (onSurface) {

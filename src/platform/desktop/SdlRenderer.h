@@ -231,9 +231,9 @@ private:
     void ForEachParticle(engine::Runtime& runtime, const engine::Camera& camera, F f);
     void MarkUI(std::size_t from);
     // Whether a rect of the screen's pixels can be moved as they are, and moving it: the
-    // pixels of `view` that land inside it, by `by`.
+    // pixels of `to` less `by` into `to`.
     [[nodiscard]] bool CanMoveScreen() const;
-    bool MoveScreen(const SDL_Rect& view, SDL_Point by);
+    bool MoveScreen(const SDL_Rect& to, SDL_Point by);
     // Where a raw image shows a render texture that a camera draws: changing every frame.
     void MarkShownTarget(const engine::UIDrawItem& item, const SDL_Rect& bounds);
     // The sky, the world, the bars, the UI and the overlays; only inside `clip` when given.
@@ -341,6 +341,9 @@ private:
     // The layer's sprites drawn by pixman straight into its pixels (the software renderer);
     // false when that cannot be, or SDL had to draw some of them.
     bool DrawStillIntoPixels(const engine::Camera& camera, std::size_t first, std::size_t count);
+    // The layer's pixels as pixman's (`_still.direct`); false when they are not the layer's
+    // size.
+    bool StillForPixman();
     // The pixels into the texture SDL shows them from, when they changed since.
     void UploadStill();
     std::vector<std::uint64_t> _signatures;   // of this frame's _items

@@ -400,22 +400,12 @@ void SurfaceCompositor::SetSolid(SDL_Color color) {
     _solidBits = Premultiplied(color);
 }
 
-bool SurfaceCompositor::Move(SDL_Rect view, SDL_Point by) {
-    if (_into || !Ready()) {
+bool SurfaceCompositor::Move(SDL_Rect to, SDL_Point by) {
+    const SDL_Rect from{to.x - by.x, to.y - by.y, to.w, to.h};
+    if (_into || !Ready() || !Within(to, _width, _height) || !Within(from, _width, _height)) {
         return false;
     }
     SDL_RenderFlush(_renderer);
-    const SDL_Rect bounds{0, 0, _width, _height};
-    SDL_Rect v;
-    if (SDL_IntersectRect(&view, &bounds, &v) != SDL_TRUE) {
-        return true;
-    }
-    // What lands inside: the view less the edge the move leaves.
-    const SDL_Rect to{std::max(v.x, v.x + by.x), std::max(v.y, v.y + by.y), v.w - std::abs(by.x),
-                      v.h - std::abs(by.y)};
-    if (to.w <= 0 || to.h <= 0) {
-        return true;
-    }
     auto* bits = static_cast<std::uint8_t*>(_pixels);
     const auto row = [&](int y) {
         const int from = y - by.y;

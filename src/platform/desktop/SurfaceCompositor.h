@@ -11,6 +11,11 @@ namespace platform::desktop {
 
 // Whether SDL draws with its software renderer there: the CPU paths apply only then.
 bool IsSoftwareRenderer(SDL_Renderer* renderer);
+// Whether `rect` lies wholly on a `width`x`height` screen.
+inline bool Within(const SDL_Rect& rect, int width, int height) {
+    return rect.x >= 0 && rect.y >= 0 && rect.w >= 0 && rect.h >= 0 && rect.x + rect.w <= width &&
+           rect.y + rect.h <= height;
+}
 
 // Pixels kept on the CPU for pixman: premultiplied ARGB (a8r8g8b8) or alpha alone (a8), in
 // storage of their own or borrowed. Two pixman views share the bits, one drawn at its size and
@@ -89,9 +94,9 @@ public:
     // These assume Ready(), and first draw what SDL was given. A fill of a straight colour,
     // unblended when opaque.
     void Fill(SDL_Rect to, SDL_Color color);
-    // The pixels of `view` that land inside it moved by `by`, as they are (a scrolled list).
-    // False when it cannot (no surface, or drawing into other pixels).
-    bool Move(SDL_Rect view, SDL_Point by);
+    // The pixels of `to` less `by` into `to`, as they are (a scrolled list). False when it
+    // cannot (no surface, drawing into other pixels, or either rect beyond the screen).
+    bool Move(SDL_Rect to, SDL_Point by);
     // `source` of a premultiplied image over `to`, bilinear when the sizes differ, each colour
     // times the tint's (straight) and alpha times its alpha, as SDL's colour and alpha mods.
     void Over(const PixelImage& image, SDL_Rect source, SDL_Rect to,

@@ -226,8 +226,8 @@ TEST(FrameDamage, AViewMovedByWholePixelsIsMovedAndDrawnWhereItUncoversAndChange
     ASSERT_TRUE(damage.Shift(view, by));
     EXPECT_EQ(by.x, 0);
     EXPECT_EQ(by.y, -30);
-    EXPECT_EQ(view.y, 100);
-    EXPECT_EQ(view.h, 400);
+    EXPECT_EQ(view.y, 100);  // what lands inside the view: all of it but the bottom 30 rows
+    EXPECT_EQ(view.h, 370);
     EXPECT_TRUE(Covers(damage, {0, 470, 320, 30}));    // uncovered at the bottom
     EXPECT_TRUE(Covers(damage, {10, 270, 300, 90}));   // the card that changed
     EXPECT_TRUE(Covers(damage, {280, 270, 20, 50}));   // the badge, and where its pixels went
@@ -255,6 +255,17 @@ TEST(FrameDamage, AViewMovedByWholePixelsIsMovedAndDrawnWhereItUncoversAndChange
         EXPECT_FALSE(damage.Shift(view, by));
         EXPECT_TRUE(Covers(damage, {10, 170, 200, 80}));
     }
+    // A view reaching past the screen's top, moved down: the rows it would take from there,
+    // where nothing was drawn, are drawn instead.
+    const SDL_Rect above{0, -50, 320, 400};
+    ScrollFrame(damage, 0.0f, false, 1, above);
+    ScrollFrame(damage, 0.0f, false, 1, above);
+    ScrollFrame(damage, 30.0f, false, 1, above);
+    ASSERT_TRUE(damage.Shift(view, by));
+    EXPECT_EQ(view.y, 30);
+    EXPECT_EQ(view.h, 320);
+    EXPECT_TRUE(Covers(damage, {0, 0, 320, 30}));
+
     ScrollFrame(damage, -30.0f);
     damage.Begin(kWidth, kHeight, 1);
     damage.Scrolls({0, 100, 320, 400});
