@@ -58,6 +58,15 @@ engine::Vector2 ScreenEffects::ShakeOffset(float screenWidth, float screenHeight
     return {a * std::sin(_shakePhase * 97.0f), a * std::cos(_shakePhase * 71.0f)};
 }
 
+engine::Vector2 ScreenEffects::ShakePixels(float screenWidth, float screenHeight) const {
+    const engine::Vector2 offset = ShakeOffset(screenWidth, screenHeight);
+    auto whole = [](float v) {
+        const float r = std::round(v);
+        return r == 0.0f ? 0.0f : r;
+    };
+    return {whole(offset.x), whole(offset.y)};
+}
+
 float ScreenEffects::EdgeAlpha(float screenWidth, float screenHeight) const {
     return _flashTotal > 0.0f ? Strength(screenWidth, screenHeight) * _flashLeft / _flashTotal
                               : 0.0f;

@@ -17,6 +17,9 @@ public:
 
     // Offset of the picture in pixels for a screen of that size.
     [[nodiscard]] engine::Vector2 ShakeOffset(float screenWidth, float screenHeight) const;
+    // The same in whole pixels, as the picture moves. Never -0: frames are told apart by the
+    // offset's bits, and a fading shake rounds to either zero.
+    [[nodiscard]] engine::Vector2 ShakePixels(float screenWidth, float screenHeight) const;
     // 0..1, how strong the edge glow is now on a screen of that size.
     [[nodiscard]] float EdgeAlpha(float screenWidth, float screenHeight) const;
     // 0..1, how strong both are in a window of that size: full from a phone-sized window up,

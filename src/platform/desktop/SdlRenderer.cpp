@@ -1212,9 +1212,8 @@ void SdlRenderer::Render(engine::Runtime& runtime) {
     _effects.Advance(runtime.GetTime().DeltaTime());
     // The world shakes by whole pixels, as its cached layers do: a sprite then lands on the
     // same pixels it covers still, moved, so its art and its copies serve as they are.
-    const engine::Vector2 offset =
-        _effects.ShakeOffset(static_cast<float>(width), static_cast<float>(height));
-    const engine::Vector2 shake{std::round(offset.x), std::round(offset.y)};
+    const engine::Vector2 shake =
+        _effects.ShakePixels(static_cast<float>(width), static_cast<float>(height));
     _screen = &screen;
     _atlas->SetTargetSize(width, height);
     if (_atlas->Generation() != _copiedGeneration || _atlas.get() != _copiedAtlas) {

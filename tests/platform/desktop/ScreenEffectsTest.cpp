@@ -66,3 +66,23 @@ TEST(ScreenEffects, ShakesAndFlashesAreScaledDownInSmallWindows) {
             << c.width << "x" << c.height;
     }
 }
+
+// A shake moves the picture by whole pixels, and where it rounds to none it is +0: frames are
+// told apart by the offset's bits, and -0 would make a still frame look moved.
+TEST(ScreenEffects, AShakeMovesByWholePixelsAndNoneIsPlusZero) {
+    ScreenEffects effects;
+    effects.Shake(0.12f, 0.006f);
+    int zeros = 0;
+    for (int frame = 0; frame < 40; ++frame) {
+        const engine::Vector2 offset = effects.ShakePixels(1080.0f, 1920.0f);
+        for (const float v : {offset.x, offset.y}) {
+            EXPECT_EQ(v, std::round(v)) << "frame " << frame;
+            if (v == 0.0f) {
+                EXPECT_FALSE(std::signbit(v)) << "frame " << frame;
+                ++zeros;
+            }
+        }
+        effects.Advance(1.0f / 240.0f);
+    }
+    EXPECT_GT(zeros, 0);
+}
