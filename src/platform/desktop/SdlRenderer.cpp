@@ -199,6 +199,9 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, FontFiles fonts)
           SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD)),
       _screenCopy(renderer) {
     _items.reserve(1024);
+    _straight.items.reserve(1024);
+    _straight.bounds.reserve(1024);
+    _straight.signatures.reserve(1024);
     _uiItems.reserve(512);
     _targets.reserve(8);
     _background.drawn.reserve(1024);
@@ -663,6 +666,10 @@ void SdlRenderer::DrawUI(std::size_t from) {
 }
 
 void SdlRenderer::DrawRawImage(const engine::UIDrawItem& item) {
+    if (_straight.camera != nullptr && &item == &_uiItems[_straight.uiItem]) {
+        DrawStraight();
+        return;
+    }
     const auto& raw = static_cast<const engine::RawImage&>(*item.graphic);
     std::array<engine::Vector2, 4> corners{};
     RectPoints(item, item.screenRect, corners);
@@ -984,13 +991,100 @@ bool CoversTarget(const SDL_Rect& rect, int width, int height) {
 
 }  // namespace
 
+void SdlRenderer::FindStraight(engine::Runtime& runtime, int width, int height) {
+    _straight.camera = nullptr;
+    if (_software) {
+        // Its layer is drawn by pixman into pixels and shown the same way, for little.
+        return;
+    }
+    for (const engine::Camera* camera : runtime.Cameras()) {
+        const engine::RenderTexture* texture = camera->targetTexture;
+        if (texture == nullptr || texture->Width() != width || texture->Height() != height ||
+            ToBytes(camera->backgroundColor).a != 0) {
+            continue;
+        }
+        // Shown once, by one image, and drawn by this camera alone.
+        std::size_t shown = _uiItems.size();
+        bool once = true;
+        for (std::size_t i = 0; i < _uiItems.size() && once; ++i) {
+            const engine::UIDrawItem& item = _uiItems[i];
+            if (item.kind == engine::Graphic::Kind::RawImage &&
+                static_cast<const engine::RawImage&>(*item.graphic).texture == texture) {
+                once = shown == _uiItems.size();
+                shown = i;
+            }
+        }
+        for (const engine::Camera* other : runtime.Cameras()) {
+            once = once && (other == camera || other->targetTexture != texture);
+        }
+        if (!once || shown == _uiItems.size()) {
+            continue;
+        }
+        const engine::UIDrawItem& item = _uiItems[shown];
+        const SDL_Color tint = ToBytes(item.color);
+        const engine::Rect uv = static_cast<const engine::RawImage&>(*item.graphic).uvRect;
+        if (item.rotationDegrees != 0.0f || item.clipped || !UvInside(uv) || tint.r != 255 ||
+            tint.g != 255 || tint.b != 255 || tint.a != 255) {
+            continue;
+        }
+        // Pixel for pixel: each texel lands within half a pixel of the screen pixel it would be
+        // drawn on straight.
+        const SDL_Rect source = UvPixels(uv, width, height);
+        const engine::Rect r = item.screenRect;
+        const float top = static_cast<float>(height) - r.yMax();
+        constexpr float kHalf = 0.5f + 1e-3f;
+        auto near = [](float a, int b) { return std::fabs(a - static_cast<float>(b)) <= kHalf; };
+        if (source.w <= 0 || source.h <= 0 || !near(r.x, source.x) || !near(top, source.y) ||
+            !near(r.xMax(), source.x + source.w) || !near(top + r.height, source.y + source.h)) {
+            continue;
+        }
+        SDL_Rect clip;
+        const SDL_Rect view = ViewportPixels(*camera, height);
+        if (SDL_IntersectRect(&source, &view, &clip) != SDL_TRUE) {
+            clip = SDL_Rect{0, 0, 0, 0};
+        }
+        _straight.camera = camera;
+        _straight.uiItem = shown;
+        _straight.clip = clip;
+        _straight.runtime = &runtime;
+        CollectWorld(runtime, *camera, _straight.items);
+        _straight.bounds.clear();
+        _straight.signatures.clear();
+        for (const DrawItem& drawn : _straight.items) {
+            float area = 0.0f;
+            SDL_Rect bounds{};
+            _straight.signatures.push_back(Signature(*camera, *drawn.sprite, area, bounds));
+            _straight.bounds.push_back(bounds);
+        }
+        return;
+    }
+}
+
+void SdlRenderer::DrawStraight() {
+    const engine::Camera& camera = *_straight.camera;
+    _painter.Flush();
+    SetClip(&_straight.clip);
+    // It is part of the world on screen: it shakes with it.
+    _painter.Begin(_painter.Width(), _painter.Height(), _shake);
+    for (std::size_t i = 0; i < _straight.items.size(); ++i) {
+        if (InPass(_straight.bounds[i])) {
+            DrawSprite(camera, *_straight.items[i].sprite);
+        }
+    }
+    DrawParticles(*_straight.runtime, camera);
+    _painter.Flush();
+    _painter.Begin(_painter.Width(), _painter.Height(), {});
+    SetClip(nullptr);
+}
+
 void SdlRenderer::DrawWorld(engine::Runtime& runtime, const engine::Camera& camera) {
     CollectWorld(runtime, camera);
     DrawWorldFrom(runtime, camera, 0);
 }
 
-void SdlRenderer::CollectWorld(engine::Runtime& runtime, const engine::Camera& camera) {
-    _items.clear();
+void SdlRenderer::CollectWorld(engine::Runtime& runtime, const engine::Camera& camera,
+                               std::vector<DrawItem>& into) {
+    into.clear();
     const engine::Transform& view = camera.GetTransform();
     const engine::Quaternion toView = view.Rotation().Inverse();
     for (engine::SpriteRenderer* sprite : runtime.Sprites()) {
@@ -1000,11 +1094,11 @@ void SdlRenderer::CollectWorld(engine::Runtime& runtime, const engine::Camera& c
         const engine::Vector3 local =
             toView * (sprite->GetTransform().Position() - view.Position());
         if (local.z > camera.nearClipPlane && local.z < camera.farClipPlane) {
-            _items.push_back({sprite, local.z, _items.size()});
+            into.push_back({sprite, local.z, into.size()});
         }
     }
     // std::sort with a total order: std::stable_sort takes a heap buffer every frame.
-    std::sort(_items.begin(), _items.end(), [](const DrawItem& a, const DrawItem& b) {
+    std::sort(into.begin(), into.end(), [](const DrawItem& a, const DrawItem& b) {
         if (a.sprite->sortingOrder != b.sprite->sortingOrder) {
             return a.sprite->sortingOrder < b.sprite->sortingOrder;
         }
@@ -1226,10 +1320,14 @@ void SdlRenderer::Render(engine::Runtime& runtime) {
         PrewarmScene(runtime, *main);
     }
 
+    _shake = shake;
+    _uiItems.clear();
+    runtime.UI().BuildDrawList(_uiItems);
+    FindStraight(runtime, width, height);
     // Render textures first: the UI may show them.
     bool drewTargets = false;
     for (const engine::Camera* camera : runtime.Cameras()) {
-        if (camera->targetTexture != nullptr) {
+        if (camera->targetTexture != nullptr && camera != _straight.camera) {
             DrawIntoTarget(runtime, *camera, shake);
             drewTargets = true;
         }
@@ -1241,7 +1339,6 @@ void SdlRenderer::Render(engine::Runtime& runtime) {
     const engine::Camera* main = runtime.MainCamera();
     const bool mainOnScreen = main != nullptr && main->targetTexture == nullptr;
     _worldRect = mainOnScreen ? ViewportPixels(*main, height) : SDL_Rect{0, 0, width, height};
-    _shake = shake;
     if (mainOnScreen) {
         CollectWorld(runtime, *main);
     }
@@ -1250,8 +1347,6 @@ void SdlRenderer::Render(engine::Runtime& runtime) {
     }
     UpdateBackground(width, height, mainOnScreen ? main : nullptr);
     _stillShown = mainOnScreen && UpdateStill(width, height, *main);
-    _uiItems.clear();
-    runtime.UI().BuildDrawList(_uiItems);
     // Under an opaque backdrop over the whole screen (the menu's) neither the sky nor the world
     // shows: the screen is cleared to the backdrop's colour, which also keeps the world from
     // bleeding through its soft outer pixel.
@@ -1426,7 +1521,7 @@ bool SdlRenderer::PlanDamage(engine::Runtime& runtime, const engine::Camera* mai
     Hasher whole;
     whole.Mix(_painter.Direct().Surface()).Mix(_atlas->Generation());
     whole.Mix(_atlas.get()).Mix(_painter.InexactCopies()).Mix(cover).Mix(mainOnScreen);
-    whole.Mix(_worldRect);
+    whole.Mix(_worldRect).Mix(_straight.camera);
     if (cover != kNoCover) {
         whole.Mix(_uiItems[cover].color);
     }
@@ -1613,6 +1708,20 @@ void SdlRenderer::MarkShownTarget(const engine::UIDrawItem& item, const SDL_Rect
     }
 }
 
+void SdlRenderer::MarkStraight() {
+    const SDL_Rect& clip = _straight.clip;
+    for (std::size_t i = 0; i < _straight.items.size(); ++i) {
+        SDL_Rect shown;
+        if (SDL_IntersectRect(&_straight.bounds[i], &clip, &shown) != SDL_TRUE) {
+            shown = SDL_Rect{0, 0, 0, 0};
+        }
+        // After the main camera's marks; it shakes with the world.
+        _damage.Add(FrameDamage::Layer::World, shown,
+                    Hasher().Mix(_straight.signatures[i]).Mix(_shake).Mix(clip).Value());
+    }
+    MarkParticles(*_straight.runtime, *_straight.camera);
+}
+
 void SdlRenderer::MarkUI(std::size_t from) {
     const int height = _screen->Height();
     _uiBounds.resize(_uiItems.size());
@@ -1674,7 +1783,11 @@ void SdlRenderer::MarkUI(std::size_t from) {
             } else {
                 const auto& raw = static_cast<const engine::RawImage&>(*item.graphic);
                 h.Mix(raw.texture).Mix(raw.uvRect);
-                MarkShownTarget(item, bounds);
+                if (_straight.camera != nullptr && i == _straight.uiItem) {
+                    MarkStraight();
+                } else {
+                    MarkShownTarget(item, bounds);
+                }
             }
         }
         if (item.clipped) {

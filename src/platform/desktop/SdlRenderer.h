@@ -185,8 +185,17 @@ private:
     void DrawIntoTarget(engine::Runtime& runtime, const engine::Camera& camera,
                         engine::Vector2 shake);
     void DrawWorld(engine::Runtime& runtime, const engine::Camera& camera);
-    // The sprites the camera draws, back to front, into _items.
-    void CollectWorld(engine::Runtime& runtime, const engine::Camera& camera);
+    // The sprites the camera draws, back to front, into `into`.
+    void CollectWorld(engine::Runtime& runtime, const engine::Camera& camera,
+                      std::vector<DrawItem>& into);
+    void CollectWorld(engine::Runtime& runtime, const engine::Camera& camera) {
+        CollectWorld(runtime, camera, _items);
+    }
+    // On a GPU, the camera whose render texture one raw image shows as it is (see Straight),
+    // and what it draws, into _straight; none when no camera's is.
+    void FindStraight(engine::Runtime& runtime, int width, int height);
+    // The straight camera's sprites and particles, at its raw image's place in the UI.
+    void DrawStraight();
     // _items from `first` on, then the particles.
     // `still`: the still layer stands in for its sprites.
     void DrawWorldFrom(engine::Runtime& runtime, const engine::Camera& camera, std::size_t first,
@@ -230,6 +239,8 @@ private:
     template <typename F>
     void ForEachParticle(engine::Runtime& runtime, const engine::Camera& camera, F f);
     void MarkUI(std::size_t from);
+    // What the straight camera draws, inside its image's rect.
+    void MarkStraight();
     // Whether a rect of the screen's pixels can be moved as they are, and moving it: the
     // pixels of `to` less `by` into `to`.
     [[nodiscard]] bool CanMoveScreen() const;
@@ -288,6 +299,21 @@ private:
         std::vector<std::uint64_t> drawn;  // signatures of the sprites in it, in order
     };
     Background _background;
+    // A camera whose render texture one raw image shows as it is: the screen's size, upright,
+    // pixel for pixel, untinted, unmasked, over clear (the notes under the HUD). On a GPU it
+    // draws straight onto the screen at the image's place in the UI, inside its rect: the same
+    // picture (the texture holds colours times alpha, shown with the blend that knows it), for
+    // the texture's clear and the pass that shows it, each a fill of its drawn parts.
+    struct Straight {
+        const engine::Camera* camera = nullptr;  // none this frame
+        std::size_t uiItem = 0;                  // the raw image, in _uiItems
+        SDL_Rect clip{};                         // its rect on the screen, within the viewport
+        std::vector<DrawItem> items;             // the camera's sprites, back to front
+        std::vector<SDL_Rect> bounds;            // and where each lands
+        std::vector<std::uint64_t> signatures;   // and what each depends on
+        engine::Runtime* runtime = nullptr;      // its particles' effects
+    };
+    Straight _straight;
     // The longest run of _items past the background that has held still (the rails and band
     // over a dancing plant), drawn alone over clear and shown in its place only where it has
     // pixels: an unscaled copy, where drawing the art is a scaled one. The software renderer

@@ -1,5 +1,6 @@
-// What the GPU draws its own way: the sky as one quad, and the notes' texture cleared and shown
-// only where the last frame drew. Needs a display (Xvfb with Mesa will do); skipped without one.
+// What the GPU draws its own way: the sky as one quad, and the notes' layer straight onto the
+// screen, or its texture cleared and shown only where the last frame drew. Needs a display (Xvfb
+// with Mesa will do); skipped without one.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -112,10 +113,14 @@ TEST_F(GpuDrawing, TheSkyRunsFromItsTopColourToItsBottomColour) {
     }
 }
 
-// The notes' texture is cleared and shown only where the last frame drew: a note that moves for
-// many frames leaves no trail, even beside it where it was a frame ago; a note that stays shows
-// the right way up; and the world under the texture's clear parts shows through.
-TEST_F(GpuDrawing, AMovingNoteOnItsOwnTextureLeavesNoTrail) {
+// The notes' layer drawn either way: straight onto the screen, when its image shows it as it
+// is, or into its texture, cleared and shown only where the last frame drew, when the image is
+// tinted the least bit. A note that moves for many frames leaves no trail, even beside it where
+// it was a frame ago; a note that stays shows the right way up; a translucent note blends over
+// the world as if drawn on it; and the world under the texture's clear parts shows through.
+class GpuNotes : public GpuDrawing, public ::testing::WithParamInterface<float> {};
+
+TEST_P(GpuNotes, AMovingNoteLeavesNoTrailAndATranslucentOneBlendsOverTheWorld) {
     constexpr std::int32_t kNotesLayer = 5;
     renderer->SetSky({0, 0, 0, 1}, {0, 0, 0, 1});
     camera->cullingMask = ~(1u << kNotesLayer);
@@ -131,6 +136,7 @@ TEST_F(GpuDrawing, AMovingNoteOnItsOwnTextureLeavesNoTrail) {
     canvas.AddComponent<Canvas>();
     auto& view = runtime.CreateObject("NotesView", &canvas.GetTransform()).AddComponent<RawImage>();
     view.texture = &texture;
+    view.color = {1, 1, 1, GetParam()};
     view.GetRectTransform().SetAnchors({0, 0}, {1, 1});
     view.GetRectTransform().SetSizeDelta({0, 0});
     auto add = [&](const char* name, Vector3 at, Vector2 size, Color color) -> SpriteRenderer& {
@@ -152,6 +158,8 @@ TEST_F(GpuDrawing, AMovingNoteOnItsOwnTextureLeavesNoTrail) {
     SpriteRenderer& triangle = add("still note", still, {1, 1}, {0, 0, 1, 1});
     triangle.shape = SpriteShape::Triangle;
     triangle.GetGameObject().layer = kNotesLayer;
+    const Vector3 half{-2.0f, -3.0f, 0};
+    add("half note", half, {0.6f, 0.6f}, {1, 0, 0, 0.5f}).GetGameObject().layer = kNotesLayer;
     for (int i = 0; i < 20; ++i) {
         note.GetTransform().SetPosition(start - Vector3{0, 0.2f * static_cast<float>(i), 0});
         runtime.Tick(1.0f / 60.0f);
@@ -163,5 +171,9 @@ TEST_F(GpuDrawing, AMovingNoteOnItsOwnTextureLeavesNoTrail) {
     EXPECT_TRUE(Near(At(ScreenOf(now + Vector3{0.4f, 0.4f, 0})), 0, 0, 0)) << "beside it";
     EXPECT_TRUE(Near(At(ScreenOf(still + Vector3{-0.35f, -0.4f, 0})), 0, 0, 255)) << "its base";
     EXPECT_TRUE(Near(At(ScreenOf(still + Vector3{-0.35f, 0.4f, 0})), 0, 0, 0)) << "by its tip";
+    EXPECT_TRUE(Near(At(ScreenOf(half)), 128, 128, 0)) << "half red over the green band";
     EXPECT_TRUE(Near(At(ScreenOf(band)), 0, 255, 0)) << "the world under the clear texture";
 }
+
+// 1: shown as it is, so drawn straight; 0.99: tinted, so drawn into its texture.
+INSTANTIATE_TEST_SUITE_P(BothWays, GpuNotes, ::testing::Values(1.0f, 0.99f));
