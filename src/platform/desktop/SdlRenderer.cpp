@@ -993,10 +993,6 @@ bool CoversTarget(const SDL_Rect& rect, int width, int height) {
 
 void SdlRenderer::FindStraight(engine::Runtime& runtime, int width, int height) {
     _straight.camera = nullptr;
-    if (_software) {
-        // Its layer is drawn by pixman into pixels and shown the same way, for little.
-        return;
-    }
     for (const engine::Camera* camera : runtime.Cameras()) {
         const engine::RenderTexture* texture = camera->targetTexture;
         if (texture == nullptr || texture->Width() != width || texture->Height() != height ||

@@ -191,8 +191,8 @@ private:
     void CollectWorld(engine::Runtime& runtime, const engine::Camera& camera) {
         CollectWorld(runtime, camera, _items);
     }
-    // On a GPU, the camera whose render texture one raw image shows as it is (see Straight),
-    // and what it draws, into _straight; none when no camera's is.
+    // The camera whose render texture one raw image shows as it is (see Straight), and what
+    // it draws, into _straight; none when no camera's is.
     void FindStraight(engine::Runtime& runtime, int width, int height);
     // The straight camera's sprites and particles, at its raw image's place in the UI.
     void DrawStraight();
@@ -300,10 +300,10 @@ private:
     };
     Background _background;
     // A camera whose render texture one raw image shows as it is: the screen's size, upright,
-    // pixel for pixel, untinted, unmasked, over clear (the notes under the HUD). On a GPU it
-    // draws straight onto the screen at the image's place in the UI, inside its rect: the same
-    // picture (the texture holds colours times alpha, shown with the blend that knows it), for
-    // the texture's clear and the pass that shows it, each a fill of its drawn parts.
+    // pixel for pixel, untinted, unmasked, over clear (the notes under the HUD). It draws
+    // straight onto the screen at the image's place in the UI, inside its rect: the same
+    // picture (the texture holds colours times alpha, shown with the blend that knows it),
+    // without the texture's clear and the pass that shows it, each a fill of its drawn parts.
     struct Straight {
         const engine::Camera* camera = nullptr;  // none this frame
         std::size_t uiItem = 0;                  // the raw image, in _uiItems

@@ -282,7 +282,8 @@ TEST_F(NotesView, ACameraWithATargetDrawsItsLayersThereAndARawImageShowsThem) {
 // A translucent note lands in its layer as colour times alpha; shown, it must not be
 // multiplied by its alpha a second time (a half-clear red note over black is half red, not a
 // quarter), or every soft edge of the layer shows a dark rim. Also where the image's rect sits
-// a fraction of a pixel off the grid, as a letterboxed screen's does.
+// a fraction of a pixel off the grid, as a letterboxed screen's does. Shown as it is, the
+// layer is drawn straight onto the screen; tinted the least bit, through its texture.
 TEST_F(NotesView, ATranslucentNoteShowsAtItsOwnAlphaNotTwice) {
     for (SpriteRenderer* s : runtime.Sprites()) {
         if (s->GetGameObject().Name() == "note") {
@@ -290,12 +291,15 @@ TEST_F(NotesView, ATranslucentNoteShowsAtItsOwnAlphaNotTwice) {
         }
     }
     RawImage& image = ShowTexture();
-    for (const float shrink : {0.0f, 0.5f}) {
-        SCOPED_TRACE(shrink);
-        image.GetRectTransform().SetSizeDelta({0, -shrink});
-        runtime.Tick(1.0f / 60.0f);
-        const SDL_Color c = At(ScreenOf(notePosition));
-        EXPECT_TRUE(Near(c, 128, 0, 0)) << int(c.r) << "," << int(c.g) << "," << int(c.b);
+    for (const float tint : {1.0f, 0.99f}) {
+        for (const float shrink : {0.0f, 0.5f}) {
+            SCOPED_TRACE(testing::Message() << "tint " << tint << ", shrink " << shrink);
+            image.color = {1, 1, 1, tint};
+            image.GetRectTransform().SetSizeDelta({0, -shrink});
+            runtime.Tick(1.0f / 60.0f);
+            const SDL_Color c = At(ScreenOf(notePosition));
+            EXPECT_TRUE(Near(c, 128, 0, 0)) << int(c.r) << "," << int(c.g) << "," << int(c.b);
+        }
     }
 }
 
