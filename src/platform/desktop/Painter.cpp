@@ -290,7 +290,40 @@ engine::Vector2 FeatherOffset(std::span<const engine::Vector2> points, std::size
     }
     return m / len * (kFeather / std::max(0.35f, len * 0.5f));
 }
+bool Upright(std::span<const engine::Vector2> points) {
+    return points.size() == 4 && points[0].x == points[1].x && points[2].x == points[3].x &&
+           points[0].y == points[3].y && points[1].y == points[2].y;
+}
 }  // namespace
+
+void Painter::FillTurnedRect(std::span<const engine::Vector2, 4> points, engine::Color color) {
+    if (_software && !Upright(points) && _direct.Ready() && color.a > 0.0f) {
+        std::array<SDL_FPoint, 4> corners{};
+        for (std::size_t i = 0; i < corners.size(); ++i) {
+            corners[i] = ToTarget(points[i]);
+        }
+        Flush();  // what was batched lies under it
+        if (_direct.FillConvex(corners, ToSdl(color))) {
+            ++_drawCalls;
+            float x0 = corners[0].x;
+            float y0 = corners[0].y;
+            float x1 = x0;
+            float y1 = y0;
+            for (const SDL_FPoint c : corners) {
+                x0 = std::min(x0, c.x);
+                y0 = std::min(y0, c.y);
+                x1 = std::max(x1, c.x);
+                y1 = std::max(y1, c.y);
+            }
+            const auto left = static_cast<int>(std::floor(x0)) - 1;
+            const auto top = static_cast<int>(std::floor(y0)) - 1;
+            AddDamage(SDL_Rect{left, top, static_cast<int>(std::ceil(x1)) + 1 - left,
+                               static_cast<int>(std::ceil(y1)) + 1 - top});
+            return;
+        }
+    }
+    FillPolygon(points, color);
+}
 
 void Painter::FillPolygon(std::span<const engine::Vector2> points, engine::Color color) {
     const std::size_t n = points.size();
@@ -314,8 +347,7 @@ void Painter::FillPolygon(std::span<const engine::Vector2> points, engine::Color
 
     // An upright rectangle's core is one quad from its top left corner: the software renderer
     // fills it as a rectangle instead of a fan of triangles.
-    const bool upright = n == 4 && points[0].x == points[1].x && points[2].x == points[3].x &&
-                         points[0].y == points[3].y && points[1].y == points[2].y;
+    const bool upright = Upright(points);
     if (upright) {
         std::size_t first = 0;
         for (std::size_t i = 1; i < n; ++i) {
@@ -610,8 +642,7 @@ void Painter::DrawTexturedPolygon(SDL_Texture* texture, std::span<const engine::
     }
     // Its corners on whole pixels: the software renderer cuts a copy's rectangle to whole
     // pixels, so neighbouring pieces of a nine-slice would otherwise leave a seam between them.
-    const bool upright = n == 4 && points[0].x == points[1].x && points[2].x == points[3].x &&
-                         points[0].y == points[3].y && points[1].y == points[2].y;
+    const bool upright = Upright(points);
     if (upright && _software && CopyUpright(texture, points, uvs, c)) {
         return;
     }

@@ -84,6 +84,11 @@ public:
     void Begin(int widthPx, int heightPx, engine::Vector2 offset = {});
     void Flush();
 
+    // A rect of one colour as FillPolygon draws it, turned or not (the confetti's slips). On
+    // the software renderer a turned one is filled by the compositor: SDL's triangles shade its
+    // fan and its feathered rim pixel by pixel, some microseconds a slip, and half a pixel off
+    // where a GPU samples.
+    void FillTurnedRect(std::span<const engine::Vector2, 4> points, engine::Color color);
     void FillPolygon(std::span<const engine::Vector2> points, engine::Color color);
     // The band between two outlines of the same vertex count (a rim that lets the inside show).
     void FillRing(std::span<const engine::Vector2> outer, std::span<const engine::Vector2> inner,

@@ -866,7 +866,7 @@ void SdlRenderer::DrawImage(const engine::UIDrawItem& item) {
     std::array<engine::Vector2, 4> pts{};
     RectPoints(item, r, pts);
     if (!named) {
-        _painter.FillPolygon(pts, item.color);
+        _painter.FillTurnedRect(pts, item.color);
         return;
     }
     DrawArt(art, pts, item.color, crop);

@@ -582,6 +582,118 @@ void SurfaceCompositor::Glow(SDL_Rect band, SDL_Color color, int side) {
                              part.x, part.y, part.w, part.h);
 }
 
+bool SurfaceCompositor::FillConvex(std::span<const SDL_FPoint> corners, SDL_Color color) {
+    const std::size_t n = corners.size();
+    if (n < 3 || n > kConvexCorners) {
+        return false;
+    }
+    // Convex: every turn the same way round.
+    double turn = 0.0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const SDL_FPoint a = corners[i];
+        const SDL_FPoint b = corners[(i + 1) % n];
+        const SDL_FPoint c = corners[(i + 2) % n];
+        const double cross = (static_cast<double>(b.x) - a.x) * (static_cast<double>(c.y) - b.y) -
+                             (static_cast<double>(b.y) - a.y) * (static_cast<double>(c.x) - b.x);
+        if (cross * turn < 0.0 || !std::isfinite(cross)) {
+            return false;
+        }
+        turn = cross != 0.0 ? cross : turn;
+    }
+    if (turn == 0.0) {
+        return true;  // no area: nothing to draw
+    }
+    // Each edge's signed distance from a pixel centre, inside positive: d = ax + by + c.
+    std::array<double, kConvexCorners> ea{};
+    std::array<double, kConvexCorners> eb{};
+    std::array<double, kConvexCorners> ec{};
+    std::size_t edges = 0;
+    float x0 = corners[0].x;
+    float y0 = corners[0].y;
+    float x1 = x0;
+    float y1 = y0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const SDL_FPoint p = corners[i];
+        const SDL_FPoint q = corners[(i + 1) % n];
+        x0 = std::min(x0, p.x);
+        y0 = std::min(y0, p.y);
+        x1 = std::max(x1, p.x);
+        y1 = std::max(y1, p.y);
+        const double dx = static_cast<double>(q.x) - p.x;
+        const double dy = static_cast<double>(q.y) - p.y;
+        const double length = std::hypot(dx, dy);
+        if (length < 1e-9) {
+            continue;
+        }
+        const double side = turn > 0.0 ? 1.0 : -1.0;
+        ea[edges] = -dy / length * side;
+        eb[edges] = dx / length * side;
+        ec[edges] = -(ea[edges] * p.x + eb[edges] * p.y);
+        ++edges;
+    }
+    constexpr float kFar = 1e6f;
+    if (!(std::fabs(x0) < kFar) || !(std::fabs(y0) < kFar) || !(std::fabs(x1) < kFar) ||
+        !(std::fabs(y1) < kFar)) {
+        return true;  // far off the screen (or not a number): nowhere to draw
+    }
+    const auto left = static_cast<int>(std::floor(x0 - 1.0f));
+    const auto top = static_cast<int>(std::floor(y0 - 1.0f));
+    const SDL_Rect box{left, top, static_cast<int>(std::ceil(x1 + 1.0f)) - left,
+                       static_cast<int>(std::ceil(y1 + 1.0f)) - top};
+    SDL_Rect part;
+    if (color.a == 0 || !Clip(box, part)) {
+        return true;
+    }
+    auto div255 = [](std::uint32_t v) { return (v + 128 + ((v + 128) >> 8)) >> 8; };
+    for (int y = part.y; y < part.y + part.h; ++y) {
+        const double py = y + 0.5;
+        // The run of the row the feathered polygon reaches: where every edge is above -1/2.
+        double from = part.x;
+        double to = part.x + part.w;
+        for (std::size_t e = 0; e < edges; ++e) {
+            const double at = eb[e] * py + ec[e] + 0.5;  // d + 1/2 at x = 0, less the x term
+            if (std::fabs(ea[e]) < 1e-12) {
+                if (at <= 0.0) {
+                    to = from;
+                }
+                continue;
+            }
+            const double x = -at / ea[e] - 0.5;  // the pixel whose centre is on the far edge
+            if (ea[e] > 0.0) {
+                from = std::max(from, std::floor(x));
+            } else {
+                to = std::min(to, std::ceil(x) + 1.0);
+            }
+        }
+        auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(_pixels) +
+                                                     static_cast<std::ptrdiff_t>(y) * _pitch);
+        for (auto x = static_cast<int>(from); x < static_cast<int>(to); ++x) {
+            const double px = x + 0.5;
+            double cover = 1.0;
+            for (std::size_t e = 0; e < edges; ++e) {
+                cover = std::min(cover, ea[e] * px + eb[e] * py + ec[e] + 0.5);
+            }
+            if (cover <= 0.0) {
+                continue;
+            }
+            const auto alpha = static_cast<std::uint32_t>(
+                div255(static_cast<std::uint32_t>(std::lround(cover * 255.0)) * color.a));
+            if (alpha == 0) {
+                continue;
+            }
+            const std::uint32_t d = row[x];
+            const std::uint32_t keep = 255 - alpha;
+            auto mix = [&](std::uint32_t source, int shift) {
+                return std::min<std::uint32_t>(
+                           255, div255(source * alpha) + div255(((d >> shift) & 0xff) * keep))
+                       << shift;
+            };
+            row[x] = mix(255, 24) | mix(color.r, 16) | mix(color.g, 8) | mix(color.b, 0);
+        }
+    }
+    return true;
+}
+
 bool SurfaceCompositor::OverTurned(const PixelImage& image,
                                    const std::array<SDL_FPoint, 4>& corners,
                                    const std::array<SDL_FPoint, 4>& texels, SDL_Color tint) {

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace platform::desktop {
@@ -105,6 +106,12 @@ public:
     // `into` (its size, premultiplied) instead of blended: Over of that is Over of the source.
     // False when it cannot.
     bool Render(const PixelImage& image, SDL_Rect source, SDL_Color tint, const PixelImage& into);
+    // A convex polygon of one colour (corners in pixels, y down, either winding, at most
+    // kConvexCorners) as Over, its edges feathered as the painter's rims are: whole half a
+    // pixel inside an edge, nothing half a pixel outside, linear between. False (nothing drawn)
+    // when it is not convex or has too many corners.
+    static constexpr std::size_t kConvexCorners = 8;
+    bool FillConvex(std::span<const SDL_FPoint> corners, SDL_Color color);
     // Premultiplied art over a parallelogram (rotated art): `corners` on the screen and the
     // texels they show, in order around it, bilinear, tinted as Over. False (nothing drawn)
     // when the corners are no parallelogram.

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -307,6 +308,91 @@ TEST_F(SurfaceCompositing, KeepsToTheClipRect) {
             ASSERT_EQ(p != sky, inside) << x << "," << y;
         }
     }
+}
+
+// A turned rect of one colour (the confetti's slips) is filled by the compositor with the
+// painter's feathered rim: as much colour as the shape has area, centred where the shape is
+// with pixel centres at half pixels (as a GPU samples; SDL's software triangles sat half a
+// pixel off), of its colour inside and its alpha's blend where translucent, whichever way round
+// its corners run, and cut by the screen's edge. Corners that are no convex shape are still
+// drawn.
+TEST_F(SurfaceCompositing, TurnedRectsCoverTheirAreaWhereTheyLie) {
+    struct Case {
+        float degrees;
+        engine::Vector2 centre;  // engine y up
+        engine::Vector2 half;
+        float alpha;
+        bool reversed;
+    };
+    const std::vector<Case> cases{
+        {30.0f, {100.3f, 80.6f}, {22.0f, 6.0f}, 1.0f, false},
+        {-115.0f, {60.0f, 50.2f}, {11.0f, 6.5f}, 1.0f, true},
+        {3.0f, {140.7f, 100.0f}, {30.0f, 9.0f}, 0.5f, false},
+        {62.5f, {4.0f, 120.0f}, {14.0f, 10.0f}, 1.0f, false},  // cut by the left edge
+    };
+    const Uint32 red = 0xFFFF0000u;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.degrees);
+        const float a = c.degrees * engine::kDegToRad;
+        const engine::Vector2 across{std::cos(a) * c.half.x, std::sin(a) * c.half.x};
+        const engine::Vector2 up{-std::sin(a) * c.half.y, std::cos(a) * c.half.y};
+        std::vector<engine::Vector2> quad{c.centre - across - up, c.centre - across + up,
+                                          c.centre + across + up, c.centre + across - up};
+        if (c.reversed) {
+            std::reverse(quad.begin(), quad.end());
+        }
+        const std::vector<Uint32> direct = Picture(true, [&] {
+            painter->FillTurnedRect(std::span<const engine::Vector2, 4>(quad.data(), 4),
+                                    {1, 0, 0, c.alpha});
+        });
+        // Coverage from the red channel over the sky's 40; its sum and centre on screen.
+        double area = 0.0;
+        double sx = 0.0;
+        double sy = 0.0;
+        for (int y = 0; y < kHeight; ++y) {
+            for (int x = 0; x < kWidth; ++x) {
+                const Uint32 p = direct[static_cast<std::size_t>(y) * kWidth + x];
+                const double cover = (static_cast<double>((p >> 16) & 255) - 40.0) / 215.0 /
+                                     static_cast<double>(c.alpha);
+                area += cover;
+                sx += cover * (x + 0.5);
+                sy += cover * (y + 0.5);
+            }
+        }
+        // The shape's area on the screen: its corners' own, less what lies left of x = 0.
+        double expected = 4.0 * c.half.x * c.half.y;
+        if (c.centre.x < c.half.x + c.half.y) {
+            int inside = 0;
+            constexpr int kSamples = 400;
+            for (int i = 0; i < kSamples; ++i) {
+                for (int j = 0; j < kSamples; ++j) {
+                    const float u = (static_cast<float>(i) + 0.5f) / kSamples * 2.0f - 1.0f;
+                    const float v = (static_cast<float>(j) + 0.5f) / kSamples * 2.0f - 1.0f;
+                    inside += (c.centre + across * u + up * v).x >= 0.0f ? 1 : 0;
+                }
+            }
+            expected *= static_cast<double>(inside) / (kSamples * kSamples);
+        } else {
+            EXPECT_NEAR(sx / area, c.centre.x, 0.05);
+            EXPECT_NEAR(sy / area, kHeight - c.centre.y, 0.05);
+        }
+        EXPECT_NEAR(area, expected, expected * 0.015);
+        const Uint32 middle =
+            direct[static_cast<std::size_t>(kHeight - 1 - static_cast<int>(c.centre.y)) * kWidth +
+                   static_cast<std::size_t>(c.centre.x)];
+        if (c.alpha == 1.0f) {
+            EXPECT_EQ(middle, red);
+        } else {
+            EXPECT_LE(Difference(middle, 0xFF942D50u), 1) << std::hex << middle;
+        }
+    }
+    // An arrow's notch: not convex, drawn as before.
+    const std::vector<engine::Vector2> arrow{{60, 40}, {100, 80}, {140, 40}, {100, 120}};
+    const std::vector<Uint32> drawn = Picture(true, [&] {
+        painter->FillTurnedRect(std::span<const engine::Vector2, 4>(arrow.data(), 4), {1, 0, 0, 1});
+    });
+    EXPECT_EQ(drawn[static_cast<std::size_t>(kHeight - 90) * kWidth + 100], red);
+    EXPECT_EQ(drawn[static_cast<std::size_t>(kHeight - 60) * kWidth + 100], drawn.front());
 }
 
 TEST_F(SurfaceCompositing, LeavesTheScreenAloneWhileARenderTargetIsSet) {
