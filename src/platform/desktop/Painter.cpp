@@ -211,7 +211,12 @@ void Painter::NoteDamage(std::size_t first) {
         x1 = std::max(x1, p.x);
         y1 = std::max(y1, p.y);
     }
-    // A pixel of margin: a scaled copy filters from its neighbours.
+    AddDamageAround(x0, y0, x1, y1);
+}
+
+void Painter::AddDamageAround(float x0, float y0, float x1, float y1) {
+    // A pixel of margin: a scaled copy filters from its neighbours, a feathered rim reaches
+    // half a pixel out.
     const int left = static_cast<int>(std::floor(x0)) - 1;
     const int top = static_cast<int>(std::floor(y0)) - 1;
     AddDamage(SDL_Rect{left, top, static_cast<int>(std::ceil(x1)) + 1 - left,
@@ -305,20 +310,11 @@ void Painter::FillTurnedRect(std::span<const engine::Vector2, 4> points, engine:
         Flush();  // what was batched lies under it
         if (_direct.FillConvex(corners, ToSdl(color))) {
             ++_drawCalls;
-            float x0 = corners[0].x;
-            float y0 = corners[0].y;
-            float x1 = x0;
-            float y1 = y0;
-            for (const SDL_FPoint c : corners) {
-                x0 = std::min(x0, c.x);
-                y0 = std::min(y0, c.y);
-                x1 = std::max(x1, c.x);
-                y1 = std::max(y1, c.y);
-            }
-            const auto left = static_cast<int>(std::floor(x0)) - 1;
-            const auto top = static_cast<int>(std::floor(y0)) - 1;
-            AddDamage(SDL_Rect{left, top, static_cast<int>(std::ceil(x1)) + 1 - left,
-                               static_cast<int>(std::ceil(y1)) + 1 - top});
+            const auto [x0, x1] =
+                std::minmax({corners[0].x, corners[1].x, corners[2].x, corners[3].x});
+            const auto [y0, y1] =
+                std::minmax({corners[0].y, corners[1].y, corners[2].y, corners[3].y});
+            AddDamageAround(x0, y0, x1, y1);
             return;
         }
     }

@@ -176,6 +176,8 @@ private:
     void NoteDamage(std::size_t first);
     // The part of `rect` on the target, as damage.
     void AddDamage(SDL_Rect rect);
+    // The pixels around a drawing within these bounds (pixels, y down).
+    void AddDamageAround(float x0, float y0, float x1, float y1);
     [[nodiscard]] SDL_FPoint ToTarget(engine::Vector2 p) const;
     struct Face {
         std::string path;
