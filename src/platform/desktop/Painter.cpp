@@ -17,9 +17,6 @@ constexpr std::size_t kMaxAtlases = 12;
 float DotCore(float radiusPx) {
     return std::max(radiusPx * 0.5f, radiusPx - 1.0f - radiusPx * 0.4f);
 }
-float DotRadius(std::size_t step) {
-    return 0.5f * std::exp2(static_cast<float>(step) * 0.25f);
-}
 
 SDL_Color ToSdl(engine::Color c, float alphaScale = 1.0f) {
     auto byte = [](float v) {
@@ -124,27 +121,6 @@ Painter::Painter(SDL_Renderer* renderer, FontFiles fonts)
     _scratch.reserve(256);
     _run.quads.reserve(256);
     _software = IsSoftwareRenderer(renderer);
-    if (_software) {
-        for (std::size_t k = 0; k < kDotSteps; ++k) {
-            const float radius = DotRadius(k);
-            const float core = DotCore(radius);
-            const float outer = radius + kFeather;
-            const int size = static_cast<int>(std::ceil(outer * 2.0f)) + 2;
-            if (!_dots[k].Allocate(PIXMAN_a8, size, size)) {
-                continue;
-            }
-            const float mid = static_cast<float>(size) * 0.5f;
-            for (int y = 0; y < size; ++y) {
-                std::uint8_t* row = _dots[k].Row(y);
-                for (int x = 0; x < size; ++x) {
-                    const float d = std::hypot(static_cast<float>(x) + 0.5f - mid,
-                                               static_cast<float>(y) + 0.5f - mid);
-                    const float a = std::clamp((outer - d) / (outer - core), 0.0f, 1.0f);
-                    row[x] = static_cast<std::uint8_t>(std::lround(a * 255.0f));
-                }
-            }
-        }
-    }
 }
 
 void Painter::NextFrame() {
@@ -447,23 +423,15 @@ void Painter::FillSoftDot(engine::Vector2 centre, float radiusPx, engine::Color 
     if (color.a <= 0.0f || !(radiusPx > 0.05f)) {
         return;
     }
-    if (_software && _direct.Ready() && radiusPx < DotRadius(kDotSteps - 1) * 1.1f) {
-        const float steps = std::round(4.0f * std::log2(radiusPx / DotRadius(0)));
-        const auto k = static_cast<std::size_t>(std::max(steps, 0.0f));
-        if (k < kDotSteps && _dots[k].Valid()) {
-            const PixelImage& dot = _dots[k];
-            const float grow = (radiusPx + kFeather) / (DotRadius(k) + kFeather);
-            const float side = static_cast<float>(dot.Width()) * grow;
-            const SDL_FPoint at = ToTarget(centre);
-            const SDL_FRect to{at.x - side * 0.5f, at.y - side * 0.5f, side, side};
-            Flush();
-            _direct.TintStretched(dot, to, ToSdl(color));
-            const auto left = static_cast<int>(std::floor(to.x));
-            const auto top = static_cast<int>(std::floor(to.y));
-            AddDamage(SDL_Rect{left, top, static_cast<int>(std::ceil(to.x + side)) - left,
-                               static_cast<int>(std::ceil(to.y + side)) - top});
-            return;
-        }
+    if (_software && _direct.Ready()) {
+        // SDL's software triangles would drop the fan's fade and alpha: an opaque disc.
+        const SDL_FPoint at = ToTarget(centre);
+        const float outer = radiusPx + kFeather;
+        Flush();
+        _direct.SoftDot(at, DotCore(radiusPx), outer, ToSdl(color));
+        ++_drawCalls;
+        AddDamageAround(at.x - outer, at.y - outer, at.x + outer, at.y + outer);
+        return;
     }
     UseTexture(nullptr);
     constexpr int kSides = 14;

@@ -215,11 +215,6 @@ private:
     bool _software = false;  // SDL's software renderer
     SurfaceCompositor _direct;
     ScaledCopies _copies;
-    // Soft dots for the screen's surface, a quarter octave of radius apart from half a pixel,
-    // each stretched a little to the radius drawn: a blend of a small mask beats SDL's
-    // triangles.
-    static constexpr std::size_t kDotSteps = 29;
-    std::array<PixelImage, kDotSteps> _dots;
     std::uint64_t _drawCalls = 0;
 };
 

@@ -582,6 +582,74 @@ void SurfaceCompositor::Glow(SDL_Rect band, SDL_Color color, int side) {
                              part.x, part.y, part.w, part.h);
 }
 
+namespace {
+
+// A colour (straight) at an alpha of 0..255 over premultiplied pixels, two channels in each
+// half of a word; every channel is (source * alpha + pixel * (255 - alpha)) / 255, rounded.
+struct SolidOver {
+    explicit SolidOver(SDL_Color c)
+        : rb((static_cast<std::uint32_t>(c.r) << 16) | c.b), ag((255u << 16) | c.g) {}
+    void Blend(std::uint32_t& pixel, std::uint32_t alpha) const {
+        const std::uint32_t keep = 255 - alpha;
+        std::uint32_t low = (pixel & 0x00ff00ffu) * keep + rb * alpha + 0x00800080u;
+        low = ((low + ((low >> 8) & 0x00ff00ffu)) >> 8) & 0x00ff00ffu;
+        std::uint32_t high = ((pixel >> 8) & 0x00ff00ffu) * keep + ag * alpha + 0x00800080u;
+        high = (high + ((high >> 8) & 0x00ff00ffu)) & 0xff00ff00u;
+        pixel = low | high;
+    }
+    std::uint32_t rb;
+    std::uint32_t ag;
+};
+
+}  // namespace
+
+void SurfaceCompositor::SoftDot(SDL_FPoint centre, float core, float outer, SDL_Color color) {
+    constexpr float kFar = 1e6f;
+    if (color.a == 0 || !(outer > 0.0f) || !(outer < kFar) || !(std::fabs(centre.x) < kFar) ||
+        !(std::fabs(centre.y) < kFar)) {
+        return;  // nothing, or nowhere (not a number) to draw
+    }
+    core = std::clamp(core, 0.0f, outer);
+    const auto left = static_cast<int>(std::floor(centre.x - outer));
+    const auto top = static_cast<int>(std::floor(centre.y - outer));
+    const SDL_Rect box{left, top, static_cast<int>(std::ceil(centre.x + outer)) - left + 1,
+                       static_cast<int>(std::ceil(centre.y + outer)) - top + 1};
+    SDL_Rect part;
+    if (!Clip(box, part)) {
+        return;
+    }
+    const SolidOver over(color);
+    const auto alpha = static_cast<float>(color.a);
+    const float fade = outer > core ? alpha / (outer - core) : 0.0f;
+    for (int y = part.y; y < part.y + part.h; ++y) {
+        const float dy = static_cast<float>(y) + 0.5f - centre.y;
+        if (dy * dy >= outer * outer) {
+            continue;
+        }
+        // The run of the row inside the outer circle.
+        const float reach = std::sqrt(outer * outer - dy * dy);
+        const int from = std::max(part.x, static_cast<int>(std::floor(centre.x - reach - 0.5f)));
+        const int to =
+            std::min(part.x + part.w, static_cast<int>(std::ceil(centre.x + reach - 0.5f)) + 1);
+        auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(_pixels) +
+                                                     static_cast<std::ptrdiff_t>(y) * _pitch);
+        // Each pixel's alpha: all of the colour's inside the core, then falling with distance.
+        auto alphaAt = [&](int x) {
+            const float dx = static_cast<float>(x) + 0.5f - centre.x;
+            const float d2 = dx * dx + dy * dy;
+            const float a =
+                d2 <= core * core ? alpha : std::min((outer - std::sqrt(d2)) * fade, alpha);
+            return a > 0.5f ? static_cast<std::uint32_t>(a + 0.5f) : 0u;
+        };
+        int x = from;
+        for (; x < to; ++x) {
+            if (const std::uint32_t a = alphaAt(x); a != 0) {
+                over.Blend(row[x], a);
+            }
+        }
+    }
+}
+
 bool SurfaceCompositor::FillConvex(std::span<const SDL_FPoint> corners, SDL_Color color) {
     const std::size_t n = corners.size();
     if (n < 3 || n > kConvexCorners) {
@@ -644,7 +712,7 @@ bool SurfaceCompositor::FillConvex(std::span<const SDL_FPoint> corners, SDL_Colo
     if (color.a == 0 || !Clip(box, part)) {
         return true;
     }
-    auto div255 = [](std::uint32_t v) { return (v + 128 + ((v + 128) >> 8)) >> 8; };
+    const SolidOver over(color);
     for (int y = part.y; y < part.y + part.h; ++y) {
         const double py = y + 0.5;
         // The run of the row the feathered polygon reaches: where every edge is above -1/2.
@@ -673,22 +741,10 @@ bool SurfaceCompositor::FillConvex(std::span<const SDL_FPoint> corners, SDL_Colo
             for (std::size_t e = 0; e < edges; ++e) {
                 cover = std::min(cover, ea[e] * px + eb[e] * py + ec[e] + 0.5);
             }
-            if (cover <= 0.0) {
-                continue;
+            const double a = std::min(cover, 1.0) * color.a;
+            if (a > 0.5) {
+                over.Blend(row[x], static_cast<std::uint32_t>(a + 0.5));
             }
-            const auto alpha = static_cast<std::uint32_t>(
-                div255(static_cast<std::uint32_t>(std::lround(cover * 255.0)) * color.a));
-            if (alpha == 0) {
-                continue;
-            }
-            const std::uint32_t d = row[x];
-            const std::uint32_t keep = 255 - alpha;
-            auto mix = [&](std::uint32_t source, int shift) {
-                return std::min<std::uint32_t>(
-                           255, div255(source * alpha) + div255(((d >> shift) & 0xff) * keep))
-                       << shift;
-            };
-            row[x] = mix(255, 24) | mix(color.r, 16) | mix(color.g, 8) | mix(color.b, 0);
         }
     }
     return true;

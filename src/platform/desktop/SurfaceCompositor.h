@@ -106,6 +106,10 @@ public:
     // `into` (its size, premultiplied) instead of blended: Over of that is Over of the source.
     // False when it cannot.
     bool Render(const PixelImage& image, SDL_Rect source, SDL_Color tint, const PixelImage& into);
+    // A soft dot of one colour as Over: whole out to `core` pixels from `centre` (y down),
+    // fading linearly to clear at `outer`, each pixel by the distance of its centre, as a GPU
+    // shades the painter's fan of the same dot.
+    void SoftDot(SDL_FPoint centre, float core, float outer, SDL_Color color);
     // A convex polygon of one colour (corners in pixels, y down, either winding, at most
     // kConvexCorners) as Over, its edges feathered as the painter's rims are: whole half a
     // pixel inside an edge, nothing half a pixel outside, linear between. False (nothing drawn)

@@ -226,9 +226,10 @@ TEST_F(SurfaceCompositing, TurnedArtLandsWhereSdlDrawsIt) {
     }
 }
 
-// A soft dot on the surface is a stretched mask of its radius's step. SDL's software triangles
-// draw it as an opaque disc (they drop the fade and the alpha), so the reference is the glow
-// itself: its colour at its alpha out to its core, fading to clear a pixel past its radius.
+// A soft dot on the surface is shaded by the compositor, pixel by pixel, at any radius. SDL's
+// software triangles draw it as an opaque disc (they drop the fade and the alpha), so the
+// reference is the glow itself: its colour at its alpha out to its core, fading to clear a
+// pixel past its radius.
 TEST_F(SurfaceCompositing, SoftDotsGlowOutToTheirRadius) {
     struct Case {
         engine::Vector2 centre;
@@ -239,7 +240,8 @@ TEST_F(SurfaceCompositing, SoftDotsGlowOutToTheirRadius) {
         {{40.3f, 50.7f}, 1.3f, {1, 1, 0.95f, 0.8f}},
         {{100.5f, 80.2f}, 6.6f, {0.4f, 0.9f, 0.5f, 1}},
         {{120.0f, 90.0f}, 37.0f, {1, 0.5f, 0.2f, 0.6f}},
-        {{195.0f, 5.0f}, 12.0f, {0.2f, 0.6f, 1, 1}},  // partly off the screen
+        {{195.0f, 5.0f}, 12.0f, {0.2f, 0.6f, 1, 1}},     // partly off the screen
+        {{90.0f, 70.0f}, 88.0f, {1, 0.9f, 0.4f, 0.6f}},  // a hit's flash, past the screen
     };
     for (const Case& c : cases) {
         const std::vector<Uint32> direct =
