@@ -3,6 +3,9 @@
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -18,6 +21,7 @@
 #include "engine/view/SpriteRenderer.h"
 #include "platform/desktop/DesktopWindow.h"
 #include "platform/desktop/SdlRenderer.h"
+#include "platform/desktop/SurfaceCompositor.h"
 
 namespace {
 
@@ -128,6 +132,69 @@ void BM_WorldFrame(benchmark::State& state) {
     state.counters["allocs"] = static_cast<double>(allocations.Count());
 }
 BENCHMARK(BM_WorldFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// Turned art straight onto the surface: a gem-sized piece (range(0) texels square) spinning as
+// the win screen's do, each turn drawn once a pass, tinted to alpha range(2); range(1) = 0 keeps
+// to two pixels at a time. items: pixels of art drawn.
+void BM_TurnedArt(benchmark::State& state) {
+    auto target = OpenTarget(state);
+    if (target == nullptr) {
+        return;
+    }
+    const bool wide = state.range(1) != 0;
+    if (platform::desktop::DrawTurnedArtWide(wide) != wide) {
+        state.SkipWithError("no wider path on this CPU");
+        return;
+    }
+    platform::desktop::SurfaceCompositor direct(target->Renderer());
+    direct.SetSurface(target->Surface());
+    const auto side = static_cast<int>(state.range(0));
+    platform::desktop::PixelImage art;
+    if (!direct.Ready() || !art.Allocate(PIXMAN_a8r8g8b8, side, side)) {
+        state.SkipWithError("no surface");
+        return;
+    }
+    // A disc of colour, clear around it, soft at its rim.
+    for (int y = 0; y < side; ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(art.Row(y));
+        for (int x = 0; x < side; ++x) {
+            const float r = std::hypot(x + 0.5f - side * 0.5f, y + 0.5f - side * 0.5f);
+            const auto a =
+                static_cast<std::uint32_t>(std::clamp(side * 0.5f - r, 0.0f, 1.0f) * 255.0f);
+            row[x] = (a << 24) | ((a * (x * 255 / side) / 255) << 16) | ((a * 200 / 255) << 8) |
+                     (a * (y * 255 / side) / 255);
+        }
+    }
+    const float s = static_cast<float>(side);
+    const std::array<SDL_FPoint, 4> texels{SDL_FPoint{0, 0}, {s, 0}, {s, s}, {0, s}};
+    constexpr int kTurns = 24;
+    constexpr float kScale = 0.9f;  // a texel and a bit a pixel, as in the game
+    std::array<std::array<SDL_FPoint, 4>, kTurns> quads{};
+    for (int k = 0; k < kTurns; ++k) {
+        const float a = static_cast<float>(k) * 0.37f;
+        const SDL_FPoint centre{60.5f + static_cast<float>(k % 6) * 80.0f,
+                                100.25f + static_cast<float>(k / 6) * 200.0f};
+        for (std::size_t i = 0; i < 4; ++i) {
+            const float x = (texels[i].x - s * 0.5f) * kScale;
+            const float y = (texels[i].y - s * 0.5f) * kScale;
+            quads[static_cast<std::size_t>(k)][i] = {centre.x + x * std::cos(a) - y * std::sin(a),
+                                                     centre.y + x * std::sin(a) + y * std::cos(a)};
+        }
+    }
+    const SDL_Color tint{255, 255, 255, static_cast<Uint8>(state.range(2))};
+    for (auto _ : state) {
+        for (const auto& quad : quads) {
+            direct.OverTurned(art, quad, texels, tint);
+        }
+    }
+    platform::desktop::DrawTurnedArtWide(true);
+    state.SetItemsProcessed(state.iterations() * kTurns *
+                            static_cast<std::int64_t>(s * s * kScale * kScale));
+}
+BENCHMARK(BM_TurnedArt)
+    ->ArgsProduct({{40, 120, 240}, {0, 1}, {255}})
+    ->Args({120, 0, 180})
+    ->Args({120, 1, 180});
 
 }  // namespace
 

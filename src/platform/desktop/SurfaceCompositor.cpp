@@ -4,10 +4,14 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <utility>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(__x86_64__)
+#include <immintrin.h>
 #endif
 
 namespace platform::desktop {
@@ -43,10 +47,14 @@ std::uint32_t Premultiplied(SDL_Color c) {
 // bilinearly at (u, v) (16.16 texel coordinates of the first pixel's centre, stepping by du, dv),
 // times `tint` (premultiplied, per channel, 0..255; null: none), over `out`. pixman's general
 // affine path fetches and blends in two passes with scalar filtering; this is one, skips clear
-// texels, and weighs with pixman's 7 bits, so the two agree within a level.
-void TurnedRow(std::uint32_t* out, int count, const std::uint8_t* bits, int stride, int w, int h,
-               std::int64_t u, std::int64_t v, std::int64_t du, std::int64_t dv,
-               const __m128i* tint) {
+// texels, and weighs with pixman's 7 bits, so the two agree within a level. Inlined into the
+// AVX2 rows too, as VEX code: legacy SSE code run while the upper halves are in use stalls about
+// as long as the row took.
+__attribute__((always_inline)) inline void TurnedRow(std::uint32_t* out, int count,
+                                                     const std::uint8_t* bits, int stride, int w,
+                                                     int h, std::int64_t u, std::int64_t v,
+                                                     std::int64_t du, std::int64_t dv,
+                                                     const __m128i* tint) {
     const __m128i zero = _mm_setzero_si128();
     const __m128i half = _mm_set1_epi32(1 << 13);
     const __m128i c128 = _mm_set1_epi16(128);
@@ -149,6 +157,152 @@ void TurnedRow(std::uint32_t* out, int count, const std::uint8_t* bits, int stri
         v += dv;
     }
 }
+
+#if defined(__x86_64__)
+// TurnedRow four pixels at a time where the CPU has AVX2 (the build assumes SSE2 alone). A
+// pixel's four texels are weighed at once, by products of its weights that still fit 16 bits:
+// the same sum as down and then across, to the bit. Pixels whose texels leave the art are
+// TurnedRow's. Lambdas would not take the target, so the vector code is written out here.
+__attribute__((target("avx2"))) void TurnedRowAvx2(std::uint32_t* out, int count,
+                                                   const std::uint8_t* bits, int stride, int w,
+                                                   int h, std::int64_t u, std::int64_t v,
+                                                   std::int64_t du, std::int64_t dv,
+                                                   const __m128i* tint) {
+    auto inside = [&](std::int64_t su, std::int64_t sv) {
+        return su >= 0 && sv >= 0 && (su >> 16) + 1 < w && (sv >> 16) + 1 < h;
+    };
+    // How many steps from s (within [0, limit)) stay within it.
+    auto within = [](std::int64_t s, std::int64_t ds, std::int64_t limit) {
+        return ds > 0   ? (limit - 1 - s) / ds + 1
+               : ds < 0 ? s / -ds + 1
+                        : std::numeric_limits<std::int64_t>::max();
+    };
+    int i = 0;
+    for (; i < count && !inside(u - 0x8000 + i * du, v - 0x8000 + i * dv); ++i) {
+    }
+    TurnedRow(out, i, bits, stride, w, h, u, v, du, dv, tint);
+    u += i * du;
+    v += i * dv;
+    if (i == count) {
+        return;
+    }
+    // Between the art's straight edges, the pixels whose texels lie inside are one run.
+    const std::int64_t su = u - 0x8000;
+    const std::int64_t sv = v - 0x8000;
+    const auto run =
+        static_cast<int>(std::min({static_cast<std::int64_t>(count - i),
+                                   within(su, du, static_cast<std::int64_t>(w - 1) << 16),
+                                   within(sv, dv, static_cast<std::int64_t>(h - 1) << 16)}));
+    __m256i half = _mm256_set1_epi32(1 << 13);
+    const __m256i c128 = _mm256_set1_epi64x(128);
+    const __m256i c128s = _mm256_set1_epi64x(0x800080);
+    const __m256i across = _mm256_set1_epi64x(0xffff);
+    const __m256i down = _mm256_set1_epi64x(0x10001);
+    __m256i c257 = _mm256_set1_epi16(257);
+    __m256i c255 = _mm256_set1_epi16(255);
+    __m256i round = _mm256_set1_epi16(128);
+    const __m256i fraction = _mm256_set1_epi64x(0x7f);
+    const __m256i strides = _mm256_set1_epi64x(stride);
+    // A lane holds two pixels' texel pairs; these take its first or second pixel's, the left
+    // and right texel of each channel side by side in 16 bits.
+    const __m256i first = _mm256_setr_epi8(0, -1, 4, -1, 1, -1, 5, -1, 2, -1, 6, -1, 3, -1, 7, -1,
+                                           0, -1, 4, -1, 1, -1, 5, -1, 2, -1, 6, -1, 3, -1, 7, -1);
+    const __m256i second =
+        _mm256_setr_epi8(8, -1, 12, -1, 9, -1, 13, -1, 10, -1, 14, -1, 11, -1, 15, -1, 8, -1, 12,
+                         -1, 9, -1, 13, -1, 10, -1, 14, -1, 11, -1, 15, -1);
+    const __m256i tints = tint != nullptr ? _mm256_broadcastq_epi64(*tint) : _mm256_setzero_si256();
+    const __m256i step4u = _mm256_set1_epi64x(4 * du);
+    const __m256i step4v = _mm256_set1_epi64x(4 * dv);
+    // Kept where they are: else they are made again (three instructions each) at every use.
+    asm("" : "+x"(half), "+x"(c255), "+x"(round), "+x"(c257));
+    auto pairs = [](const std::uint8_t* a, const std::uint8_t* b) {
+        return _mm_castpd_si128(
+            _mm_loadh_pd(_mm_castsi128_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(a))),
+                         reinterpret_cast<const double*>(b)));
+    };
+    __m256i us = _mm256_setr_epi64x(su, su + du, su + 2 * du, su + 3 * du);
+    __m256i vs = _mm256_setr_epi64x(sv, sv + dv, sv + 2 * dv, sv + 3 * dv);
+    for (const int end = i + (run & ~3); i < end; i += 4) {
+        const __m256i at = _mm256_add_epi64(_mm256_mul_epu32(_mm256_srli_epi64(vs, 16), strides),
+                                            _mm256_slli_epi64(_mm256_srli_epi64(us, 16), 2));
+        const __m128i lo = _mm256_castsi256_si128(at);
+        const __m128i hi = _mm256_extracti128_si256(at, 1);
+        const std::uint8_t* p0 = bits + _mm_cvtsi128_si64(lo);
+        const std::uint8_t* p1 = bits + _mm_extract_epi64(lo, 1);
+        const std::uint8_t* p2 = bits + _mm_cvtsi128_si64(hi);
+        const std::uint8_t* p3 = bits + _mm_extract_epi64(hi, 1);
+        const __m256i top =
+            _mm256_inserti128_si256(_mm256_castsi128_si256(pairs(p0, p1)), pairs(p2, p3), 1);
+        const __m256i bottom =
+            _mm256_inserti128_si256(_mm256_castsi128_si256(pairs(p0 + stride, p1 + stride)),
+                                    pairs(p2 + stride, p3 + stride), 1);
+        const __m256i any = _mm256_or_si256(top, bottom);
+        if (!_mm256_testz_si256(any, any)) {
+            // Per pixel (in the low 32 bits of each 64): (128 - fx, fx), as fx * 0xffff + 128,
+            // times 128 - fy for the top pair and fy for the bottom.
+            const __m256i fx = _mm256_and_si256(_mm256_srli_epi64(us, 9), fraction);
+            const __m256i fy = _mm256_and_si256(_mm256_srli_epi64(vs, 9), fraction);
+            const __m256i wx = _mm256_add_epi32(_mm256_mullo_epi32(fx, across), c128);
+            const __m256i wy = _mm256_mullo_epi32(fy, down);
+            const __m256i wt = _mm256_mullo_epi16(wx, _mm256_sub_epi32(c128s, wy));
+            const __m256i wb = _mm256_mullo_epi16(wx, wy);
+            // Pixels 0 and 2 (one a lane), then 1 and 3: packed, they come out in order.
+            const __m256i sa = _mm256_srli_epi32(
+                _mm256_add_epi32(
+                    _mm256_add_epi32(_mm256_madd_epi16(_mm256_shuffle_epi8(top, first),
+                                                       _mm256_shuffle_epi32(wt, 0x00)),
+                                     _mm256_madd_epi16(_mm256_shuffle_epi8(bottom, first),
+                                                       _mm256_shuffle_epi32(wb, 0x00))),
+                    half),
+                14);
+            const __m256i sb = _mm256_srli_epi32(
+                _mm256_add_epi32(
+                    _mm256_add_epi32(_mm256_madd_epi16(_mm256_shuffle_epi8(top, second),
+                                                       _mm256_shuffle_epi32(wt, 0xaa)),
+                                     _mm256_madd_epi16(_mm256_shuffle_epi8(bottom, second),
+                                                       _mm256_shuffle_epi32(wb, 0xaa))),
+                    half),
+                14);
+            // x / 255 rounded as (x + 128) * 257 >> 16: the same, for x <= 255 * 255.
+            __m256i s = _mm256_packs_epi32(sa, sb);
+            if (tint != nullptr) {
+                s = _mm256_mulhi_epu16(_mm256_add_epi16(_mm256_mullo_epi16(s, tints), round), c257);
+            }
+            const __m256i alpha = _mm256_shufflehi_epi16(
+                _mm256_shufflelo_epi16(s, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+            __m256i d =
+                _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(out + i)));
+            d = _mm256_mulhi_epu16(
+                _mm256_add_epi16(_mm256_mullo_epi16(d, _mm256_sub_epi16(c255, alpha)), round),
+                c257);
+            const __m256i packed = _mm256_packus_epi16(_mm256_add_epi16(s, d), d);
+            _mm_storeu_si128(
+                reinterpret_cast<__m128i*>(out + i),
+                _mm256_castsi256_si128(_mm256_permute4x64_epi64(packed, _MM_SHUFFLE(3, 1, 2, 0))));
+        }
+        us = _mm256_add_epi64(us, step4u);
+        vs = _mm256_add_epi64(vs, step4v);
+        u += 4 * du;
+        v += 4 * dv;
+    }
+    // The run's last few pixels, and past it, where none sample inside again.
+    TurnedRow(out + i, count - i, bits, stride, w, h, u, v, du, dv, tint);
+}
+#endif
+
+using Row = void (*)(std::uint32_t*, int, const std::uint8_t*, int, int, int, std::int64_t,
+                     std::int64_t, std::int64_t, std::int64_t, const __m128i*);
+bool wideRows = true;
+
+Row TurnedRows() {
+#if defined(__x86_64__)
+    static const bool avx2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2") != 0);
+    if (avx2 && wideRows) {
+        return TurnedRowAvx2;
+    }
+#endif
+    return TurnedRow;
+}
 #endif
 
 void Unref(pixman_image_t*& image) {
@@ -159,6 +313,16 @@ void Unref(pixman_image_t*& image) {
 }
 
 }  // namespace
+
+bool DrawTurnedArtWide(bool wide) {
+#if defined(__SSE2__)
+    wideRows = wide;
+    return TurnedRows() != TurnedRow;
+#else
+    (void)wide;
+    return false;
+#endif
+}
 
 PixelImage::~PixelImage() {
     Reset();
@@ -848,6 +1012,7 @@ bool SurfaceCompositor::OverTurned(const PixelImage& image,
     const __m128i tinting = _mm_set_epi16(
         0, 0, 0, 0, static_cast<short>(t8 >> 24), static_cast<short>((t8 >> 16) & 0xff),
         static_cast<short>((t8 >> 8) & 0xff), static_cast<short>(t8 & 0xff));
+    const Row turnedRow = TurnedRows();
 #endif
     for (int y = part.y; y < part.y + part.h; y += kBand) {
         const int rows = std::min(kBand, part.y + part.h - y);
@@ -890,7 +1055,7 @@ bool SurfaceCompositor::OverTurned(const PixelImage& image,
             auto fixed = [](double f) {
                 return static_cast<std::int64_t>(std::llround(std::clamp(f, -1e9, 1e9) * 65536.0));
             };
-            TurnedRow(reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(_pixels) +
+            turnedRow(reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(_pixels) +
                                                        static_cast<std::ptrdiff_t>(row) * _pitch) +
                           x0,
                       x1 - x0, bits, image.Stride(), inside.w, inside.h,

@@ -18,6 +18,10 @@ inline bool Within(const SDL_Rect& rect, int width, int height) {
            rect.y + rect.h <= height;
 }
 
+// Turned art is drawn four pixels at a time where the CPU has AVX2, else two; false keeps it to
+// two, so a test can hold the one to the other. Whether four are drawn now.
+bool DrawTurnedArtWide(bool wide);
+
 // Pixels kept on the CPU for pixman: premultiplied ARGB (a8r8g8b8) or alpha alone (a8), in
 // storage of their own or borrowed. Two pixman views share the bits, one drawn at its size and
 // one through a scale: pixman frees a transform that is set to the identity, so switching one

@@ -21,6 +21,7 @@
 #include "platform/desktop/SpriteAtlas.h"
 #include "platform/desktop/SurfaceCompositor.h"
 
+using platform::desktop::DrawTurnedArtWide;
 using platform::desktop::FontFiles;
 using platform::desktop::OffscreenTarget;
 using platform::desktop::Painter;
@@ -528,6 +529,120 @@ TEST(SurfaceCompositor, AStretchedGlyphIsPixmansOwnStretch) {
         EXPECT_GT(changed, 300);
         EXPECT_EQ(differ, 0);
     }
+}
+
+// Turned art four pixels at a time (where the CPU can) is two at a time to the bit: at any turn,
+// scale and tint, over clear, solid and noisy texels, at the art's edges and the screen's.
+TEST(SurfaceCompositor, TurnedArtIsTheSameFourPixelsAtATime) {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    if (!DrawTurnedArtWide(true)) {
+        GTEST_SKIP() << "no wider path on this CPU";
+    }
+    constexpr int kWide = 240;
+    constexpr int kHigh = 180;
+    std::string error;
+    auto target = OffscreenTarget::Open(kWide, kHigh, error);
+    ASSERT_NE(target, nullptr) << error;
+    SDL_Surface* surface = target->Surface();
+    SurfaceCompositor direct(target->Renderer());
+    direct.SetSurface(surface);
+    ASSERT_TRUE(direct.Ready());
+    PixelImage art;
+    ASSERT_TRUE(art.Allocate(PIXMAN_a8r8g8b8, 96, 72));
+    std::uint32_t seed = 11;
+    auto next = [&seed] { return (seed = seed * 1664525u + 1013904223u) >> 24; };
+    for (int y = 0; y < art.Height(); ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(art.Row(y));
+        for (int x = 0; x < art.Width(); ++x) {
+            // Premultiplied noise (some of it clear), an opaque block, a translucent one and a
+            // clear one, as art's insides and rims are.
+            const std::uint32_t a = next() % 4 == 0 ? 0 : next();
+            std::uint32_t texel = (a << 24) | ((next() * a / 255) << 16) |
+                                  ((next() * a / 255) << 8) | (next() * a / 255);
+            if (x >= 10 && x < 40 && y >= 8 && y < 30) {
+                texel = 0xffd04010u;
+            } else if (x >= 40 && x < 60 && y >= 8 && y < 30) {
+                texel = 0x80402010u;
+            } else if (x >= 60 && y >= 36) {
+                texel = 0;
+            }
+            row[x] = texel;
+        }
+    }
+    struct Case {
+        SDL_Rect texels;  // may reach past the art
+        SDL_FPoint centre;
+        float degrees;
+        SDL_FPoint scale;
+        bool clear = false;  // every texel: nothing is drawn
+    };
+    const std::vector<Case> cases{
+        {{0, 0, 96, 72}, {120.3f, 90.6f}, 30.0f, {1.0f, 1.0f}},
+        {{0, 0, 96, 72}, {100.0f, 80.0f}, 45.0f, {1.7f, 1.7f}},
+        {{10, 8, 50, 22}, {60.7f, 50.2f}, -115.0f, {2.3f, 0.8f}},
+        {{5, 3, 80, 60}, {130.5f, 95.5f}, 3.0f, {0.6f, 0.6f}},
+        {{60, 36, 36, 36}, {90.1f, 70.9f}, 62.5f, {1.3f, 1.1f}, true},
+        {{0, 0, 96, 72}, {5.4f, 10.3f}, 87.0f, {1.2f, 1.2f}},      // cut by the top left
+        {{0, 0, 96, 72}, {235.2f, 172.8f}, -20.0f, {1.5f, 0.9f}},  // and the bottom right
+        {{0, 0, 96, 72}, {120.0f, 90.0f}, 179.0f, {3.5f, 3.5f}},   // past every edge
+        {{70, 0, 40, 40}, {150.3f, 40.7f}, 12.0f, {1.0f, 1.4f}},   // past the art's
+        {{20, 20, 3, 2}, {100.5f, 100.5f}, 33.0f, {4.0f, 4.0f}},   // a sliver
+        {{0, 0, 96, 72}, {120.0f, 90.0f}, -3.0f, {-1.0f, 1.0f}},   // mirrored
+    };
+    const std::vector<SDL_Color> tints{
+        {255, 255, 255, 255}, {200, 120, 40, 255}, {255, 255, 255, 128}, {90, 200, 255, 60}};
+    std::vector<Uint32> before(static_cast<std::size_t>(kWide) * kHigh);
+    auto draw = [&](const Case& c, SDL_Color tint, bool wide) {
+        for (int y = 0; y < kHigh; ++y) {
+            std::memcpy(static_cast<Uint8*>(surface->pixels) + y * surface->pitch,
+                        before.data() + static_cast<std::size_t>(y) * kWide, kWide * 4);
+        }
+        DrawTurnedArtWide(wide);
+        const SDL_Rect& t = c.texels;
+        const std::array<SDL_FPoint, 4> texels{
+            SDL_FPoint{static_cast<float>(t.x), static_cast<float>(t.y)},
+            {static_cast<float>(t.x + t.w), static_cast<float>(t.y)},
+            {static_cast<float>(t.x + t.w), static_cast<float>(t.y + t.h)},
+            {static_cast<float>(t.x), static_cast<float>(t.y + t.h)}};
+        const float a = c.degrees * engine::kDegToRad;
+        std::array<SDL_FPoint, 4> corners{};
+        for (std::size_t i = 0; i < 4; ++i) {
+            const float x = (texels[i].x - t.x - t.w * 0.5f) * c.scale.x;
+            const float y = (texels[i].y - t.y - t.h * 0.5f) * c.scale.y;
+            corners[i] = {c.centre.x + x * std::cos(a) - y * std::sin(a),
+                          c.centre.y + x * std::sin(a) + y * std::cos(a)};
+        }
+        EXPECT_TRUE(direct.OverTurned(art, corners, texels, tint));
+        std::vector<Uint32> drawn(before.size());
+        for (int y = 0; y < kHigh; ++y) {
+            std::memcpy(drawn.data() + static_cast<std::size_t>(y) * kWide,
+                        static_cast<const Uint8*>(surface->pixels) + y * surface->pitch, kWide * 4);
+        }
+        return drawn;
+    };
+    for (const Case& c : cases) {
+        for (const SDL_Color tint : tints) {
+            SCOPED_TRACE(testing::Message() << c.degrees << " degrees, tint alpha " << +tint.a);
+            for (Uint32& p : before) {
+                p = (next() << 24) | (next() << 16) | (next() << 8) | next();
+            }
+            const std::vector<Uint32> two = draw(c, tint, false);
+            const std::vector<Uint32> four = draw(c, tint, true);
+            int changed = 0;
+            int differ = 0;
+            for (std::size_t i = 0; i < before.size(); ++i) {
+                changed += two[i] != before[i] ? 1 : 0;
+                differ += two[i] != four[i] ? 1 : 0;
+            }
+            if (c.clear) {
+                EXPECT_EQ(changed, 0);
+            } else {
+                EXPECT_GT(changed, 20);
+            }
+            EXPECT_EQ(differ, 0);
+        }
+    }
+    DrawTurnedArtWide(true);
 }
 
 }  // namespace
