@@ -191,6 +191,15 @@ void Painter::NoteDamage(std::size_t first) {
 }
 
 void Painter::AddDamageAround(float x0, float y0, float x1, float y1) {
+    if (std::isnan(x0) || std::isnan(y0) || std::isnan(x1) || std::isnan(y1)) {
+        return;  // drawn nowhere
+    }
+    // Far off the screen is as good as just past its edge, and stays within an int.
+    constexpr float kFar = 1e6f;
+    x0 = std::clamp(x0, -kFar, kFar);
+    y0 = std::clamp(y0, -kFar, kFar);
+    x1 = std::clamp(x1, -kFar, kFar);
+    y1 = std::clamp(y1, -kFar, kFar);
     // A pixel of margin: a scaled copy filters from its neighbours, a feathered rim reaches
     // half a pixel out.
     const int left = static_cast<int>(std::floor(x0)) - 1;
