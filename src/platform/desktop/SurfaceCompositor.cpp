@@ -1050,17 +1050,23 @@ bool SurfaceCompositor::OverTurned(const PixelImage& image,
         }
 #if defined(__SSE2__)
         for (int row = y; row < y + rows; ++row) {
-            const double px = x0 + 0.5;
+            // Stepped from the art's own left edge, not from where the clip starts the row: a
+            // pixel samples the same texels however the frame is cut into passes.
+            const double px = box.x + 0.5;
             const double py = row + 0.5;
             auto fixed = [](double f) {
                 return static_cast<std::int64_t>(std::llround(std::clamp(f, -1e9, 1e9) * 65536.0));
             };
+            const std::int64_t du = fixed(l00);
+            const std::int64_t dv = fixed(l10);
+            const std::int64_t skip = x0 - box.x;
             turnedRow(reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(_pixels) +
                                                        static_cast<std::ptrdiff_t>(row) * _pitch) +
                           x0,
                       x1 - x0, bits, image.Stride(), inside.w, inside.h,
-                      fixed(l00 * px + l01 * py + ox), fixed(l10 * px + l11 * py + oy), fixed(l00),
-                      fixed(l10), tinted ? &tinting : nullptr);
+                      fixed(l00 * px + l01 * py + ox) + skip * du,
+                      fixed(l10 * px + l11 * py + oy) + skip * dv, du, dv,
+                      tinted ? &tinting : nullptr);
         }
 #else
         // The source is addressed in screen pixels: the transform takes them to the art's.

@@ -227,6 +227,38 @@ TEST_F(SurfaceCompositing, TurnedArtLandsWhereSdlDrawsIt) {
     }
 }
 
+// Turned art cut by a clip (a pass of a frame drawn where it changed) draws, inside the clip,
+// the pixels it draws uncut: each pixel's texels are stepped to from the art's own edge, not
+// from where the clip starts its row.
+TEST_F(SurfaceCompositing, TurnedArtCutByAClipDrawsThePixelsItDrawsWhole) {
+    const SpriteAtlas::Region r = atlas->Raster(*art, 64.0f);
+    for (const float degrees : {30.0f, -115.0f, 7.0f, 62.5f}) {
+        const float a = degrees * engine::kDegToRad;
+        const engine::Vector2 across{std::cos(a) * 90.0f, std::sin(a) * 90.0f};
+        const engine::Vector2 up{-std::sin(a) * 35.0f, std::cos(a) * 35.0f};
+        const engine::Vector2 centre{100, 80};
+        const std::array<engine::Vector2, 4> quad{centre - across - up, centre - across + up,
+                                                  centre + across + up, centre + across - up};
+        const std::array<SDL_FPoint, 4> uvs{SDL_FPoint{r.uv.x, r.uv.y + r.uv.h},
+                                            {r.uv.x, r.uv.y},
+                                            {r.uv.x + r.uv.w, r.uv.y},
+                                            {r.uv.x + r.uv.w, r.uv.y + r.uv.h}};
+        auto draw = [&] { painter->DrawTexturedPolygon(r.texture, quad, uvs, {1, 1, 1, 1}); };
+        const std::vector<Uint32> whole = Picture(true, draw);
+        for (const SDL_Rect clip : {SDL_Rect{97, 0, 103, kHeight}, SDL_Rect{151, 30, 40, 90}}) {
+            const std::vector<Uint32> cut = Picture(true, draw, &clip);
+            int differ = 0;
+            for (int y = clip.y; y < clip.y + clip.h; ++y) {
+                for (int x = clip.x; x < clip.x + clip.w; ++x) {
+                    const std::size_t i = static_cast<std::size_t>(y) * kWidth + x;
+                    differ += cut[i] != whole[i] ? 1 : 0;
+                }
+            }
+            EXPECT_EQ(differ, 0) << degrees << " degrees, clip at x " << clip.x;
+        }
+    }
+}
+
 // A soft dot on the surface is shaded by the compositor, pixel by pixel, at any radius. SDL's
 // software triangles draw it as an opaque disc (they drop the fade and the alpha), so the
 // reference is the glow itself: its colour at its alpha out to its core, fading to clear a
