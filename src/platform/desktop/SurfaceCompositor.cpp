@@ -806,6 +806,53 @@ void SurfaceCompositor::SoftDot(SDL_FPoint centre, float core, float outer, SDL_
             return a > 0.5f ? static_cast<std::uint32_t>(a + 0.5f) : 0u;
         };
         int x = from;
+#if defined(__SSE2__)
+        // Four at a time, to the bit as one at a time: sqrt and min are exact in both, and
+        // the blend is the same sums in 16 bits a channel.
+        const __m128 dy2 = _mm_set1_ps(dy * dy);
+        const __m128 far = _mm_set1_ps(outer);
+        const __m128 inner = _mm_set1_ps(core * core);
+        const __m128 most = _mm_set1_ps(alpha);
+        const __m128 slope = _mm_set1_ps(fade);
+        const __m128 steps = _mm_setr_ps(0.5f, 1.5f, 2.5f, 3.5f);
+        const __m128i source =
+            _mm_setr_epi16(static_cast<short>(color.b), static_cast<short>(color.g),
+                           static_cast<short>(color.r), 255, static_cast<short>(color.b),
+                           static_cast<short>(color.g), static_cast<short>(color.r), 255);
+        const __m128i c255 = _mm_set1_epi16(255);
+        const __m128i c128 = _mm_set1_epi16(128);
+        const __m128i zero = _mm_setzero_si128();
+        auto blend = [&](__m128i pixels, __m128i alphas) {  // two pixels, each alpha four times
+            const __m128i x =
+                _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(source, alphas),
+                                            _mm_mullo_epi16(pixels, _mm_sub_epi16(c255, alphas))),
+                              c128);
+            return _mm_srli_epi16(_mm_add_epi16(x, _mm_srli_epi16(x, 8)), 8);
+        };
+        for (; x + 4 <= to; x += 4) {
+            const __m128 dx = _mm_sub_ps(_mm_add_ps(_mm_set1_ps(static_cast<float>(x)), steps),
+                                         _mm_set1_ps(centre.x));
+            const __m128 d2 = _mm_add_ps(_mm_mul_ps(dx, dx), dy2);
+            const __m128 faded =
+                _mm_min_ps(_mm_mul_ps(_mm_sub_ps(far, _mm_sqrt_ps(d2)), slope), most);
+            const __m128 inCore = _mm_cmple_ps(d2, inner);
+            const __m128 a = _mm_or_ps(_mm_and_ps(inCore, most), _mm_andnot_ps(inCore, faded));
+            // None below half a level, else rounded: as one at a time.
+            const __m128i shown = _mm_cvttps_epi32(
+                _mm_and_ps(_mm_cmpgt_ps(a, _mm_set1_ps(0.5f)), _mm_add_ps(a, _mm_set1_ps(0.5f))));
+            if (_mm_movemask_epi8(_mm_cmpeq_epi32(shown, zero)) == 0xffff) {
+                continue;
+            }
+            const __m128i a16 = _mm_packs_epi32(shown, shown);   // a0 a1 a2 a3, twice
+            const __m128i pairs = _mm_unpacklo_epi16(a16, a16);  // a0 a0 a1 a1 a2 a2 a3 a3
+            auto* at = reinterpret_cast<__m128i*>(row + x);
+            const __m128i d = _mm_loadu_si128(at);
+            const __m128i low = blend(_mm_unpacklo_epi8(d, zero), _mm_unpacklo_epi32(pairs, pairs));
+            const __m128i high =
+                blend(_mm_unpackhi_epi8(d, zero), _mm_unpackhi_epi32(pairs, pairs));
+            _mm_storeu_si128(at, _mm_packus_epi16(low, high));
+        }
+#endif
         for (; x < to; ++x) {
             if (const std::uint32_t a = alphaAt(x); a != 0) {
                 over.Blend(row[x], a);
