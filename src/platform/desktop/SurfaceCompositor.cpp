@@ -765,6 +765,45 @@ struct SolidOver {
     std::uint32_t ag;
 };
 
+#if defined(__SSE2__)
+// SolidOver four pixels at a time, to the bit: `alphas` four int32s, `source` the colour's
+// b g r 255 twice in 16 bits.
+void BlendFour(std::uint32_t* pixels, __m128i alphas, __m128i source) {
+    const __m128i zero = _mm_setzero_si128();
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(alphas, zero)) == 0xffff) {
+        return;
+    }
+    const __m128i c255 = _mm_set1_epi16(255);
+    const __m128i c128 = _mm_set1_epi16(128);
+    auto blend = [&](__m128i two, __m128i a) {  // two pixels, each alpha four times
+        const __m128i x = _mm_add_epi16(
+            _mm_add_epi16(_mm_mullo_epi16(source, a), _mm_mullo_epi16(two, _mm_sub_epi16(c255, a))),
+            c128);
+        return _mm_srli_epi16(_mm_add_epi16(x, _mm_srli_epi16(x, 8)), 8);
+    };
+    const __m128i a16 = _mm_packs_epi32(alphas, alphas);  // a0 a1 a2 a3, twice
+    const __m128i pairs = _mm_unpacklo_epi16(a16, a16);   // a0 a0 a1 a1 a2 a2 a3 a3
+    auto* at = reinterpret_cast<__m128i*>(pixels);
+    const __m128i d = _mm_loadu_si128(at);
+    const __m128i low = blend(_mm_unpacklo_epi8(d, zero), _mm_unpacklo_epi32(pairs, pairs));
+    const __m128i high = blend(_mm_unpackhi_epi8(d, zero), _mm_unpackhi_epi32(pairs, pairs));
+    _mm_storeu_si128(at, _mm_packus_epi16(low, high));
+}
+
+__m128i SourceOf(SDL_Color c) {
+    return _mm_setr_epi16(static_cast<short>(c.b), static_cast<short>(c.g), static_cast<short>(c.r),
+                          255, static_cast<short>(c.b), static_cast<short>(c.g),
+                          static_cast<short>(c.r), 255);
+}
+
+// Four alphas of 0..255 as floats to int32s: none below half a level, else rounded, as
+// SolidOver's callers do one at a time.
+__m128i Levels(__m128 a) {
+    return _mm_cvttps_epi32(
+        _mm_and_ps(_mm_cmpgt_ps(a, _mm_set1_ps(0.5f)), _mm_add_ps(a, _mm_set1_ps(0.5f))));
+}
+#endif
+
 }  // namespace
 
 void SurfaceCompositor::SoftDot(SDL_FPoint centre, float core, float outer, SDL_Color color) {
@@ -815,20 +854,7 @@ void SurfaceCompositor::SoftDot(SDL_FPoint centre, float core, float outer, SDL_
         const __m128 most = _mm_set1_ps(alpha);
         const __m128 slope = _mm_set1_ps(fade);
         const __m128 steps = _mm_setr_ps(0.5f, 1.5f, 2.5f, 3.5f);
-        const __m128i source =
-            _mm_setr_epi16(static_cast<short>(color.b), static_cast<short>(color.g),
-                           static_cast<short>(color.r), 255, static_cast<short>(color.b),
-                           static_cast<short>(color.g), static_cast<short>(color.r), 255);
-        const __m128i c255 = _mm_set1_epi16(255);
-        const __m128i c128 = _mm_set1_epi16(128);
-        const __m128i zero = _mm_setzero_si128();
-        auto blend = [&](__m128i pixels, __m128i alphas) {  // two pixels, each alpha four times
-            const __m128i x =
-                _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(source, alphas),
-                                            _mm_mullo_epi16(pixels, _mm_sub_epi16(c255, alphas))),
-                              c128);
-            return _mm_srli_epi16(_mm_add_epi16(x, _mm_srli_epi16(x, 8)), 8);
-        };
+        const __m128i source = SourceOf(color);
         for (; x + 4 <= to; x += 4) {
             const __m128 dx = _mm_sub_ps(_mm_add_ps(_mm_set1_ps(static_cast<float>(x)), steps),
                                          _mm_set1_ps(centre.x));
@@ -837,20 +863,7 @@ void SurfaceCompositor::SoftDot(SDL_FPoint centre, float core, float outer, SDL_
                 _mm_min_ps(_mm_mul_ps(_mm_sub_ps(far, _mm_sqrt_ps(d2)), slope), most);
             const __m128 inCore = _mm_cmple_ps(d2, inner);
             const __m128 a = _mm_or_ps(_mm_and_ps(inCore, most), _mm_andnot_ps(inCore, faded));
-            // None below half a level, else rounded: as one at a time.
-            const __m128i shown = _mm_cvttps_epi32(
-                _mm_and_ps(_mm_cmpgt_ps(a, _mm_set1_ps(0.5f)), _mm_add_ps(a, _mm_set1_ps(0.5f))));
-            if (_mm_movemask_epi8(_mm_cmpeq_epi32(shown, zero)) == 0xffff) {
-                continue;
-            }
-            const __m128i a16 = _mm_packs_epi32(shown, shown);   // a0 a1 a2 a3, twice
-            const __m128i pairs = _mm_unpacklo_epi16(a16, a16);  // a0 a0 a1 a1 a2 a2 a3 a3
-            auto* at = reinterpret_cast<__m128i*>(row + x);
-            const __m128i d = _mm_loadu_si128(at);
-            const __m128i low = blend(_mm_unpacklo_epi8(d, zero), _mm_unpacklo_epi32(pairs, pairs));
-            const __m128i high =
-                blend(_mm_unpackhi_epi8(d, zero), _mm_unpackhi_epi32(pairs, pairs));
-            _mm_storeu_si128(at, _mm_packus_epi16(low, high));
+            BlendFour(row + x, Levels(a), source);
         }
 #endif
         for (; x < to; ++x) {
@@ -946,15 +959,39 @@ bool SurfaceCompositor::FillConvex(std::span<const SDL_FPoint> corners, SDL_Colo
         }
         auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(_pixels) +
                                                      static_cast<std::ptrdiff_t>(y) * _pitch);
-        for (auto x = static_cast<int>(from); x < static_cast<int>(to); ++x) {
-            const double px = x + 0.5;
-            double cover = 1.0;
+        // Each edge's distance along the row, plus the half pixel of the feather, in floats:
+        // the same sums one pixel or four at a time.
+        std::array<float, kConvexCorners> slope{};
+        std::array<float, kConvexCorners> start{};
+        for (std::size_t e = 0; e < edges; ++e) {
+            slope[e] = static_cast<float>(ea[e]);
+            start[e] = static_cast<float>(eb[e] * py + ec[e] + 0.5);
+        }
+        const auto most = static_cast<float>(color.a);
+        auto x = static_cast<int>(from);
+        const auto end = static_cast<int>(to);
+#if defined(__SSE2__)
+        const __m128i source = SourceOf(color);
+        const __m128 steps = _mm_setr_ps(0.5f, 1.5f, 2.5f, 3.5f);
+        for (; x + 4 <= end; x += 4) {
+            const __m128 px = _mm_add_ps(_mm_set1_ps(static_cast<float>(x)), steps);
+            __m128 cover = _mm_set1_ps(1.0f);
             for (std::size_t e = 0; e < edges; ++e) {
-                cover = std::min(cover, ea[e] * px + eb[e] * py + ec[e] + 0.5);
+                cover = _mm_min_ps(cover, _mm_add_ps(_mm_mul_ps(_mm_set1_ps(slope[e]), px),
+                                                     _mm_set1_ps(start[e])));
             }
-            const double a = std::min(cover, 1.0) * color.a;
-            if (a > 0.5) {
-                over.Blend(row[x], static_cast<std::uint32_t>(a + 0.5));
+            BlendFour(row + x, Levels(_mm_mul_ps(cover, _mm_set1_ps(most))), source);
+        }
+#endif
+        for (; x < end; ++x) {
+            const float px = static_cast<float>(x) + 0.5f;
+            float cover = 1.0f;
+            for (std::size_t e = 0; e < edges; ++e) {
+                cover = std::min(cover, slope[e] * px + start[e]);
+            }
+            const float a = cover * most;
+            if (a > 0.5f) {
+                over.Blend(row[x], static_cast<std::uint32_t>(a + 0.5f));
             }
         }
     }
