@@ -78,6 +78,22 @@ protected:
         painter->DrawTexturedPolygon(r.texture, quad, uvs, tint);
     }
 
+    // The band's raster turned by `degrees` about the screen's middle, `half` its half sides.
+    void DrawTurnedBand(float degrees, engine::Vector2 half) {
+        const SpriteAtlas::Region r = atlas->Raster(*art, 64.0f);
+        const float a = degrees * engine::kDegToRad;
+        const engine::Vector2 across{std::cos(a) * half.x, std::sin(a) * half.x};
+        const engine::Vector2 up{-std::sin(a) * half.y, std::cos(a) * half.y};
+        const engine::Vector2 centre{100, 80};
+        const std::array<engine::Vector2, 4> quad{centre - across - up, centre - across + up,
+                                                  centre + across + up, centre + across - up};
+        const std::array<SDL_FPoint, 4> uvs{SDL_FPoint{r.uv.x, r.uv.y + r.uv.h},
+                                            {r.uv.x, r.uv.y},
+                                            {r.uv.x + r.uv.w, r.uv.y},
+                                            {r.uv.x + r.uv.w, r.uv.y + r.uv.h}};
+        painter->DrawTexturedPolygon(r.texture, quad, uvs, {1, 1, 1, 1});
+    }
+
     // The picture of `draw` over a sky colour, straight onto the surface or through SDL.
     std::vector<Uint32> Picture(bool direct, const std::function<void()>& draw,
                                 const SDL_Rect* clip = nullptr) {
@@ -187,19 +203,8 @@ TEST_F(SurfaceCompositing, DrawsWhatSdlDrawsWithinAFewLevels) {
 // none of it may be cut away (it is drawn in bands of rows, each cut to the art's span). At a
 // right angle SDL blits the art upright into the quad, so that is no reference.
 TEST_F(SurfaceCompositing, TurnedArtLandsWhereSdlDrawsIt) {
-    const SpriteAtlas::Region r = atlas->Raster(*art, 64.0f);
     for (const float degrees : {30.0f, -115.0f, 87.0f, 3.0f, 62.5f}) {
-        const float a = degrees * engine::kDegToRad;
-        const engine::Vector2 across{std::cos(a) * 60.0f, std::sin(a) * 60.0f};
-        const engine::Vector2 up{-std::sin(a) * 25.0f, std::cos(a) * 25.0f};
-        const engine::Vector2 centre{100, 80};
-        const std::array<engine::Vector2, 4> quad{centre - across - up, centre - across + up,
-                                                  centre + across + up, centre + across - up};
-        const std::array<SDL_FPoint, 4> uvs{SDL_FPoint{r.uv.x, r.uv.y + r.uv.h},
-                                            {r.uv.x, r.uv.y},
-                                            {r.uv.x + r.uv.w, r.uv.y},
-                                            {r.uv.x + r.uv.w, r.uv.y + r.uv.h}};
-        auto draw = [&] { painter->DrawTexturedPolygon(r.texture, quad, uvs, {1, 1, 1, 1}); };
+        auto draw = [&] { DrawTurnedBand(degrees, {60.0f, 25.0f}); };
         const std::vector<Uint32> sdl = Picture(false, draw);
         const std::vector<Uint32> direct = Picture(true, draw);
         const Uint32 sky = sdl.front();
@@ -231,19 +236,8 @@ TEST_F(SurfaceCompositing, TurnedArtLandsWhereSdlDrawsIt) {
 // the pixels it draws uncut: each pixel's texels are stepped to from the art's own edge, not
 // from where the clip starts its row.
 TEST_F(SurfaceCompositing, TurnedArtCutByAClipDrawsThePixelsItDrawsWhole) {
-    const SpriteAtlas::Region r = atlas->Raster(*art, 64.0f);
     for (const float degrees : {30.0f, -115.0f, 7.0f, 62.5f}) {
-        const float a = degrees * engine::kDegToRad;
-        const engine::Vector2 across{std::cos(a) * 90.0f, std::sin(a) * 90.0f};
-        const engine::Vector2 up{-std::sin(a) * 35.0f, std::cos(a) * 35.0f};
-        const engine::Vector2 centre{100, 80};
-        const std::array<engine::Vector2, 4> quad{centre - across - up, centre - across + up,
-                                                  centre + across + up, centre + across - up};
-        const std::array<SDL_FPoint, 4> uvs{SDL_FPoint{r.uv.x, r.uv.y + r.uv.h},
-                                            {r.uv.x, r.uv.y},
-                                            {r.uv.x + r.uv.w, r.uv.y},
-                                            {r.uv.x + r.uv.w, r.uv.y + r.uv.h}};
-        auto draw = [&] { painter->DrawTexturedPolygon(r.texture, quad, uvs, {1, 1, 1, 1}); };
+        auto draw = [&] { DrawTurnedBand(degrees, {90.0f, 35.0f}); };
         const std::vector<Uint32> whole = Picture(true, draw);
         for (const SDL_Rect clip : {SDL_Rect{97, 0, 103, kHeight}, SDL_Rect{151, 30, 40, 90}}) {
             const std::vector<Uint32> cut = Picture(true, draw, &clip);
@@ -455,21 +449,39 @@ TEST_F(SurfaceCompositing, LeavesTheScreenAloneWhileARenderTargetIsSet) {
     SDL_DestroyTexture(layer);
 }
 
+// An offscreen screen and a compositor drawing straight onto it (none, and why, when either
+// cannot be made).
+struct DirectScreen {
+    std::unique_ptr<OffscreenTarget> target;
+    std::unique_ptr<SurfaceCompositor> direct;
+    std::string error;
+};
+DirectScreen OpenDirect(int width, int height) {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    DirectScreen screen;
+    screen.target = OffscreenTarget::Open(width, height, screen.error);
+    if (screen.target != nullptr) {
+        screen.direct = std::make_unique<SurfaceCompositor>(screen.target->Renderer());
+        screen.direct->SetSurface(screen.target->Surface());
+        if (!screen.direct->Ready()) {
+            screen.direct.reset();
+            screen.error = "the compositor cannot draw on the screen";
+        }
+    }
+    return screen;
+}
+
 // A glyph that pops is stretched by its own code into a mask pixman then tints through a fast
 // path: the pixels are those of pixman's general bilinear path, to the bit, at any scale and
 // place, cut by the screen's edge or not.
 TEST(SurfaceCompositor, AStretchedGlyphIsPixmansOwnStretch) {
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
     constexpr int kWide = 240;
     constexpr int kHigh = 180;
-    std::string error;
-    auto target = OffscreenTarget::Open(kWide, kHigh, error);
-    ASSERT_NE(target, nullptr) << error;
-    SDL_Surface* surface = target->Surface();
+    const DirectScreen screen = OpenDirect(kWide, kHigh);
+    ASSERT_NE(screen.direct, nullptr) << screen.error;
+    SDL_Surface* surface = screen.target->Surface();
     ASSERT_EQ(surface->format->format, SDL_PIXELFORMAT_ARGB8888);
-    SurfaceCompositor direct(target->Renderer());
-    direct.SetSurface(surface);
-    ASSERT_TRUE(direct.Ready());
+    SurfaceCompositor& direct = *screen.direct;
     PixelImage page;
     ASSERT_TRUE(page.Allocate(PIXMAN_a8, 128, 96));
     std::uint32_t seed = 7;
@@ -572,13 +584,10 @@ TEST(SurfaceCompositor, TurnedArtIsTheSameFourPixelsAtATime) {
     }
     constexpr int kWide = 240;
     constexpr int kHigh = 180;
-    std::string error;
-    auto target = OffscreenTarget::Open(kWide, kHigh, error);
-    ASSERT_NE(target, nullptr) << error;
-    SDL_Surface* surface = target->Surface();
-    SurfaceCompositor direct(target->Renderer());
-    direct.SetSurface(surface);
-    ASSERT_TRUE(direct.Ready());
+    const DirectScreen screen = OpenDirect(kWide, kHigh);
+    ASSERT_NE(screen.direct, nullptr) << screen.error;
+    SDL_Surface* surface = screen.target->Surface();
+    SurfaceCompositor& direct = *screen.direct;
     PixelImage art;
     ASSERT_TRUE(art.Allocate(PIXMAN_a8r8g8b8, 96, 72));
     std::uint32_t seed = 11;
