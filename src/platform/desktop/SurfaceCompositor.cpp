@@ -42,6 +42,71 @@ std::uint32_t Premultiplied(SDL_Color c) {
                          (static_cast<std::uint32_t>(c.g) << 8) | c.b);
 }
 
+// An alpha of 0..255 as a float to a level: none below half a level, else rounded.
+std::uint32_t Level(float a) {
+    return a > 0.5f ? static_cast<std::uint32_t>(a + 0.5f) : 0u;
+}
+
+// Far off the screen (or not a number): nowhere to draw, and beyond what an int holds.
+bool Far(float v) {
+    return !(std::fabs(v) < 1e6f);
+}
+
+// A colour (straight) at an alpha of 0..255 over premultiplied pixels, two channels in each
+// half of a word; every channel is (source * alpha + pixel * (255 - alpha)) / 255, rounded.
+struct SolidOver {
+    explicit SolidOver(SDL_Color c)
+        : rb((static_cast<std::uint32_t>(c.r) << 16) | c.b), ag((255u << 16) | c.g) {}
+    void Blend(std::uint32_t& pixel, std::uint32_t alpha) const {
+        const std::uint32_t keep = 255 - alpha;
+        std::uint32_t low = (pixel & 0x00ff00ffu) * keep + rb * alpha + 0x00800080u;
+        low = ((low + ((low >> 8) & 0x00ff00ffu)) >> 8) & 0x00ff00ffu;
+        std::uint32_t high = ((pixel >> 8) & 0x00ff00ffu) * keep + ag * alpha + 0x00800080u;
+        high = (high + ((high >> 8) & 0x00ff00ffu)) & 0xff00ff00u;
+        pixel = low | high;
+    }
+    std::uint32_t rb;
+    std::uint32_t ag;
+};
+
+#if defined(__SSE2__)
+// SolidOver four pixels at a time, to the bit: `alphas` four int32s, `source` the colour's
+// b g r 255 twice in 16 bits.
+void BlendFour(std::uint32_t* pixels, __m128i alphas, __m128i source) {
+    const __m128i zero = _mm_setzero_si128();
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(alphas, zero)) == 0xffff) {
+        return;
+    }
+    const __m128i c255 = _mm_set1_epi16(255);
+    const __m128i c128 = _mm_set1_epi16(128);
+    auto blend = [&](__m128i two, __m128i a) {  // two pixels, each alpha four times
+        const __m128i x = _mm_add_epi16(
+            _mm_add_epi16(_mm_mullo_epi16(source, a), _mm_mullo_epi16(two, _mm_sub_epi16(c255, a))),
+            c128);
+        return _mm_srli_epi16(_mm_add_epi16(x, _mm_srli_epi16(x, 8)), 8);
+    };
+    const __m128i a16 = _mm_packs_epi32(alphas, alphas);  // a0 a1 a2 a3, twice
+    const __m128i pairs = _mm_unpacklo_epi16(a16, a16);   // a0 a0 a1 a1 a2 a2 a3 a3
+    auto* at = reinterpret_cast<__m128i*>(pixels);
+    const __m128i d = _mm_loadu_si128(at);
+    const __m128i low = blend(_mm_unpacklo_epi8(d, zero), _mm_unpacklo_epi32(pairs, pairs));
+    const __m128i high = blend(_mm_unpackhi_epi8(d, zero), _mm_unpackhi_epi32(pairs, pairs));
+    _mm_storeu_si128(at, _mm_packus_epi16(low, high));
+}
+
+__m128i SourceOf(SDL_Color c) {
+    return _mm_setr_epi16(static_cast<short>(c.b), static_cast<short>(c.g), static_cast<short>(c.r),
+                          255, static_cast<short>(c.b), static_cast<short>(c.g),
+                          static_cast<short>(c.r), 255);
+}
+
+// Levels four at a time.
+__m128i Levels(__m128 a) {
+    return _mm_cvttps_epi32(
+        _mm_and_ps(_mm_cmpgt_ps(a, _mm_set1_ps(0.5f)), _mm_add_ps(a, _mm_set1_ps(0.5f))));
+}
+#endif
+
 #if defined(__SSE2__)
 // One row of turned art: premultiplied texels of a `w`x`h` rect (clear beyond it) sampled
 // bilinearly at (u, v) (16.16 texel coordinates of the first pixel's centre, stepping by du, dv),
@@ -746,71 +811,9 @@ void SurfaceCompositor::Glow(SDL_Rect band, SDL_Color color, int side) {
                              part.x, part.y, part.w, part.h);
 }
 
-namespace {
-
-// A colour (straight) at an alpha of 0..255 over premultiplied pixels, two channels in each
-// half of a word; every channel is (source * alpha + pixel * (255 - alpha)) / 255, rounded.
-struct SolidOver {
-    explicit SolidOver(SDL_Color c)
-        : rb((static_cast<std::uint32_t>(c.r) << 16) | c.b), ag((255u << 16) | c.g) {}
-    void Blend(std::uint32_t& pixel, std::uint32_t alpha) const {
-        const std::uint32_t keep = 255 - alpha;
-        std::uint32_t low = (pixel & 0x00ff00ffu) * keep + rb * alpha + 0x00800080u;
-        low = ((low + ((low >> 8) & 0x00ff00ffu)) >> 8) & 0x00ff00ffu;
-        std::uint32_t high = ((pixel >> 8) & 0x00ff00ffu) * keep + ag * alpha + 0x00800080u;
-        high = (high + ((high >> 8) & 0x00ff00ffu)) & 0xff00ff00u;
-        pixel = low | high;
-    }
-    std::uint32_t rb;
-    std::uint32_t ag;
-};
-
-#if defined(__SSE2__)
-// SolidOver four pixels at a time, to the bit: `alphas` four int32s, `source` the colour's
-// b g r 255 twice in 16 bits.
-void BlendFour(std::uint32_t* pixels, __m128i alphas, __m128i source) {
-    const __m128i zero = _mm_setzero_si128();
-    if (_mm_movemask_epi8(_mm_cmpeq_epi32(alphas, zero)) == 0xffff) {
-        return;
-    }
-    const __m128i c255 = _mm_set1_epi16(255);
-    const __m128i c128 = _mm_set1_epi16(128);
-    auto blend = [&](__m128i two, __m128i a) {  // two pixels, each alpha four times
-        const __m128i x = _mm_add_epi16(
-            _mm_add_epi16(_mm_mullo_epi16(source, a), _mm_mullo_epi16(two, _mm_sub_epi16(c255, a))),
-            c128);
-        return _mm_srli_epi16(_mm_add_epi16(x, _mm_srli_epi16(x, 8)), 8);
-    };
-    const __m128i a16 = _mm_packs_epi32(alphas, alphas);  // a0 a1 a2 a3, twice
-    const __m128i pairs = _mm_unpacklo_epi16(a16, a16);   // a0 a0 a1 a1 a2 a2 a3 a3
-    auto* at = reinterpret_cast<__m128i*>(pixels);
-    const __m128i d = _mm_loadu_si128(at);
-    const __m128i low = blend(_mm_unpacklo_epi8(d, zero), _mm_unpacklo_epi32(pairs, pairs));
-    const __m128i high = blend(_mm_unpackhi_epi8(d, zero), _mm_unpackhi_epi32(pairs, pairs));
-    _mm_storeu_si128(at, _mm_packus_epi16(low, high));
-}
-
-__m128i SourceOf(SDL_Color c) {
-    return _mm_setr_epi16(static_cast<short>(c.b), static_cast<short>(c.g), static_cast<short>(c.r),
-                          255, static_cast<short>(c.b), static_cast<short>(c.g),
-                          static_cast<short>(c.r), 255);
-}
-
-// Four alphas of 0..255 as floats to int32s: none below half a level, else rounded, as
-// SolidOver's callers do one at a time.
-__m128i Levels(__m128 a) {
-    return _mm_cvttps_epi32(
-        _mm_and_ps(_mm_cmpgt_ps(a, _mm_set1_ps(0.5f)), _mm_add_ps(a, _mm_set1_ps(0.5f))));
-}
-#endif
-
-}  // namespace
-
 void SurfaceCompositor::SoftDot(SDL_FPoint centre, float core, float outer, SDL_Color color) {
-    constexpr float kFar = 1e6f;
-    if (color.a == 0 || !(outer > 0.0f) || !(outer < kFar) || !(std::fabs(centre.x) < kFar) ||
-        !(std::fabs(centre.y) < kFar)) {
-        return;  // nothing, or nowhere (not a number) to draw
+    if (color.a == 0 || !(outer > 0.0f) || Far(outer) || Far(centre.x) || Far(centre.y)) {
+        return;
     }
     core = std::clamp(core, 0.0f, outer);
     const auto left = static_cast<int>(std::floor(centre.x - outer));
@@ -840,9 +843,8 @@ void SurfaceCompositor::SoftDot(SDL_FPoint centre, float core, float outer, SDL_
         auto alphaAt = [&](int x) {
             const float dx = static_cast<float>(x) + 0.5f - centre.x;
             const float d2 = dx * dx + dy * dy;
-            const float a =
-                d2 <= core * core ? alpha : std::min((outer - std::sqrt(d2)) * fade, alpha);
-            return a > 0.5f ? static_cast<std::uint32_t>(a + 0.5f) : 0u;
+            return Level(d2 <= core * core ? alpha
+                                           : std::min((outer - std::sqrt(d2)) * fade, alpha));
         };
         int x = from;
 #if defined(__SSE2__)
@@ -923,10 +925,8 @@ bool SurfaceCompositor::FillConvex(std::span<const SDL_FPoint> corners, SDL_Colo
         ec[edges] = -(ea[edges] * p.x + eb[edges] * p.y);
         ++edges;
     }
-    constexpr float kFar = 1e6f;
-    if (!(std::fabs(x0) < kFar) || !(std::fabs(y0) < kFar) || !(std::fabs(x1) < kFar) ||
-        !(std::fabs(y1) < kFar)) {
-        return true;  // far off the screen (or not a number): nowhere to draw
+    if (Far(x0) || Far(y0) || Far(x1) || Far(y1)) {
+        return true;
     }
     const auto left = static_cast<int>(std::floor(x0 - 1.0f));
     const auto top = static_cast<int>(std::floor(y0 - 1.0f));
@@ -937,6 +937,13 @@ bool SurfaceCompositor::FillConvex(std::span<const SDL_FPoint> corners, SDL_Colo
         return true;
     }
     const SolidOver over(color);
+    // Each edge's distance along a row, plus the half pixel of the feather, in floats: the same
+    // sums one pixel or four at a time.
+    std::array<float, kConvexCorners> slope{};
+    std::array<float, kConvexCorners> start{};
+    for (std::size_t e = 0; e < edges; ++e) {
+        slope[e] = static_cast<float>(ea[e]);
+    }
     for (int y = part.y; y < part.y + part.h; ++y) {
         const double py = y + 0.5;
         // The run of the row the feathered polygon reaches: where every edge is above -1/2.
@@ -944,6 +951,7 @@ bool SurfaceCompositor::FillConvex(std::span<const SDL_FPoint> corners, SDL_Colo
         double to = part.x + part.w;
         for (std::size_t e = 0; e < edges; ++e) {
             const double at = eb[e] * py + ec[e] + 0.5;  // d + 1/2 at x = 0, less the x term
+            start[e] = static_cast<float>(at);
             if (std::fabs(ea[e]) < 1e-12) {
                 if (at <= 0.0) {
                     to = from;
@@ -959,14 +967,6 @@ bool SurfaceCompositor::FillConvex(std::span<const SDL_FPoint> corners, SDL_Colo
         }
         auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(_pixels) +
                                                      static_cast<std::ptrdiff_t>(y) * _pitch);
-        // Each edge's distance along the row, plus the half pixel of the feather, in floats:
-        // the same sums one pixel or four at a time.
-        std::array<float, kConvexCorners> slope{};
-        std::array<float, kConvexCorners> start{};
-        for (std::size_t e = 0; e < edges; ++e) {
-            slope[e] = static_cast<float>(ea[e]);
-            start[e] = static_cast<float>(eb[e] * py + ec[e] + 0.5);
-        }
         const auto most = static_cast<float>(color.a);
         auto x = static_cast<int>(from);
         const auto end = static_cast<int>(to);
@@ -989,9 +989,8 @@ bool SurfaceCompositor::FillConvex(std::span<const SDL_FPoint> corners, SDL_Colo
             for (std::size_t e = 0; e < edges; ++e) {
                 cover = std::min(cover, slope[e] * px + start[e]);
             }
-            const float a = cover * most;
-            if (a > 0.5f) {
-                over.Blend(row[x], static_cast<std::uint32_t>(a + 0.5f));
+            if (const std::uint32_t a = Level(cover * most); a != 0) {
+                over.Blend(row[x], a);
             }
         }
     }
@@ -1178,11 +1177,9 @@ void SurfaceCompositor::TintStretched(const PixelImage& coverage, SDL_FRect to, 
 
 void SurfaceCompositor::TintStretched(const PixelImage& coverage, SDL_Rect source, SDL_FRect to,
                                       SDL_Color color) {
-    // Far off the screen (or not a number) is nowhere to draw.
-    constexpr float kFar = 1e6f;
     if (color.a == 0 || !coverage.Valid() || coverage.Format() != PIXMAN_a8 || source.w <= 0 ||
-        source.h <= 0 || !(to.w > 0.0f) || !(to.h > 0.0f) || !(std::fabs(to.x) < kFar) ||
-        !(std::fabs(to.y) < kFar) || !(to.w < kFar) || !(to.h < kFar)) {
+        source.h <= 0 || !(to.w > 0.0f) || !(to.h > 0.0f) || Far(to.x) || Far(to.y) || Far(to.w) ||
+        Far(to.h)) {
         return;
     }
     const auto left = static_cast<int>(std::floor(to.x));
